@@ -1,0 +1,42 @@
+# The two commands users need: `make run` and `make test`.
+BUILD   := build/release
+SANBUILD := build/sanitize
+FUZZBUILD := build/fuzz
+JOBS    ?= $(shell nproc)
+
+.PHONY: all setup build run test unit sanitize e2e fuzz bench clean
+
+all: build
+
+setup:
+	@scripts/setup.sh
+
+$(BUILD)/build.ninja:
+	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+
+build: setup $(BUILD)/build.ninja
+	cmake --build $(BUILD) -j $(JOBS)
+
+run: build
+	@scripts/prepare-run.sh
+	cd run && ../$(BUILD)/tovak DEMO.TVX
+
+test: build
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	$(MAKE) --no-print-directory sanitize fuzz
+
+sanitize: setup
+	cmake -S . -B $(SANBUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTOVAK_SANITIZE=ON
+	cmake --build $(SANBUILD) -j $(JOBS) --target unit_tests
+	cd $(SANBUILD) && ctest --output-on-failure -j $(JOBS)
+
+fuzz: setup
+	CXX=clang++ cmake -S . -B $(FUZZBUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTOVAK_FUZZ=ON
+	cmake --build $(FUZZBUILD) -j $(JOBS)
+	scripts/run-fuzzers.sh $(FUZZBUILD) 20
+
+bench: build
+	scripts/bench.sh $(BUILD)
+
+clean:
+	rm -rf build

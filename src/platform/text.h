@@ -1,0 +1,50 @@
+// Text helpers used everywhere: accent folding and upper-casing in CP852,
+// 16-bit decimal conversion, comma-separated fields and hexadecimal digits.
+//
+// Positions called 1-based count the way the program's short strings do:
+// the first character is position 1.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/short_str.h"
+
+// An accented Czech letter to its plain letter of the same case; every other
+// code unchanged.
+std::uint8_t foldAccent(std::uint8_t ch);
+
+// ASCII a-z to A-Z; an accented Czech letter of either case to its plain
+// capital; every other code unchanged.
+std::uint8_t upperNoAccent(std::uint8_t ch);
+
+// Upper-cases chars[start] .. chars[start + count - 1] with upperNoAccent,
+// leaving every double-quoted run (quotes included) as it is; a quote not
+// closed within the range leaves the rest of the range unchanged. The caller
+// indexes: pass start - 1 for a 1-based position in a ShortStr.
+void upcaseOutsideQuotes(char* chars, std::size_t start, std::size_t count);
+// The whole text.
+void upcaseOutsideQuotes(std::string& text);
+void upcaseOutsideQuotes(ShortStr& text);
+
+// The decimal text of n, without sign or padding.
+ShortStr wordToText(std::uint16_t n);
+
+// The decimal number in text from 1-based position pos: one comma there is
+// skipped, then digits are taken up to the first other character. No digit
+// gives 0; the value wraps modulo 65536.
+std::uint16_t textToWord(std::string_view text, std::size_t pos = 1);
+
+// Field n (from 0) of a comma-separated list, or `fallback` when the list has
+// fewer fields. A comma between single quotes does not separate; a field in
+// single quotes is returned without them.
+ShortStr listField(std::string_view list, std::string_view fallback, int n);
+
+// The upper-case hexadecimal digit of the low four bits of `word`, which is
+// then shifted right by four bits.
+char hexDigit(std::uint16_t& word);
+
+// Limits value to min..max; false (and value changed) when it was outside.
+bool clampToRange(std::uint16_t& value, std::uint16_t min, std::uint16_t max);
