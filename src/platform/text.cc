@@ -1,0 +1,128 @@
+#include "platform/text.h"
+
+#include <array>
+
+namespace {
+
+// Accented Czech letters (CP852) with their plain letter of the same case.
+constexpr std::array<std::array<std::uint8_t, 2>, 30> kAccents = {{
+    {130, 'e'}, {216, 'e'}, {144, 'E'}, {183, 'E'}, {133, 'u'}, {163, 'u'},
+    {222, 'U'}, {233, 'U'}, {160, 'a'}, {181, 'A'}, {161, 'i'}, {214, 'I'},
+    {162, 'o'}, {224, 'O'}, {159, 'c'}, {172, 'C'}, {212, 'd'}, {210, 'D'},
+    {229, 'n'}, {213, 'N'}, {253, 'r'}, {252, 'R'}, {231, 's'}, {230, 'S'},
+    {156, 't'}, {155, 'T'}, {236, 'y'}, {237, 'Y'}, {167, 'z'}, {166, 'Z'},
+}};
+
+}  // namespace
+
+std::uint8_t foldAccent(std::uint8_t ch) {
+  if (ch < 128) return ch;
+  for (const auto& [accented, plain] : kAccents) {
+    if (accented == ch) return plain;
+  }
+  return ch;
+}
+
+std::uint8_t upperNoAccent(std::uint8_t ch) {
+  if (ch < 128) return ch >= 'a' && ch <= 'z' ? static_cast<std::uint8_t>(ch - 32) : ch;
+  std::uint8_t plain = foldAccent(ch);
+  if (plain == ch) return ch;
+  return plain >= 'a' ? static_cast<std::uint8_t>(plain - 32) : plain;
+}
+
+void upcaseOutsideQuotes(char* chars, std::size_t start, std::size_t count) {
+  bool quoted = false;
+  for (std::size_t i = start; i < start + count; ++i) {
+    auto ch = static_cast<std::uint8_t>(chars[i]);
+    if (ch == '"') {
+      quoted = !quoted;
+    } else if (!quoted) {
+      chars[i] = static_cast<char>(upperNoAccent(ch));
+    }
+  }
+}
+
+void upcaseOutsideQuotes(std::string& text) { upcaseOutsideQuotes(text.data(), 0, text.size()); }
+
+void upcaseOutsideQuotes(ShortStr& text) {
+  for (std::size_t i = 0, quoted = 0; i < text.size(); ++i) {
+    if (text[i] == '"') {
+      quoted ^= 1;
+    } else if (!quoted) {
+      text[i] = static_cast<char>(upperNoAccent(text.byte(i)));
+    }
+  }
+}
+
+ShortStr wordToText(std::uint16_t n) {
+  char digits[6];
+  int length = 0;
+  do {
+    digits[length++] = static_cast<char>('0' + n % 10);
+    n /= 10;
+  } while (n != 0);
+  ShortStr out;
+  while (length > 0) out += digits[--length];
+  return out;
+}
+
+std::uint16_t textToWord(std::string_view text, std::size_t pos) {
+  std::size_t i = pos == 0 ? 0 : pos - 1;
+  if (i < text.size() && text[i] == ',') ++i;
+  std::uint16_t value = 0;
+  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+    value = static_cast<std::uint16_t>(value * 10 + (text[i] - '0'));
+  }
+  return value;
+}
+
+ShortStr listField(std::string_view list, std::string_view fallback, int n) {
+  // Find the n-th separating comma; the last character is never examined.
+  std::size_t pos = 0;
+  int commas = 0;
+  bool quoted = false;
+  while (commas < n && pos + 1 < list.size()) {
+    if (list[pos] == '\'') {
+      quoted = !quoted;
+    } else if (list[pos] == ',' && !quoted) {
+      ++commas;
+    }
+    ++pos;
+  }
+  if (commas < n) return ShortStr(fallback);
+
+  const std::size_t start = pos;
+  for (std::size_t i = start; i < list.size(); ++i) {
+    if (list[i] == '\'') {
+      quoted = !quoted;
+    } else if (list[i] == ',' && !quoted) {
+      if (list[start] == '\'') {
+        // Without the opening quote and the character before the comma.
+        return i - start < 2 ? ShortStr() : ShortStr(list.substr(start + 1, i - start - 2));
+      }
+      return ShortStr(list.substr(start, i - start));
+    }
+  }
+  std::string_view rest = list.substr(start);
+  if (!rest.empty() && rest.front() == '\'') rest.remove_prefix(1);
+  if (!rest.empty() && rest.back() == '\'') rest.remove_suffix(1);
+  return ShortStr(rest);
+}
+
+char hexDigit(std::uint16_t& word) {
+  char digit = "0123456789ABCDEF"[word & 15];
+  word = static_cast<std::uint16_t>(word >> 4);
+  return digit;
+}
+
+bool clampToRange(std::uint16_t& value, std::uint16_t min, std::uint16_t max) {
+  if (value < min) {
+    value = min;
+    return false;
+  }
+  if (value > max) {
+    value = max;
+    return false;
+  }
+  return true;
+}
