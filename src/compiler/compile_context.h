@@ -23,9 +23,11 @@
 //  - All texts are CP852 bytes; messages are written with _cp852.
 //  - Numbers that the module sees (addresses, values, counters) are 16-bit
 //    unsigned and wrap.
-//  - The pass-1 work files are held in memory (WorkFiles below) and written
-//    to the current directory when they are closed, so a failed compile
-//    leaves on disk what the work files held when it stopped.
+//  - The pass-1 work files are held in memory (WorkFiles below). Closing the
+//    code file or the listing writes it to the current directory and keeps
+//    its bytes in memory for the second pass; the reference file never goes
+//    to disk (it would be deleted at every close anyway). Every run's reset
+//    empties them.
 //  - Each state struct offers resetForRun(bool prePass) doing its share of
 //    the reset at the start of every run of pass 1.
 #pragma once
@@ -179,5 +181,10 @@ void reportError(CompileContext& ctx, std::string_view message);
 void stopByUser(CompileContext& ctx);
 
 // Closes whatever work files and include files are open: the code file and
-// the listing are written to disk, the reference file is deleted.
+// the listing are written to disk, the reference file is dropped. A failed
+// write is reported through reportError (unless an error is already set).
 void closeWorkFiles(CompileContext& ctx);
+
+// Writes one open work file to disk under `name` and marks it closed; false
+// (and the error reported) when the write fails.
+bool closeWorkFile(CompileContext& ctx, WorkFile& file, std::string_view name);

@@ -1,0 +1,51 @@
+#include "compiler/compile_context.h"
+
+#include "platform/cp852.h"
+#include "platform/files.h"
+
+namespace {
+
+constexpr std::size_t kErrorLength = 70;
+
+ShortStr cutError(std::string_view text) { return ShortStr(text.substr(0, kErrorLength)); }
+
+}  // namespace
+
+void reportError(CompileContext& ctx, std::string_view message) {
+  if (!ctx.ok()) return;
+  ShortStr text = cutError(message);
+  // An empty message would read as success; the caller meant a failure.
+  if (text.empty()) text = "?";
+  const LineState& lines = ctx.lines;
+  const std::uint16_t end = lines.statementEnds[static_cast<std::size_t>(lines.currentStatement)];
+  ctx.errorColumn = end > 0 ? static_cast<std::uint16_t>(end - 1) : 0;
+  // The editor can only show the buffer line that holds the outermost
+  // INCLUDE, so the message names the file the error really is in.
+  if (int slot = lines.deepestInclude(); slot > 0) {
+    text = cutError((text + " (ve vlozenem souboru " + lines.includes[slot].name.view() + ")").view());
+    ctx.errorColumn = lines.includeColumn > 0 ? static_cast<std::uint16_t>(lines.includeColumn - 1) : 0;
+  }
+  ctx.CompileError = text;
+  closeWorkFiles(ctx);
+}
+
+void stopByUser(CompileContext& ctx) {
+  if (!ctx.ok()) return;
+  ctx.CompileError = " ";
+  closeWorkFiles(ctx);
+}
+
+bool closeWorkFile(CompileContext& ctx, WorkFile& file, std::string_view name) {
+  if (!file.open) return true;
+  file.open = false;
+  if (ctx.files.write(name, file.bytes)) return true;
+  reportError(ctx, (ShortStr("nelze zapsat soubor "_cp852) + name).view());
+  return false;
+}
+
+void closeWorkFiles(CompileContext& ctx) {
+  closeWorkFile(ctx, ctx.work.code, WorkFiles::kCodeName);
+  closeWorkFile(ctx, ctx.work.listing, WorkFiles::kListingName);
+  ctx.work.references.open = false;
+  for (IncludeSlot& slot : ctx.lines.includes) slot = IncludeSlot{};
+}
