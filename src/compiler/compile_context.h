@@ -39,6 +39,7 @@
 #include <string_view>
 #include <vector>
 
+#include "linker/code_image.h"
 #include "platform/short_str.h"
 
 class Clock;
@@ -167,6 +168,7 @@ struct CompileContext {
   WorkFiles work;
   // The name tables, the code image and the expression state are members
   // here too, each declared by its own stage's header.
+  CodeImage image;
 
   bool ok() const { return CompileError.empty(); }
 };

@@ -1,0 +1,175 @@
+#include "linker/code_image.h"
+
+#include <algorithm>
+
+#include "compiler/compile_context.h"
+#include "platform/cp852.h"
+#include "platform/text.h"
+
+void CodeImage::resetForRun() {
+  LocationCounter = 0;
+  RunAddress = 0;
+  WindowBase = 0;
+  window.fill(0);
+  bytesWritten = 0;
+  blocks = BlockTable{};
+  trace = TraceTable{};
+  defer = DeferBuffer{};
+  ListingCodes.clear();
+}
+
+std::string_view CodeImage::EmitByte(std::uint8_t byte, WorkFile& codeFile) {
+  if (LocationCounter >= kEepromLimit) return "zápis mimo eeprom"_cp852;
+  window[LocationCounter - WindowBase] = byte;
+  ++LocationCounter;
+  ++RunAddress;
+  // Flushing in steps of 25 keeps the last six bytes open for patching.
+  if (windowFill() > 30) FlushCodeWindow(25, codeFile);
+  ListingCodes += ' ';
+  ListingCodes += wordToText(byte).view();
+  if (!codeFile.open) return {};
+  std::string_view error;
+  for (int i = 1; i < blocks.count; ++i) {
+    const Block& earlier = blocks.entries[i];
+    if (earlier.start <= LocationCounter - 1 && LocationCounter <= earlier.end) {
+      error = "překrytí bloku"_cp852;
+    }
+  }
+  blocks.current().end = LocationCounter;
+  return error;
+}
+
+void CodeImage::FlushCodeWindow(int n, WorkFile& codeFile) {
+  n = std::clamp(n, 0, windowFill());
+  if (codeFile.open) {
+    codeFile.bytes.append(reinterpret_cast<const char*>(window.data()), static_cast<std::size_t>(n));
+    bytesWritten += static_cast<std::uint32_t>(n);
+  }
+  std::copy(window.begin() + n, window.end(), window.begin());
+  std::fill(window.end() - n, window.end(), 0);
+  WindowBase = static_cast<std::uint16_t>(WindowBase + n);
+}
+
+std::uint8_t CodeImage::lastByte(int k) const {
+  if (k < 1 || k > windowFill()) return 0;
+  return window[windowFill() - k];
+}
+
+namespace {
+
+// The ListingCodes with its last number replaced by `value`.
+void replaceLastNumber(ShortStr& codes, std::uint8_t value) {
+  std::size_t blank = codes.view().rfind(' ');
+  if (blank == std::string_view::npos) return;
+  codes.resize(blank + 1);
+  codes += wordToText(value).view();
+}
+
+}  // namespace
+
+void CodeImage::replaceLastByte(std::uint8_t byte) {
+  if (windowFill() < 1) return;
+  window[windowFill() - 1] = byte;
+  replaceLastNumber(ListingCodes, byte);
+}
+
+std::string_view CodeImage::insertBeforeLastByte(std::uint8_t byte, WorkFile& codeFile) {
+  if (windowFill() < 1) return EmitByte(byte, codeFile);
+  std::uint8_t moved = lastByte();
+  replaceLastByte(byte);
+  return EmitByte(moved, codeFile);
+}
+
+std::string_view CodeImage::startBlock(std::uint16_t address, std::uint16_t kind, WorkFile& codeFile) {
+  if (address > kEepromLimit) return "zápis mimo rozsah eeprom"_cp852;
+  if (kind != 1 && kind != 2) return "chybndá adresa začástku bloku"_cp852;
+  if (blocks.count > 0) {
+    blocks.entries[blocks.count].end = LocationCounter;
+  } else if (LocationCounter != 0) {
+    blocks.count = 1;
+    blocks.entries[1].end = LocationCounter;
+  }
+  if (blocks.count == BlockTable::kMaxBlocks) return "povoleno max. 8 bloků"_cp852;
+  ++blocks.count;
+  blocks.entries[blocks.count].start = address;
+  blocks.entries[blocks.count].end = address;
+  flushAll(codeFile);
+  WindowBase = LocationCounter = RunAddress = address;
+  return {};
+}
+
+std::string_view CodeImage::setRunAddress(std::uint16_t address, std::uint16_t kind) {
+  if (address > kEepromLimit) return "zápis mimo rozsah eeprom"_cp852;
+  if (kind != 1 && kind != 2) return "chybná adresa příštího umístění"_cp852;
+  RunAddress = address;
+  return {};
+}
+
+namespace {
+
+// Statements in front of which no stepping mark may stand.
+bool refusesTraceMark(std::string_view statement) {
+  for (std::string_view head : {"END", "KEY", "BRA", "DAT"}) {
+    if (statement.substr(0, 3) == head) return true;
+  }
+  return false;
+}
+
+void storeByte(CompileContext& ctx, std::uint8_t byte) {
+  std::string_view error = ctx.image.EmitByte(byte, ctx.work.code);
+  if (!error.empty()) reportError(ctx, error);
+}
+
+}  // namespace
+
+void EmitCode(CompileContext& ctx, std::uint8_t byte) {
+  CodeImage& image = ctx.image;
+  if (image.defer.open()) {
+    // The length byte in front of the held-back bytes has room for 255.
+    if (image.defer.count > DeferBuffer::kCapacity) {
+      reportError(ctx, "příliš mnoho dat displeje"_cp852);
+      return;
+    }
+    image.defer.bytes[static_cast<std::size_t>(image.defer.count++)] = byte;
+    return;
+  }
+  TraceTable& trace = image.trace;
+  if (trace.linesToMark > 0 && ctx.lines.lineStart && !refusesTraceMark(ctx.statement.text.view())) {
+    // A run of single "!" statements is never checked against the table's
+    // size, so the table itself refuses the 51st mark.
+    if (trace.count == TraceTable::kCapacity) {
+      reportError(ctx, "krokovat lze max.50 řádků"_cp852);
+      return;
+    }
+    TraceEntry& entry = trace.entries[static_cast<std::size_t>(++trace.count)];
+    entry.address = image.LocationCounter;
+    storeByte(ctx, kTraceMark);
+    entry.line = static_cast<std::uint16_t>(ctx.driver.EditorLine - 1);
+    --trace.linesToMark;
+    ctx.lines.lineStart = false;
+    trace.markPlaced = true;
+  }
+  storeByte(ctx, byte);
+}
+
+void EmitWord(CompileContext& ctx, std::uint16_t word) {
+  EmitCode(ctx, static_cast<std::uint8_t>(word & 0xFF));
+  EmitCode(ctx, static_cast<std::uint8_t>(word >> 8));
+}
+
+void StartBlock(CompileContext& ctx, std::uint16_t address, std::uint16_t kind) {
+  std::string_view error = ctx.image.startBlock(address, kind, ctx.work.code);
+  if (!error.empty()) reportError(ctx, error);
+}
+
+void SetRunAddress(CompileContext& ctx, std::uint16_t address, std::uint16_t kind) {
+  std::string_view error = ctx.image.setRunAddress(address, kind);
+  if (!error.empty()) reportError(ctx, error);
+}
+
+void InsertBeforeLastByte(CompileContext& ctx, std::uint8_t byte) {
+  std::string_view error = ctx.image.insertBeforeLastByte(byte, ctx.work.code);
+  if (!error.empty()) reportError(ctx, error);
+}
+
+void FlushCode(CompileContext& ctx) { ctx.image.flushAll(ctx.work.code); }

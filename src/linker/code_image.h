@@ -1,0 +1,133 @@
+// CodeImage: where the bytes of pass 1 go, and the EEPROM blocks they form.
+//
+// The image owns the LocationCounter (the address of the next stored byte),
+// the RunAddress (the address labels receive; TEMPADR moves it alone), the
+// small CodeWindow that keeps the latest bytes open for patching, the
+// BlockTable of at most 8 blocks, the
+// TraceTable of stepping marks and the DeferBuffer that holds back display
+// bytes until their count is known. One CodeImage lives in the compile
+// context and is reset at the start of each run of pass 1.
+//
+// The member procedures do the mechanics and return an error text (CP852,
+// empty when all went well) so that they can be tried on their own; the
+// compiler calls the free procedures at the bottom, which route a failure
+// through the compile's error procedure. Every code byte of the compiler goes
+// through EmitCode. Bytes leave the window for the code file "tvx_1.tmp", the
+// context's work file: while that file is open (the second run) bytes are
+// kept and blocks and overlaps tracked; in the pre-pass flushed bytes are
+// dropped.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/short_str.h"
+
+struct CompileContext;
+struct WorkFile;
+
+struct Block {
+  std::uint16_t start = 0;
+  std::uint16_t end = 0;  // one past the last address; 0 marks a free entry
+  std::uint16_t send = 1;
+  std::uint16_t sum = 0;
+};
+
+struct BlockTable {
+  static constexpr int kMaxBlocks = 8;
+  int count = 0;
+  std::array<Block, kMaxBlocks + 1> entries{};  // numbered 1 to 8; [0] unused
+
+  // The block that receives code: block 1 while none was opened.
+  Block& current() { return entries[count == 0 ? 1 : count]; }
+  const Block& current() const { return entries[count == 0 ? 1 : count]; }
+};
+
+struct TraceEntry {
+  std::uint16_t address = 0;  // of the mark byte
+  std::uint16_t line = 0;     // editor line number minus 1
+};
+
+struct TraceTable {
+  static constexpr int kCapacity = 50;
+  int count = 0;
+  std::array<TraceEntry, kCapacity + 1> entries{};  // numbered from 1
+  std::uint16_t linesToMark = 0;
+  // Raised when a mark was placed; labels defined while it is up name the
+  // mark. The label definition lowers it.
+  bool markPlaced = false;
+};
+
+// Display bytes held back until their number is known. count 0: closed;
+// count 1: open and empty; a byte is stored at position count.
+struct DeferBuffer {
+  static constexpr int kCapacity = 255;
+  int count = 0;
+  std::array<std::uint8_t, kCapacity + 1> bytes{};  // positions 1 to 255
+
+  bool open() const { return count != 0; }
+  int size() const { return count == 0 ? 0 : count - 1; }
+};
+
+inline constexpr std::uint8_t kTraceMark = 63;
+
+struct CodeImage {
+  // The first address that can no longer be written.
+  static constexpr std::uint32_t kEepromLimit = 65530;
+  static constexpr int kWindowSize = 32;
+  // Room the second pass needs for a chunk and a placeholder behind it.
+  static constexpr int kWindowStorage = 62;
+
+  std::uint16_t LocationCounter = 0;
+  std::uint16_t RunAddress = 0;
+  std::uint16_t WindowBase = 0;
+  std::array<std::uint8_t, kWindowStorage> window{};
+  // Every byte written to the code file in this run, for the progress display.
+  std::uint32_t bytesWritten = 0;
+  BlockTable blocks;
+  TraceTable trace;
+  DeferBuffer defer;
+  // The bytes of the current statement, each as a blank and its decimal value.
+  ShortStr ListingCodes;
+
+  // Back to the state at the start of a run.
+  void resetForRun();
+
+  // Stores one byte at the LocationCounter.
+  std::string_view EmitByte(std::uint8_t byte, WorkFile& codeFile);
+  // Moves the oldest n window bytes to the code file.
+  void FlushCodeWindow(int n, WorkFile& codeFile);
+  // Everything still in the window to the code file.
+  void flushAll(WorkFile& codeFile) { FlushCodeWindow(windowFill(), codeFile); }
+
+  // Number of bytes stored since the window base (those that can be patched).
+  int windowFill() const { return LocationCounter - WindowBase; }
+  // The k-th byte from the end (k = 1 is the last stored byte); 0 when the
+  // window does not hold it.
+  std::uint8_t lastByte(int k = 1) const;
+  // Replaces the last stored byte and the last number of ListingCodes.
+  void replaceLastByte(std::uint8_t byte);
+  // Puts `byte` in front of the last stored byte, which moves up by one.
+  std::string_view insertBeforeLastByte(std::uint8_t byte, WorkFile& codeFile);
+
+  // ORG: opens a new block at `address`; `kind` is the OperandKind.
+  std::string_view startBlock(std::uint16_t address, std::uint16_t kind, WorkFile& codeFile);
+  // TEMPADR: labels from now on receive `address`.
+  std::string_view setRunAddress(std::uint16_t address, std::uint16_t kind);
+  // OFFMOVE: the current block is compiled but not downloaded.
+  void clearSendFlag() { blocks.current().send = 0; }
+};
+
+// The emitter every compiler part uses: defers, places trace marks, stores.
+void EmitCode(CompileContext& context, std::uint8_t byte);
+// A word, low byte first.
+void EmitWord(CompileContext& context, std::uint16_t word);
+// The block directives, reporting through the error procedure.
+void StartBlock(CompileContext& context, std::uint16_t address, std::uint16_t kind);
+void SetRunAddress(CompileContext& context, std::uint16_t address, std::uint16_t kind);
+// SENDV: `byte` goes in front of the last emitted byte.
+void InsertBeforeLastByte(CompileContext& context, std::uint8_t byte);
+// End of the second run: the window's bytes to the code file.
+void FlushCode(CompileContext& context);
