@@ -60,6 +60,7 @@ class ShortStr {
 
   friend bool operator==(const ShortStr& a, const ShortStr& b) = default;
   friend bool operator==(const ShortStr& a, std::string_view b) { return a.view() == b; }
+  friend bool operator==(const ShortStr& a, const char* b) { return a.view() == b; }
   friend ShortStr operator+(ShortStr a, std::string_view b) { return a.append(b); }
 
  private:
