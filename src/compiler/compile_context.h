@@ -39,6 +39,7 @@
 #include <string_view>
 #include <vector>
 
+#include "compiler/names.h"
 #include "linker/code_image.h"
 #include "platform/short_str.h"
 
@@ -85,6 +86,9 @@ struct WorkFiles {
   WorkFile code;        // the code bytes in the order emitted
   WorkFile listing;     // the listing
   WorkFile references;  // one ReferenceRecord line per unresolved operand
+  // The number (from 1) that the next listing line will have; a reference
+  // made while a statement is compiled names its text line by it.
+  std::uint16_t nextListingLine = 1;
 };
 
 // One open include file: its lines, read whole, and the next line to read.
@@ -105,7 +109,14 @@ struct LineState {
   int currentStatement = 1;  // index into statementEnds
   std::array<IncludeSlot, kIncludeSlots + 1> includes;  // [0] unused
   std::uint16_t includeColumn = 0;  // end column of the outermost INCLUDE
-  bool lineStart = false;           // set at the start of every line (trace marks)
+
+  // The recorded end column of the statement being compiled; 0 when the
+  // line has more statements than the table records.
+  std::uint16_t currentEnd() const {
+    return currentStatement >= 1 && currentStatement <= kRecordedStatements
+               ? statementEnds[static_cast<std::size_t>(currentStatement)]
+               : 0;
+  }
 
   // The deepest include slot in use, or 0.
   int deepestInclude() const {
@@ -168,7 +179,8 @@ struct CompileContext {
   WorkFiles work;
   // The name tables, the code image and the expression state are members
   // here too, each declared by its own stage's header.
-  CodeImage image;
+  NameTables names;
+  CodeImage code;
 
   bool ok() const { return CompileError.empty(); }
 };

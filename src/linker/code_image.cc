@@ -116,14 +116,14 @@ bool refusesTraceMark(std::string_view statement) {
 }
 
 void storeByte(CompileContext& ctx, std::uint8_t byte) {
-  std::string_view error = ctx.image.EmitByte(byte, ctx.work.code);
+  std::string_view error = ctx.code.EmitByte(byte, ctx.work.code);
   if (!error.empty()) reportError(ctx, error);
 }
 
 }  // namespace
 
 void EmitCode(CompileContext& ctx, std::uint8_t byte) {
-  CodeImage& image = ctx.image;
+  CodeImage& image = ctx.code;
   if (image.defer.open()) {
     // The length byte in front of the held-back bytes has room for 255.
     if (image.defer.count > DeferBuffer::kCapacity) {
@@ -134,7 +134,7 @@ void EmitCode(CompileContext& ctx, std::uint8_t byte) {
     return;
   }
   TraceTable& trace = image.trace;
-  if (trace.linesToMark > 0 && ctx.lines.lineStart && !refusesTraceMark(ctx.statement.text.view())) {
+  if (trace.linesToMark > 0 && trace.lineStart && !refusesTraceMark(ctx.statement.text.view())) {
     // A run of single "!" statements is never checked against the table's
     // size, so the table itself refuses the 51st mark.
     if (trace.count == TraceTable::kCapacity) {
@@ -146,7 +146,7 @@ void EmitCode(CompileContext& ctx, std::uint8_t byte) {
     storeByte(ctx, kTraceMark);
     entry.line = static_cast<std::uint16_t>(ctx.driver.EditorLine - 1);
     --trace.linesToMark;
-    ctx.lines.lineStart = false;
+    trace.lineStart = false;
     trace.markPlaced = true;
   }
   storeByte(ctx, byte);
@@ -158,18 +158,18 @@ void EmitWord(CompileContext& ctx, std::uint16_t word) {
 }
 
 void StartBlock(CompileContext& ctx, std::uint16_t address, std::uint16_t kind) {
-  std::string_view error = ctx.image.startBlock(address, kind, ctx.work.code);
+  std::string_view error = ctx.code.startBlock(address, kind, ctx.work.code);
   if (!error.empty()) reportError(ctx, error);
 }
 
 void SetRunAddress(CompileContext& ctx, std::uint16_t address, std::uint16_t kind) {
-  std::string_view error = ctx.image.setRunAddress(address, kind);
+  std::string_view error = ctx.code.setRunAddress(address, kind);
   if (!error.empty()) reportError(ctx, error);
 }
 
 void InsertBeforeLastByte(CompileContext& ctx, std::uint8_t byte) {
-  std::string_view error = ctx.image.insertBeforeLastByte(byte, ctx.work.code);
+  std::string_view error = ctx.code.insertBeforeLastByte(byte, ctx.work.code);
   if (!error.empty()) reportError(ctx, error);
 }
 
-void FlushCode(CompileContext& ctx) { ctx.image.flushAll(ctx.work.code); }
+void FlushCode(CompileContext& ctx) { ctx.code.flushAll(ctx.work.code); }

@@ -55,6 +55,8 @@ struct TraceTable {
   int count = 0;
   std::array<TraceEntry, kCapacity + 1> entries{};  // numbered from 1
   std::uint16_t linesToMark = 0;
+  // Set by line preprocessing at the start of every line.
+  bool lineStart = false;
   // Raised when a mark was placed; labels defined while it is up name the
   // mark. The label definition lowers it.
   bool markPlaced = false;

@@ -1,0 +1,216 @@
+#include "compiler/names.h"
+
+#include "compiler/compile_context.h"
+#include "platform/clock.h"
+#include "platform/cp852.h"
+#include "platform/text.h"
+
+namespace {
+
+constexpr std::string_view kTimeNames[NameTable::kFirstUser] = {
+    "GETSEC", "GETMIN", "GETHOUR", "GETDAY", "GETMONTH", "GETDW", "GETYEAR",
+};
+
+// The lower-case Czech letters that may stand in a name.
+constexpr std::uint8_t kCzechNameLetters[] = {133, 156, 159, 160, 161, 163, 167,
+                                              212, 216, 229, 231, 236, 253};
+
+std::uint16_t timeValue(const DateTime& now, int index) {
+  const int values[NameTable::kFirstUser] = {now.second, now.minute, now.hour, now.day,
+                                             now.month,  now.dayOfWeek, now.year};
+  return static_cast<std::uint16_t>(values[index]);
+}
+
+}  // namespace
+
+void NameTable::resetForRun() {
+  entries = {};
+  for (int i = 0; i < kFirstUser; ++i) entries[i].name = kTimeNames[i];
+  nextFree = kFirstUser;
+  lastLabel = -1;
+}
+
+int NameTable::find(std::string_view name) const {
+  for (int i = 0; i < kCapacity; ++i) {
+    if (entries[i].name == name) return i;
+  }
+  return -1;
+}
+
+void VariableTable::resetForRun() {
+  for (int i = 0; i < kCount; ++i) names[i] = i < kFirstFree ? ShortStr("*") : ShortStr();
+}
+
+int VariableTable::find(std::string_view name) const {
+  int firstFree = kCount;
+  for (int i = 0; i < kCount; ++i) {
+    if (names[i] == name) return i;
+    if (names[i].empty() && firstFree == kCount) firstFree = i;
+  }
+  return firstFree;
+}
+
+void SymbolTable::resetForRun() { *this = SymbolTable{}; }
+
+int SymbolTable::find(std::string_view name) const {
+  for (int i = 1; i <= count; ++i) {
+    if (names[i] == name) return i;
+  }
+  return 0;
+}
+
+std::string CharSubstitutions::apply(std::string_view text) const {
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    auto ch = static_cast<std::uint8_t>(text[i]);
+    bool replaced = false;
+    for (int k = 0; k < count && !replaced; ++k) {
+      const CharSubstitution& entry = entries[k];
+      if (entry.first != ch) continue;
+      if (!entry.twoCharacters()) {
+        replaced = true;
+      } else if (i + 1 < text.size() && static_cast<std::uint8_t>(text[i + 1]) == entry.second) {
+        replaced = true;
+        ++i;
+      }
+      if (replaced) out += static_cast<char>(entry.code);
+    }
+    if (!replaced) out += static_cast<char>(ch);
+  }
+  return out;
+}
+
+bool SectionTable::inside(std::uint16_t line) const {
+  for (int s = 1; s <= count; ++s) {
+    const Section& section = sections[s];
+    if (section.firstLine == 0) continue;
+    if (section.firstLine <= line && line <= section.lastLine) return true;
+    if (section.firstLine >= line) return false;
+  }
+  return false;
+}
+
+void SectionTable::markUsed(int s) {
+  if (s < 1 || s > kCapacity + 1 || sections[s].firstLine == 0) return;
+  sections[s].firstLine = 0;
+  for (std::uint8_t called : sections[s].calls) {
+    if (called == 0) break;
+    markUsed(called);
+  }
+}
+
+void SectionTable::noteReference(int s, std::uint16_t line, bool inSection) {
+  if (s < 1 || s > kCapacity + 1) return;
+  const Section& target = sections[s];
+  if (!inSection) {
+    if (line < target.firstLine || line > target.lastLine) markUsed(s);
+    return;
+  }
+  // Only a section defined before the reference is known to the caller's
+  // section; later ones are found when their own references are replayed.
+  if (target.lastLine == 0 || target.lastLine >= line || count < 1) return;
+  auto& calls = sections[count].calls;
+  for (std::uint8_t& place : calls) {
+    if (place == s) return;
+    if (place == 0) {
+      place = static_cast<std::uint8_t>(s);
+      return;
+    }
+  }
+  markUsed(s);
+}
+
+void NameTables::resetForRun(bool prePass) {
+  names.resetForRun();
+  variables.resetForRun();
+  symbols.resetForRun();
+  substitutions.resetForRun();
+  if (prePass) sections.resetForPrePass();
+}
+
+bool isNameChar(std::uint8_t ch) {
+  if ((ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z') || (ch >= '0' && ch <= '9') || ch == '_') {
+    return true;
+  }
+  for (std::uint8_t letter : kCzechNameLetters) {
+    if (letter == ch) return true;
+  }
+  return false;
+}
+
+std::string_view leadingName(std::string_view text) {
+  std::size_t n = 0;
+  while (n < text.size() && isNameChar(static_cast<std::uint8_t>(text[n]))) ++n;
+  return text.substr(0, n);
+}
+
+ShortStr checkLabelName(std::string_view name) {
+  if (!name.empty() && name[0] >= '0' && name[0] <= '9') return ShortStr("návěští nesmí zacínat císlicí"_cp852);
+  for (char ch : name) {
+    if (!isNameChar(static_cast<std::uint8_t>(ch))) {
+      return ShortStr("nepřípustný znak \""_cp852) + std::string_view(&ch, 1) + "\"";
+    }
+  }
+  return {};
+}
+
+int LookupName(CompileContext& ctx, std::string_view name) {
+  ShortStr upper(name);
+  for (std::size_t i = 0; i < upper.size(); ++i) upper[i] = static_cast<char>(upperNoAccent(upper.byte(i)));
+  NameTable& table = ctx.names.names;
+  int index = table.find(upper.view());
+  if (index < 0) return -1;
+  NameEntry& entry = table.entries[index];
+  if (index < NameTable::kFirstUser) {
+    entry.value = timeValue(ctx.clock.now(), index);
+  } else if (ctx.driver.PrePass && entry.type >= 4) {
+    ctx.names.sections.noteReference(entry.type / 4, ctx.driver.SourceLine, ctx.driver.InSection);
+  }
+  return index;
+}
+
+int LookupVariable(CompileContext& ctx, std::string_view text, std::size_t& pos) {
+  std::string_view rest = pos >= 1 && pos <= text.size() ? text.substr(pos - 1) : std::string_view();
+  ShortStr name(leadingName(rest));
+  for (std::size_t i = 0; i < name.size(); ++i) name[i] = static_cast<char>(upperNoAccent(name.byte(i)));
+  const VariableTable& variables = ctx.names.variables;
+  int index = variables.find(name.view());
+  if (!name.empty() && variables.isNamed(index) && variables.names[index] == name) pos += name.size();
+  return index;
+}
+
+void DefineLabel(CompileContext& ctx, std::string_view name) {
+  NameTable& table = ctx.names.names;
+  if (table.nextFree >= NameTable::kCapacity) {
+    reportError(ctx, "mávěští vyčerpána"_cp852);
+    return;
+  }
+  while (!name.empty() && name[0] == ' ') name.remove_prefix(1);
+  for (int i = NameTable::kFirstUser; i < table.nextFree; ++i) {
+    if (table.entries[i].name == name) {
+      reportError(ctx, (ShortStr("jméno "_cp852) + name + " obsazeno").view());
+      return;
+    }
+  }
+  if (name.size() > NameTable::kNameLength) {
+    reportError(ctx, "dlouhé jméno"_cp852);
+    return;
+  }
+  const CodeImage& image = ctx.code;
+  std::uint16_t value = image.RunAddress;
+  // A label of a stepped line names the mark in front of its code.
+  const TraceTable& trace = image.trace;
+  if (trace.markPlaced && trace.count > 0 &&
+      trace.entries[trace.count].address == static_cast<std::uint16_t>(image.LocationCounter - 1)) {
+    value = static_cast<std::uint16_t>(value - 1);
+  }
+  ctx.code.trace.markPlaced = false;
+  NameEntry& entry = table.entries[table.nextFree];
+  entry.name = name;
+  entry.value = value;
+  entry.type = 1;
+  if (ctx.driver.PrePass && ctx.driver.InSection) {
+    entry.type = static_cast<std::uint8_t>(ctx.names.sections.count * 4 + 1);
+  }
+  table.lastLabel = table.nextFree++;
+}

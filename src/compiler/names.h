@@ -1,0 +1,144 @@
+// The compiler's name tables: labels and named constants, variables, text
+// symbols, character substitutions and BEGIN..END sections.
+//
+// All five live in one NameTables struct inside the compile context and are
+// reset at the start of each run of pass 1; the sections only in the
+// pre-pass, because the second run reads what the pre-pass recorded. The
+// tables have the fixed capacities the module language promises (901 names,
+// 24 variables, 30 symbols, 20 substitutions, 24 sections); a definition that
+// would pass one is refused with the table's message, never stored.
+//
+// Names reach these tables already folded to upper case without accents, so
+// in practice they are made of A-Z, 0-9 and "_". Every search is linear in
+// index order with exact comparison; the first equal entry wins.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/short_str.h"
+
+struct CompileContext;
+
+struct NameEntry {
+  ShortStr name;  // at most 10 characters; empty = free
+  std::uint16_t value = 0;
+  // Bit 0: code label; bit 1: data label; bits 2-7: the section the label
+  // was defined in during the pre-pass. Both low bits clear: a named constant
+  // or a time name.
+  std::uint8_t type = 0;
+};
+
+struct NameTable {
+  static constexpr int kCapacity = 901;
+  static constexpr int kFirstUser = 7;  // 0-6 are the time names
+  static constexpr std::size_t kNameLength = 10;
+
+  std::array<NameEntry, kCapacity> entries;
+  int nextFree = kFirstUser;
+  // The entry of the label defined last, or -1.
+  int lastLabel = -1;
+
+  void resetForRun();
+  // The first entry named `name`, or -1.
+  int find(std::string_view name) const;
+};
+
+struct VariableTable {
+  static constexpr int kCount = 24;
+  static constexpr int kFirstFree = 8;  // 0-7 are the module's own, named "*"
+  static constexpr std::size_t kNameLength = 9;
+
+  std::array<ShortStr, kCount> names;
+
+  void resetForRun();
+  // The entry named `name`; otherwise the first free entry, or kCount when
+  // none is free. Callers tell the two apart by whether the entry is named.
+  int find(std::string_view name) const;
+  bool isNamed(int index) const { return index >= 0 && index < kCount && !names[index].empty(); }
+};
+
+struct SymbolTable {
+  static constexpr int kCapacity = 30;
+  static constexpr std::size_t kNameLength = 10;
+  // Texts and their terminators share a pool of this many characters.
+  static constexpr std::size_t kPoolSize = 448;
+
+  int count = 0;
+  std::array<ShortStr, kCapacity + 1> names;  // numbered from 1
+  std::array<ShortStr, kCapacity + 1> texts;
+  std::size_t poolUsed = 0;
+
+  void resetForRun();
+  // The number of the symbol named `name` (1 to 30), or 0.
+  int find(std::string_view name) const;
+};
+
+struct CharSubstitution {
+  std::uint8_t first = 0;
+  std::uint8_t second = ' ';  // a blank for a one-character entry
+  std::uint8_t code = 0;
+  bool twoCharacters() const { return second != ' '; }
+};
+
+struct CharSubstitutions {
+  static constexpr int kCapacity = 20;
+  int count = 0;
+  std::array<CharSubstitution, kCapacity> entries{};
+
+  void resetForRun() { *this = CharSubstitutions{}; }
+  // The text of a string literal with the substitutions applied.
+  std::string apply(std::string_view text) const;
+};
+
+struct Section {
+  std::uint16_t firstLine = 0;  // SourceLine of BEGIN; 0 once marked used
+  std::uint16_t lastLine = 0;   // SourceLine of END; 0 while open
+  std::array<std::uint8_t, 8> calls{};  // sections it refers to; 0 = free
+};
+
+struct SectionTable {
+  static constexpr int kCapacity = 24;
+  int count = 0;
+  std::array<Section, kCapacity + 2> sections{};  // numbered 1 to 25
+
+  void resetForPrePass() { *this = SectionTable{}; }
+  // True when `line` lies inside a section that is not marked used.
+  bool inside(std::uint16_t line) const;
+  void markUsed(int section);
+  // The usage rule for a reference at `line` to a label of `section`.
+  void noteReference(int section, std::uint16_t line, bool inSection);
+};
+
+struct NameTables {
+  NameTable names;
+  VariableTable variables;
+  SymbolTable symbols;
+  CharSubstitutions substitutions;
+  SectionTable sections;
+
+  void resetForRun(bool prePass);
+};
+
+// Name characters: ASCII letters and digits, "_" and the lower-case Czech
+// letters of CP852.
+bool isNameChar(std::uint8_t ch);
+// The longest prefix of name characters.
+std::string_view leadingName(std::string_view text);
+// Empty when `name` may be a label; otherwise the error text.
+ShortStr checkLabelName(std::string_view name);
+
+// The entry of `name` (upper-cased) in the NameTable, or -1. A time name
+// takes its value from the clock; in the pre-pass a label of a section tells
+// the section bookkeeping of the reference.
+int LookupName(CompileContext& context, std::string_view name);
+// Reads a run of name characters at 1-based `pos` and finds it among the
+// variables. On a match pos moves past the name; otherwise the first free
+// entry (or 24) is returned and pos stays.
+int LookupVariable(CompileContext& context, std::string_view text, std::size_t& pos);
+
+// Enters a label at the RunAddress; errors go through the error procedure.
+void DefineLabel(CompileContext& context, std::string_view name);
