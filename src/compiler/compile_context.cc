@@ -17,13 +17,13 @@ void reportError(CompileContext& ctx, std::string_view message) {
   // An empty message would read as success; the caller meant a failure.
   if (text.empty()) text = "?";
   const LineState& lines = ctx.lines;
-  const std::uint16_t end = lines.statementEnds[static_cast<std::size_t>(lines.currentStatement)];
+  const std::uint16_t end = lines.currentEnd();
   ctx.errorColumn = end > 0 ? static_cast<std::uint16_t>(end - 1) : 0;
   // The editor can only show the buffer line that holds the outermost
   // INCLUDE, so the message names the file the error really is in.
   if (int slot = lines.deepestInclude(); slot > 0) {
     text = cutError((text + " (ve vlozenem souboru " + lines.includes[slot].name.view() + ")").view());
-    ctx.errorColumn = lines.includeColumn > 0 ? static_cast<std::uint16_t>(lines.includeColumn - 1) : 0;
+    ctx.errorColumn = lines.includeColumn;
   }
   ctx.CompileError = text;
   closeWorkFiles(ctx);

@@ -30,6 +30,16 @@
 //    empties them.
 //  - Each state struct offers resetForRun(bool prePass) doing its share of
 //    the reset at the start of every run of pass 1.
+//  - The statement dispatch (statement_compiler.h) hands the statements of
+//    the names stage to these procedures, each taking the statement text S
+//    (upper case outside quotes) and reporting through reportError:
+//        void compileCharSubstitution(CompileContext&, const ShortStr& S);
+//        void compileDefinition(CompileContext&, const ShortStr& S);  // @ and SYMBOL, inline data too
+//        void compileLabelLine(CompileContext&, const ShortStr& S);
+//    The statement being compiled is ctx.statement (text, columns, number in
+//    its line); its listing label goes to ctx.statement.pendingListingLabel.
+//    Reference records name their listing line by ctx.work.nextListingLine
+//    and their address text by the digits of ctx.statement.listingPrefix.
 #pragma once
 
 #include <array>
