@@ -1,0 +1,99 @@
+// Terminal: the real Console, on the user's terminal.
+//
+// The Terminal owns the Screen the program draws on and shows it through the
+// Renderer whenever the program waits for input, calls `present`, or (at
+// most every few tens of milliseconds) asks `keyPressed` during long work.
+// Keys come from the terminal's bytes through the key decoder into a queue.
+//
+// Life cycle: construct on the descriptors of the terminal (normally 0 and
+// 1; tests pass a pseudo-terminal), call `start`, and if it fails print its
+// reason and end without drawing. `start` switches to raw mode and the
+// alternate screen and asks whether the terminal speaks the kitty keyboard
+// protocol (keys typed meanwhile are kept). `stop`, the destructor, exit()
+// and the ending signals all restore the terminal. The descriptors stay the
+// caller's. At most one Terminal can be started at a time.
+//
+// A terminal smaller than 80x25 shows a notice instead of the screen until it
+// is made large enough; a larger one shows the screen at its top left. When
+// the terminal goes away (hang-up, I/O error) the program ends as a hang-up
+// ends it.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "platform/console.h"
+#include "platform/key_decoder.h"
+#include "platform/renderer.h"
+#include "platform/screen.h"
+#include "platform/tty.h"
+
+struct TerminalStart {
+  bool ok = true;
+  std::string error;  // why the terminal cannot be used, for the user (UTF-8)
+  explicit operator bool() const { return ok; }
+};
+
+class Terminal final : public Console {
+ public:
+  Terminal(int inputFd, int outputFd) : inputFd_(inputFd), outputFd_(outputFd) {}
+  Terminal(const Terminal&) = delete;
+  Terminal& operator=(const Terminal&) = delete;
+  ~Terminal() override { stop(); }
+
+  TerminalStart start();
+  // Restores the terminal. Idempotent; the Terminal cannot be used after it.
+  void stop();
+
+  // Whether the terminal answered the kitty keyboard query at start.
+  bool kittyKeyboard() const { return kitty_; }
+  // Every byte written to the terminal so far.
+  std::uint64_t bytesWritten() const { return bytesWritten_; }
+
+  Screen& screen() override { return screen_; }
+  bool keyPressed() override;
+  std::uint8_t readKey() override;
+  std::uint8_t shiftState() override;
+  bool lastKeyFromKeypad() override { return lastKey_.keypad; }
+  void waitForInput(int timeoutMs) override;
+  void present() override { render(); }
+
+ private:
+  void askTerminal();
+  // Waits up to `timeoutMs` (-1 without limit) for bytes or a signal, then
+  // decodes whatever arrived. True when a key or a modifier change came.
+  bool pump(int timeoutMs);
+  bool readBytes();
+  bool decodePending();
+  bool accept(const std::vector<InputEvent>& events);
+  void readSize();
+  void render();
+  void send(const std::string& bytes);
+  [[noreturn]] void hangUp();
+
+  int inputFd_;
+  int outputFd_;
+  Screen screen_;
+  Renderer renderer_;
+  RawTty tty_;
+  bool started_ = false;
+  bool kitty_ = false;
+  bool kittyAnswered_ = false;
+  bool attributesAnswered_ = false;
+
+  std::string pending_;  // input bytes that do not yet form a whole sequence
+  std::deque<InputEvent> keys_;
+  bool scanCodePending_ = false;  // readKey gave the front key's 0, its scan code is next
+  InputEvent lastKey_;
+  std::uint8_t lastShift_ = 0;      // of the key last read, until the next wait
+  std::uint8_t modifiersHeld_ = 0;  // the modifier keys down now, where the terminal tells
+
+  int columns_ = 0;  // 0 when the terminal does not tell its size
+  int rows_ = 0;
+  bool noticeShown_ = false;
+  std::int64_t lastRenderMs_ = 0;
+  std::string output_;
+  std::uint64_t bytesWritten_ = 0;
+};
