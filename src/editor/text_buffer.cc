@@ -1,0 +1,231 @@
+#include "editor/text_buffer.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cstring>
+#include <string>
+
+#include "platform/file_names.h"
+#include "platform/text.h"
+#include "platform/text_file.h"
+
+namespace {
+
+constexpr char kCr = 13;
+constexpr char kTab = 9;
+constexpr std::size_t kTabSettingsLength = 20;
+constexpr std::size_t kFileMaskLength = 20;
+
+// How a stored byte is shown and saved: control codes other than TAB as blanks.
+char shownByte(char ch) {
+  auto byte = static_cast<unsigned char>(ch);
+  return byte < 30 && ch != kTab ? ' ' : ch;
+}
+
+// The three characters that stand for the mask's extension in the tab table.
+std::string_view tabKey(std::string_view mask) {
+  mask = trimFileName(mask);
+  return mask.size() < 5 ? std::string_view() : mask.substr(2, 3);
+}
+
+// Whether readTextLines cut a line of `bytes`: a run of more than 255
+// characters without a line end before the end mark.
+bool hasOverlongLine(std::string_view bytes) {
+  bytes = bytes.substr(0, bytes.find('\x1A'));
+  std::size_t run = 0;
+  for (char ch : bytes) {
+    run = ch == '\r' || ch == '\n' ? 0 : run + 1;
+    if (run > ShortStr::kCapacity) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool isSeparator(std::uint8_t ch) {
+  return ch == kTab || ch == ' ' || ch == '*' || ch == '+' || ch == ',' || ch == '-' || ch == '/' ||
+         ch == ':' || ch == '=';
+}
+
+bool isWordBreak(std::uint8_t ch) {
+  return isSeparator(ch) || ch == kCr || ch == '\'' || ch == '(' || ch == ')' || ch == '.' || ch == ';' ||
+         ch == '`';
+}
+
+bool isWordStart(std::string_view line, std::uint16_t c) {
+  if (c >= line.size()) return false;
+  bool separatorBefore = c == 0 || isSeparator(static_cast<std::uint8_t>(line[c - 1]));
+  return separatorBefore && !isSeparator(static_cast<std::uint8_t>(line[c]));
+}
+
+std::uint8_t tabWidthFor(std::string_view tabSettings, std::string_view mask) {
+  std::string_view key = tabKey(mask);
+  std::size_t found = key.empty() ? std::string_view::npos : tabSettings.find(key);
+  if (found == std::string_view::npos) return TextBuffer::kDefaultTabWidth;
+  std::uint16_t width = textToWord(tabSettings, found + 4);  // 1-based, just after the key
+  return width >= 1 && width <= 80 ? static_cast<std::uint8_t>(width) : TextBuffer::kDefaultTabWidth;
+}
+
+std::uint16_t TextBuffer::lineEnd(std::uint16_t pos) const {
+  if (pos >= textLength) return textLength;
+  const void* cr = std::memchr(bytes.data() + pos, kCr, textLength - pos);
+  return cr ? static_cast<std::uint16_t>(static_cast<const char*>(cr) - bytes.data()) : textLength;
+}
+
+std::uint16_t TextBuffer::lineOffset(std::uint16_t start, std::uint16_t n) const {
+  std::uint16_t pos = std::min(start, textLength);
+  for (; n > 0 && pos < textLength; --n) pos = static_cast<std::uint16_t>(std::min<int>(lineEnd(pos) + 1, textLength));
+  return pos;
+}
+
+LineColumn TextBuffer::positionToLineColumn(std::uint16_t p) const {
+  LineColumn at;
+  auto step = [&at](char ch) {
+    if (ch == kCr) {
+      ++at.line;
+      at.column = 0;
+    } else {
+      ++at.column;
+    }
+  };
+  std::uint16_t counted = std::min(p, textLength);
+  for (std::uint16_t i = 0; i < counted; ++i) step(bytes[i]);
+  step(p < textLength ? bytes[p] : ' ');
+  return at;
+}
+
+std::uint16_t TextBuffer::lengthBeforeBreak(std::uint16_t p) const {
+  std::uint16_t q = p > 1 ? p - 1 : 0;
+  while (q > 0 && bytes[q] != kCr) --q;
+  return static_cast<std::uint16_t>(p - q);
+}
+
+ShortStr TextBuffer::readLine(std::uint16_t& pos) const {
+  if (pos > textLength) return {};
+  std::uint16_t end = lineEnd(pos);
+  std::string line(bytes.data() + pos, std::min<std::size_t>(end - pos, ShortStr::kCapacity));
+  std::transform(line.begin(), line.end(), line.begin(), shownByte);
+  pos = static_cast<std::uint16_t>(end + 1);
+  return ShortStr(line);
+}
+
+std::uint16_t TextBuffer::countLines() {
+  lineCount = static_cast<std::uint16_t>(1 + std::count(bytes.data(), bytes.data() + textLength, kCr));
+  return lineCount;
+}
+
+std::uint16_t TextBuffer::columnAfter(std::uint16_t column, char ch) const {
+  if (ch != kTab) return static_cast<std::uint16_t>(column + 1);
+  int width = std::max<int>(tabWidth, 1);
+  return static_cast<std::uint16_t>(column + 1 + (width - 1 - (column + 1) % width));
+}
+
+std::uint16_t TextBuffer::screenColumn(std::string_view line, std::size_t n) const {
+  std::uint16_t column = 0;
+  for (std::size_t i = 0; i < n && i < line.size(); ++i) column = columnAfter(column, line[i]);
+  return column;
+}
+
+std::uint16_t TextBuffer::charIndexAtColumn(std::string_view line, std::uint16_t column) const {
+  std::uint16_t running = 0;
+  std::uint16_t index = 1;
+  while (index <= line.size() && running < column) running = columnAfter(running, line[index++ - 1]);
+  return index;
+}
+
+CommitResult TextBuffer::commitLine(std::uint16_t start) {
+  if (editLine == bufferLine) return {};
+  // A bufferLine that claims bytes past the text (a join on the last line)
+  // replaces only what is there, so the text never loses a byte it did not own.
+  start = std::min(start, textLength);
+  std::size_t replaced = std::min<std::size_t>(bufferLine.size(), textLength - start);
+  std::size_t inserted = editLine.size();
+  std::size_t newLength = textLength - replaced + inserted;
+  if (newLength > kCapacity) return {false, kBufferFullMessage};
+  std::memmove(bytes.data() + start + inserted, bytes.data() + start + replaced, textLength - start - replaced);
+  std::memcpy(bytes.data() + start, editLine.view().data(), inserted);
+  textLength = static_cast<std::uint16_t>(newLength);
+  modified = true;
+  needsCompile = true;
+  bufferLine = editLine;
+  return {true, {}};
+}
+
+LoadResult TextBuffer::loadText(Files& files, std::string_view name) {
+  textLength = 0;
+  lineCount = 1;
+  needsCompile = true;
+  std::optional<std::string> file = files.read(name);
+  if (!file) return {};
+  std::vector<ShortStr> lines = readTextLines(*file);
+  bool complete = !hasOverlongLine(*file);
+  std::size_t length = 0;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    std::string_view line = lines[i].view();
+    std::size_t fits = std::min(line.size(), kCapacity - length);
+    std::memcpy(bytes.data() + length, line.data(), fits);
+    length += fits;
+    bool more = i + 1 < lines.size();
+    if (fits < line.size() || (more && length == kCapacity)) {
+      complete = false;
+      break;
+    }
+    if (more) bytes[length++] = kCr;
+  }
+  textLength = static_cast<std::uint16_t>(length);
+  countLines();
+  if (complete) return {};
+  return {false, kIncompleteLoadMessage};
+}
+
+FileResult TextBuffer::saveText(Files& files, std::string_view name) {
+  // Lines are written whole, even past 255 characters (joining lines can make
+  // them that long), so saving never drops text the buffer holds.
+  std::string out;
+  out.reserve(textLength + lineCount);
+  for (std::uint16_t pos = 0; pos < textLength;) {
+    std::uint16_t end = lineEnd(pos);
+    std::transform(bytes.data() + pos, bytes.data() + end, std::back_inserter(out), shownByte);
+    out += "\r\n";
+    pos = static_cast<std::uint16_t>(end + 1);
+  }
+  FileResult result = files.write(name, out);
+  if (result) modified = false;
+  return result;
+}
+
+void TextBuffer::setFileMaskFor(std::string_view fileName, std::string_view tabSettings) {
+  fileName = trimFileName(fileName);
+  if (std::size_t dot = fileName.find('.'); dot != std::string_view::npos) {
+    fileMask = ShortStr("*").append(fileName.substr(dot)).substr(0, kFileMaskLength);
+  }
+  tabWidth = tabWidthFor(tabSettings, fileMask);
+}
+
+ShortStr TextBuffer::setTabWidth(std::uint8_t width, std::string_view tabSettings) {
+  assert(width >= 1 && width <= 80);
+  tabWidth = width;
+  ShortStr table(tabSettings);
+  std::string_view key = tabKey(fileMask);
+  // An extension of fewer than three characters is never looked up, so an
+  // entry for it would only push real entries out of the table.
+  if (key.empty()) return table;
+  ShortStr field = wordToText(width).append(" ").substr(0, 2);
+  std::size_t found = table.find(key);
+  if (found != std::string::npos && found + 5 <= kTabSettingsLength) {
+    if (table.size() < found + 5) table.resize(found + 5, ' ');
+    table[found + 3] = field[0];
+    table[found + 4] = field[1];
+    return table;
+  }
+  return (ShortStr(key) + field.view() + "," + table.view()).substr(0, kTabSettingsLength);
+}
+
+ShortStr TextBuffer::wordAt(std::uint16_t p) const {
+  p = std::min(p, textLength);
+  while (p > 0 && !isWordBreak(static_cast<std::uint8_t>(bytes[p - 1]))) --p;
+  ShortStr rest = readLine(p);
+  std::size_t end = 0;
+  while (end < rest.size() && !isWordBreak(rest.byte(end))) ++end;
+  return rest.substr(0, end);
+}

@@ -1,0 +1,139 @@
+// TextBuffer: the editor's whole text, its line model and its tab widths.
+//
+// The text lives in one fixed array of 40000 bytes, lines separated by a
+// single CR (13), the last line without one. The editor takes the cursor line
+// out as a ShortStr (`editLine`, with the copy `bufferLine` as it was read)
+// and writes it back with `commitLine`, the one primitive that changes a line;
+// a CR put into `editLine` splits the line, a blank appended to `bufferLine`
+// swallows the following CR and so joins two lines. Offsets, lines and columns
+// are 16-bit and count from 0.
+//
+// One TextBuffer is owned by the editor for the whole run and passed by
+// reference; it holds no references itself. Operations that the user must
+// hear about return the CP852 message to show; showing it is the caller's.
+// Files go through the Files interface, so a failed save keeps the old file.
+// Tab widths per file extension come from the configuration's tab table
+// ("TXT8 ,TVX12,": three-letter extension, two-character width, comma), which
+// the caller owns and passes in.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "platform/cp852.h"
+#include "platform/files.h"
+#include "platform/short_str.h"
+
+inline constexpr std::string_view kBufferFullMessage = "SOUBOR DOSÁHL MAX.DÉLKU"_cp852;
+inline constexpr std::string_view kIncompleteLoadMessage = "SOUBOR NENÍ ZOBRAZEN CELÝ"_cp852;
+
+// TAB, blank, "*", "+", ",", "-", "/", ":" and "=".
+bool isSeparator(std::uint8_t ch);
+// Every separator, and CR, "'", "(", ")", ".", ";" and "`".
+bool isWordBreak(std::uint8_t ch);
+
+// Whether cursor column `c` (the cursor before character c + 1) of `line`
+// starts a word: a separator before it and a non-separator after it, or a
+// non-separator at column 0. Ctrl+Left and Ctrl+Right keep moving while this
+// is false, so they stop where a separator is followed by a word.
+bool isWordStart(std::string_view line, std::uint16_t c);
+
+// The tab width the table gives files matching `mask` ("*.TXT"): the entry
+// whose three characters equal characters 3 to 5 of the mask, found at any
+// position of the table; 12 for an unknown extension, a mask with a shorter
+// extension, or a width field outside 1 to 80 (such as a blank one).
+std::uint8_t tabWidthFor(std::string_view tabSettings, std::string_view mask);
+
+struct LineColumn {
+  std::uint16_t line = 0;
+  std::uint16_t column = 0;
+  friend bool operator==(const LineColumn&, const LineColumn&) = default;
+};
+
+struct CommitResult {
+  bool written = false;
+  std::string_view error;  // kBufferFullMessage when the text would not fit
+  explicit operator bool() const { return written; }
+};
+
+struct LoadResult {
+  bool complete = true;
+  std::string_view message;  // kIncompleteLoadMessage when something was left out
+  explicit operator bool() const { return complete; }
+};
+
+struct TextBuffer {
+  static constexpr std::uint16_t kCapacity = 40000;
+  static constexpr std::uint8_t kDefaultTabWidth = 12;
+
+  std::array<char, kCapacity> bytes{};
+  std::uint16_t textLength = 0;
+  std::uint16_t lineCount = 1;
+  bool modified = false;      // differs from the file on disk
+  bool needsCompile = true;   // changed since the last compile
+
+  ShortStr editLine;    // the cursor line being edited
+  ShortStr bufferLine;  // the cursor line as read from the text
+  std::uint16_t lineStart = 0;
+
+  std::uint8_t tabWidth = kDefaultTabWidth;  // 1 to 80
+  ShortStr fileMask = "*.TVX";               // "*" and the current file's extension
+
+  std::string_view text() const { return {bytes.data(), textLength}; }
+
+  // The offset after skipping `n` lines from `start`, each with its CR; stops
+  // at textLength when fewer lines follow.
+  std::uint16_t lineOffset(std::uint16_t start, std::uint16_t n) const;
+  // Line and column of the byte after offset `p`: for a CR at `p` the next
+  // line's column 0, otherwise `p`'s line and the column after `p`.
+  LineColumn positionToLineColumn(std::uint16_t p) const;
+  // With `p` the offset of a CR: `p` minus the offset of the CR before it, or
+  // minus 0 when there is none (so the length of the line before `p`, plus one
+  // unless that line is line 0).
+  std::uint16_t lengthBeforeBreak(std::uint16_t p) const;
+  // The line at `pos` as the editor shows it: bytes below 30 other than TAB
+  // become blanks, cut to 255 characters. `pos` moves one past the CR, or to
+  // textLength + 1 when the text ended; past that the line is empty.
+  ShortStr readLine(std::uint16_t& pos) const;
+  // Recomputes lineCount: 1 plus the CRs of the text.
+  std::uint16_t countLines();
+
+  // The screen column after the first `n` characters of `line`.
+  std::uint16_t screenColumn(std::string_view line, std::size_t n) const;
+  // The 1-based index of the first character at which the running screen
+  // column is no longer below `column`, or one past the end of the line.
+  std::uint16_t charIndexAtColumn(std::string_view line, std::uint16_t column) const;
+
+  // Writes `editLine` in place of `bufferLine`, which stands at `start`. Not
+  // written when the two are equal, or when the text would outgrow the buffer
+  // (then nothing changes and `editLine` keeps the change for a later try).
+  CommitResult commitLine(std::uint16_t start);
+
+  // Replaces the text with the file's lines (CR between them). A file that
+  // cannot be read gives an empty text and counts as complete. Incomplete when
+  // the text did not fit (the first 40000 bytes are kept) or a line longer
+  // than 255 characters was cut. Leaves `modified` alone; sets needsCompile.
+  LoadResult loadText(Files& files, std::string_view name);
+  // Writes every line followed by CR LF, bytes below 30 other than TAB as
+  // blanks; an empty last line is not written. Clears `modified` on success.
+  // The caller stores the cursor in the recent-file list first.
+  FileResult saveText(Files& files, std::string_view name);
+
+  // For a new current file: `fileMask` becomes "*" and the name from its "."
+  // on (unchanged for a name without "."), and tabWidth follows the table.
+  void setFileMaskFor(std::string_view fileName, std::string_view tabSettings);
+  // Sets tabWidth (1 to 80) and returns the table with the current
+  // extension's entry set to it, a new entry put in front when it had none.
+  ShortStr setTabWidth(std::uint8_t width, std::string_view tabSettings);
+
+  // The word around offset `p`: from the nearest word break before `p` up to
+  // the next one on that line.
+  ShortStr wordAt(std::uint16_t p) const;
+
+ private:
+  // Offset of the CR ending the line at `pos`, or textLength.
+  std::uint16_t lineEnd(std::uint16_t pos) const;
+  std::uint16_t columnAfter(std::uint16_t column, char ch) const;
+};
