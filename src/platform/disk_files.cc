@@ -86,8 +86,7 @@ std::optional<std::string> DiskFiles::findOnDisk(std::string_view name) const {
 }
 
 std::optional<std::string> DiskFiles::read(std::string_view name) {
-  name = trimFileName(name);
-  if (!checkFileName(name)) return std::nullopt;
+  if (!prepareFileName(name)) return std::nullopt;
   std::optional<std::string> diskName = findOnDisk(name);
   if (!diskName) return std::nullopt;
   int fd = ::open(pathOf(*diskName).c_str(), O_RDONLY | O_CLOEXEC);
@@ -114,8 +113,7 @@ std::optional<std::string> DiskFiles::read(std::string_view name) {
 }
 
 FileResult DiskFiles::write(std::string_view name, std::string_view bytes) {
-  name = trimFileName(name);
-  if (FileResult valid = checkFileName(name); !valid) return valid;
+  if (FileResult valid = prepareFileName(name); !valid) return valid;
   std::string target = pathOf(findOnDisk(name).value_or(cp852::toUtf8(name)));
   struct stat info {};
   if (::lstat(target.c_str(), &info) == 0 && S_ISLNK(info.st_mode)) {
@@ -162,15 +160,13 @@ FileResult DiskFiles::writeReplacing(const std::string& target, std::string_view
 }
 
 bool DiskFiles::exists(std::string_view name) {
-  name = trimFileName(name);
-  if (!checkFileName(name)) return false;
+  if (!prepareFileName(name)) return false;
   std::optional<std::string> diskName = findOnDisk(name);
   return diskName && isRegularFile(pathOf(*diskName));
 }
 
 FileResult DiskFiles::remove(std::string_view name) {
-  name = trimFileName(name);
-  if (FileResult valid = checkFileName(name); !valid) return valid;
+  if (FileResult valid = prepareFileName(name); !valid) return valid;
   std::optional<std::string> diskName = findOnDisk(name);
   if (!diskName) return failure(name, ENOENT);
   if (::unlink(pathOf(*diskName).c_str()) != 0) return failure(name, errno);
@@ -178,10 +174,8 @@ FileResult DiskFiles::remove(std::string_view name) {
 }
 
 FileResult DiskFiles::rename(std::string_view from, std::string_view to) {
-  from = trimFileName(from);
-  to = trimFileName(to);
-  if (FileResult valid = checkFileName(from); !valid) return valid;
-  if (FileResult valid = checkFileName(to); !valid) return valid;
+  if (FileResult valid = prepareFileName(from); !valid) return valid;
+  if (FileResult valid = prepareFileName(to); !valid) return valid;
   std::optional<std::string> source = findOnDisk(from);
   if (!source) return failure(from, ENOENT);
   // Never replace another file: the caller deletes it first if it means to.

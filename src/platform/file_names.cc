@@ -44,6 +44,11 @@ FileResult checkFileName(std::string_view name) {
   return {false, "invalid file name \"" + cp852::toUtf8(name) + "\": files are only in the current directory"};
 }
 
+FileResult prepareFileName(std::string_view& name) {
+  name = trimFileName(name);
+  return checkFileName(name);
+}
+
 bool sameFileName(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i) {

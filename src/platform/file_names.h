@@ -20,6 +20,10 @@ std::string_view trimFileName(std::string_view name);
 // directory). The error names the refused name.
 FileResult checkFileName(std::string_view name);
 
+// Trims `name` in place, then checks it: the first step of every file
+// operation.
+FileResult prepareFileName(std::string_view& name);
+
 // Whether two names spell the same file (ASCII letters compared without case).
 bool sameFileName(std::string_view a, std::string_view b);
 

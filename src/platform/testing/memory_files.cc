@@ -12,16 +12,14 @@ std::map<std::string, std::string>::iterator MemoryFiles::find(std::string_view 
 }
 
 std::optional<std::string> MemoryFiles::read(std::string_view name) {
-  name = trimFileName(name);
-  if (!checkFileName(name)) return std::nullopt;
+  if (!prepareFileName(name)) return std::nullopt;
   auto it = find(name);
   if (it == files.end()) return std::nullopt;
   return it->second;
 }
 
 FileResult MemoryFiles::write(std::string_view name, std::string_view bytes) {
-  name = trimFileName(name);
-  if (FileResult valid = checkFileName(name); !valid) return valid;
+  if (FileResult valid = prepareFileName(name); !valid) return valid;
   if (!failWrites.empty()) return {false, failWrites};
   auto it = find(name);
   std::string stored = it == files.end() ? std::string(name) : it->first;
@@ -31,13 +29,11 @@ FileResult MemoryFiles::write(std::string_view name, std::string_view bytes) {
 }
 
 bool MemoryFiles::exists(std::string_view name) {
-  name = trimFileName(name);
-  return checkFileName(name) && find(name) != files.end();
+  return prepareFileName(name) && find(name) != files.end();
 }
 
 FileResult MemoryFiles::remove(std::string_view name) {
-  name = trimFileName(name);
-  if (FileResult valid = checkFileName(name); !valid) return valid;
+  if (FileResult valid = prepareFileName(name); !valid) return valid;
   auto it = find(name);
   if (it == files.end()) return {false, std::string(name) + ": No such file or directory"};
   files.erase(it);
@@ -45,10 +41,8 @@ FileResult MemoryFiles::remove(std::string_view name) {
 }
 
 FileResult MemoryFiles::rename(std::string_view from, std::string_view to) {
-  from = trimFileName(from);
-  to = trimFileName(to);
-  if (FileResult valid = checkFileName(from); !valid) return valid;
-  if (FileResult valid = checkFileName(to); !valid) return valid;
+  if (FileResult valid = prepareFileName(from); !valid) return valid;
+  if (FileResult valid = prepareFileName(to); !valid) return valid;
   auto source = find(from);
   if (source == files.end()) return {false, std::string(from) + ": No such file or directory"};
   auto existing = find(to);
