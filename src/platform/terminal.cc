@@ -24,7 +24,7 @@ constexpr std::string_view kPopKittyFlags = "\x1b[<u";
 
 constexpr int kAnswerWaitMs = 300;
 // How long the rest of a sequence may take to arrive once it has begun.
-constexpr int kSequenceWaitMs = 30;
+constexpr int kSequenceWaitMs = 50;
 // During long work that only asks whether a key is waiting, the screen is
 // still shown this often.
 constexpr int kRefreshMs = 40;
@@ -49,6 +49,9 @@ TerminalStart Terminal::start() {
   const std::string failure = tty_.enter(inputFd_, outputFd_, kRestoreBytes);
   if (!failure.empty()) return {false, "cannot set up the terminal: " + failure};
   started_ = true;
+  kitty_ = kittyAnswered_ = attributesAnswered_ = false;
+  noticeShown_ = false;
+  renderer_.invalidate();
   readSize();
   askTerminal();
   return {};
@@ -81,6 +84,7 @@ bool Terminal::keyPressed() {
 }
 
 std::uint8_t Terminal::readKey() {
+  if (!started_ && keys_.empty()) return 27;
   while (keys_.empty()) waitForInput(-1);
   const InputEvent key = keys_.front();
   if (scanCodePending_) {
@@ -106,7 +110,7 @@ std::uint8_t Terminal::shiftState() {
 
 void Terminal::waitForInput(int timeoutMs) {
   render();
-  if (!keys_.empty()) return;
+  if (!started_ || !keys_.empty()) return;
   lastShift_ = 0;
   if (timeoutMs < 0) {
     while (!pump(-1)) {

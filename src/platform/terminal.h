@@ -10,7 +10,9 @@
 // reason and end without drawing. `start` switches to raw mode and the
 // alternate screen and asks whether the terminal speaks the kitty keyboard
 // protocol (keys typed meanwhile are kept). `stop`, the destructor, exit()
-// and the ending signals all restore the terminal. The descriptors stay the
+// and the ending signals all restore the terminal; `start` may follow `stop`
+// again (the screen is then drawn anew). While not started there is no input:
+// `readKey` gives Esc and waits end at once. The descriptors stay the
 // caller's. At most one Terminal can be started at a time.
 //
 // A terminal smaller than 80x25 shows a notice instead of the screen until it
@@ -44,7 +46,7 @@ class Terminal final : public Console {
   ~Terminal() override { stop(); }
 
   TerminalStart start();
-  // Restores the terminal. Idempotent; the Terminal cannot be used after it.
+  // Restores the terminal. Idempotent.
   void stop();
 
   // Whether the terminal answered the kitty keyboard query at start.
