@@ -5,7 +5,9 @@
 // existing file whatever the case of its name on disk; a new file is created
 // with the name as given. Writing a whole file goes through a temporary file
 // that is renamed over the old one, so a failed write leaves the old file
-// intact. Failures come back as values with a reason a user can read.
+// intact. Empty names, "." and "..", and names holding "/", "\\" or control
+// characters are refused. Failures come back as values with a reason a user
+// can read.
 //
 // The real implementation is DiskFiles; tests use MemoryFiles from
 // platform/testing.
@@ -31,6 +33,8 @@ class Files {
   virtual FileResult write(std::string_view name, std::string_view bytes) = 0;
   virtual bool exists(std::string_view name) = 0;
   virtual FileResult remove(std::string_view name) = 0;
+  // Never replaces another file: fails when `to` already names one (a change
+  // of case alone is allowed).
   virtual FileResult rename(std::string_view from, std::string_view to) = 0;
   // Names of the regular files matching a DOS mask such as "*.TVX"
   // (case-insensitive), sorted.
