@@ -40,7 +40,8 @@ struct TerminalStart {
 
 class Terminal final : public Console {
  public:
-  Terminal(int inputFd, int outputFd) : inputFd_(inputFd), outputFd_(outputFd) {}
+  // By default the standard input and output.
+  explicit Terminal(int inputFd = 0, int outputFd = 1) : inputFd_(inputFd), outputFd_(outputFd) {}
   Terminal(const Terminal&) = delete;
   Terminal& operator=(const Terminal&) = delete;
   ~Terminal() override { stop(); }
