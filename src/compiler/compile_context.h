@@ -50,6 +50,7 @@
 #include <vector>
 
 #include "compiler/names.h"
+#include "expr/expression.h"
 #include "linker/code_image.h"
 #include "platform/short_str.h"
 
@@ -191,6 +192,7 @@ struct CompileContext {
   // here too, each declared by its own stage's header.
   NameTables names;
   CodeImage code;
+  ExpressionState expr;
 
   bool ok() const { return CompileError.empty(); }
 };

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "compiler/compile_context.h"
+#include "linker/reference_record.h"
 #include "platform/cp852.h"
 #include "platform/text.h"
 
@@ -48,6 +49,14 @@ void CodeImage::FlushCodeWindow(int n, WorkFile& codeFile) {
   std::copy(window.begin() + n, window.end(), window.begin());
   std::fill(window.end() - n, window.end(), 0);
   WindowBase = static_cast<std::uint16_t>(WindowBase + n);
+}
+
+bool DeferBuffer::holdReference(const ShortStr& operand, std::uint16_t editorLine, std::uint16_t statementEnd,
+                                std::uint16_t sourceLine) {
+  if (referenceCount >= static_cast<int>(references.size())) return false;
+  references[static_cast<std::size_t>(referenceCount++)] =
+      DeferredReference{count, operand, editorLine, statementEnd, sourceLine};
+  return true;
 }
 
 std::uint8_t CodeImage::lastByte(int k) const {
@@ -173,3 +182,20 @@ void InsertBeforeLastByte(CompileContext& ctx, std::uint8_t byte) {
 }
 
 void FlushCode(CompileContext& ctx) { ctx.code.flushAll(ctx.work.code); }
+
+void EmitDeferred(CompileContext& ctx) {
+  DeferBuffer held = ctx.code.defer;
+  if (!held.open()) return;
+  ctx.code.defer = DeferBuffer{};
+  EmitCode(ctx, 5);
+  EmitCode(ctx, static_cast<std::uint8_t>(held.size()));
+  int nextReference = 0;
+  for (int k = 1; k <= held.size() && ctx.ok(); ++k) {
+    if (nextReference < held.referenceCount && held.references[static_cast<std::size_t>(nextReference)].position == k) {
+      const DeferredReference& reference = held.references[static_cast<std::size_t>(nextReference++)];
+      WriteReferenceRecord(ctx, reference.operand.view(), reference.editorLine, reference.statementEnd,
+                           reference.sourceLine);
+    }
+    EmitCode(ctx, held.bytes[static_cast<std::size_t>(k)]);
+  }
+}

@@ -62,15 +62,31 @@ struct TraceTable {
   bool markPlaced = false;
 };
 
+// A reference made while bytes are held back: its record is written when
+// the placeholder is really emitted, because only then its address and
+// listing place are known.
+struct DeferredReference {
+  int position = 0;  // of the first placeholder byte in the buffer
+  ShortStr operand;
+  std::uint16_t editorLine = 0;
+  std::uint16_t statementEnd = 0;
+  std::uint16_t sourceLine = 0;
+};
+
 // Display bytes held back until their number is known. count 0: closed;
 // count 1: open and empty; a byte is stored at position count.
 struct DeferBuffer {
   static constexpr int kCapacity = 255;
   int count = 0;
   std::array<std::uint8_t, kCapacity + 1> bytes{};  // positions 1 to 255
+  int referenceCount = 0;
+  std::array<DeferredReference, kCapacity / 2 + 1> references;
 
   bool open() const { return count != 0; }
   int size() const { return count == 0 ? 0 : count - 1; }
+  // Notes a reference whose placeholder is the next byte; false when full.
+  bool holdReference(const ShortStr& operand, std::uint16_t editorLine, std::uint16_t statementEnd,
+                     std::uint16_t sourceLine);
 };
 
 inline constexpr std::uint8_t kTraceMark = 63;
@@ -129,6 +145,9 @@ void EmitWord(CompileContext& context, std::uint16_t word);
 // The block directives, reporting through the error procedure.
 void StartBlock(CompileContext& context, std::uint16_t address, std::uint16_t kind);
 void SetRunAddress(CompileContext& context, std::uint16_t address, std::uint16_t kind);
+// Closes the deferral and emits what it held: 5, the number of bytes, the
+// bytes. Nothing when no deferral is open.
+void EmitDeferred(CompileContext& context);
 // SENDV: `byte` goes in front of the last emitted byte.
 void InsertBeforeLastByte(CompileContext& context, std::uint8_t byte);
 // End of the second run: the window's bytes to the code file.

@@ -1,0 +1,289 @@
+#include "expr/constants.h"
+
+#include <array>
+
+#include "compiler/compile_context.h"
+#include "compiler/names.h"
+
+namespace {
+
+// The character at 1-based pos; the text counts as followed by blanks.
+char at(std::string_view text, std::size_t pos) { return pos >= 1 && pos <= text.size() ? text[pos - 1] : ' '; }
+
+bool isDigit(char ch) { return ch >= '0' && ch <= '9'; }
+
+int hexValue(char ch) {
+  if (isDigit(ch)) return ch - '0';
+  if (ch >= 'A' && ch <= 'F') return ch - 'A' + 10;
+  if (ch >= 'a' && ch <= 'f') return ch - 'a' + 10;
+  return -1;
+}
+
+bool endsBinary(char ch) {
+  return ch == '\t' || ch == ' ' || ch == ',' || ch == ';' || ch == '+' || ch == '-' || ch == '*' || ch == '/';
+}
+
+bool startsWith(std::string_view text, std::size_t pos, std::string_view word) {
+  return pos >= 1 && pos - 1 <= text.size() && text.substr(pos - 1, word.size()) == word;
+}
+
+// Binary literal after the "%" at `start`.
+std::uint16_t parseBinary(std::string_view text, std::size_t start, std::size_t& pos, int& size) {
+  std::size_t p = start + 1;
+  std::uint32_t value = 0;
+  int digits = 0;
+  for (; !endsBinary(at(text, p)); ++p) {
+    char ch = at(text, p);
+    if (ch != '0' && ch != '1') return 0;
+    value = value * 2 + static_cast<std::uint32_t>(ch - '0');
+    if (value > 0xFFFF) return 0;
+    ++digits;
+  }
+  if (digits == 0) return 0;
+  size = digits <= 8 ? 1 : 2;
+  pos = p;
+  return static_cast<std::uint16_t>(value);
+}
+
+// Hexadecimal literal after the "$" at `start`. It ends at the first
+// character that is not a hexadecimal digit, so "$2)" reads 2 and leaves the
+// parenthesis to the caller instead of passing as 0.
+std::uint16_t parseHex(std::string_view text, std::size_t start, std::size_t& pos, int& size) {
+  std::size_t p = start + 1;
+  std::uint32_t value = 0;
+  int digits = 0;
+  for (; p <= text.size() && hexValue(text[p - 1]) >= 0; ++p) {
+    value = value * 16 + static_cast<std::uint32_t>(hexValue(text[p - 1]));
+    if (value > 0xFFFF) return 0;
+    ++digits;
+  }
+  if (digits == 0) return 0;
+  size = (digits + 1) / 2;
+  pos = p;
+  return static_cast<std::uint16_t>(value);
+}
+
+std::uint16_t parseDecimal(std::string_view text, std::size_t start, std::size_t& pos, int& size) {
+  std::size_t p = start;
+  std::uint32_t value = 0;
+  int digits = 0;
+  while (isDigit(at(text, p)) && value < 65536) {
+    value = value * 10 + static_cast<std::uint32_t>(at(text, p) - '0');
+    ++digits;
+    ++p;
+  }
+  if (digits == 0 || value > 0xFFFF) return 0;
+  size = digits <= 3 && value <= 255 ? 1 : 2;
+  pos = p;
+  return static_cast<std::uint16_t>(value);
+}
+
+// Where a constant operand expression stops.
+bool endsOperand(std::string_view text, std::size_t pos) {
+  if (pos > text.size()) return true;
+  char ch = text[pos - 1];
+  return ch == ':' || ch == '\\' || ch == ',' || ch == ';' || ch == ')' || ch == '=';
+}
+
+bool endsStatement(std::string_view text, std::size_t pos) {
+  return pos > text.size() || text[pos - 1] == ':' || text[pos - 1] == '\\';
+}
+
+void skipBlanks(std::string_view text, std::size_t& pos) {
+  while (pos <= text.size() && text[pos - 1] == ' ') ++pos;
+}
+
+// The operator in front of a term, or 0 when none stands at pos.
+char readOperator(std::string_view text, std::size_t& pos) {
+  char ch = at(text, pos);
+  if (pos <= text.size() && (ch == '+' || ch == '-' || ch == '*' || ch == '/')) {
+    ++pos;
+    return ch;
+  }
+  static constexpr std::array<std::pair<std::string_view, char>, 4> kWords = {
+      {{"MOD ", 'M'}, {"AND ", 'A'}, {"OR ", 'O'}, {"XOR ", 'X'}}};
+  for (const auto& [word, op] : kWords) {
+    if (startsWith(text, pos, word)) {
+      pos += word.size();
+      return op;
+    }
+  }
+  return 0;
+}
+
+bool applyMultiplicative(char op, std::uint16_t& left, std::uint16_t right) {
+  switch (op) {
+    case '*': left = static_cast<std::uint16_t>(left * right); return true;
+    case '/':
+      if (right == 0) return false;
+      left = static_cast<std::uint16_t>(left / right);
+      return true;
+    case 'M':
+      if (right == 0) return false;
+      left = static_cast<std::uint16_t>(left % right);
+      return true;
+    case 'A': left &= right; return true;
+    case 'O': left |= right; return true;
+    case 'X': left ^= right; return true;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::uint16_t ParseNumber(std::string_view text, std::size_t& pos, int& size) {
+  size = 0;
+  while (pos <= text.size() && (text[pos - 1] == ' ' || text[pos - 1] == ',')) ++pos;
+  char ch = at(text, pos);
+  if (pos > text.size()) return 0;
+  if (ch == '%') return parseBinary(text, pos, pos, size);
+  if (ch == '$') return parseHex(text, pos, pos, size);
+  if (ch == '"' && pos + 2 <= text.size() && text[pos + 1] == '"') {
+    size = 1;
+    pos += 3;
+    return static_cast<std::uint8_t>(text[pos - 3]);
+  }
+  if (ch == '"' && pos + 3 <= text.size() && text[pos + 2] == '"') {
+    size = 2;
+    std::uint16_t value = static_cast<std::uint16_t>(static_cast<std::uint8_t>(text[pos]) +
+                                                     256 * static_cast<std::uint8_t>(text[pos + 1]));
+    pos += 4;
+    return value;
+  }
+  return parseDecimal(text, pos, pos, size);
+}
+
+std::uint16_t EvalConstOperand(CompileContext& ctx, std::string_view text, std::size_t& pos,
+                               OperandKind& kind) {
+  kind = kByte;
+  ctx.expr.DataTargetFlag = false;
+  if ((at(text, pos) == ',' || at(text, pos) == ' ') && pos + 1 <= text.size() && text[pos] == ',') {
+    kind = kMissing;
+    return 0;
+  }
+  while (pos <= text.size() && (text[pos - 1] == ' ' || text[pos - 1] == ',')) ++pos;
+  if (pos > text.size()) {
+    kind = kMissing;
+    return 0;
+  }
+
+  constexpr int kMaxTerms = 18;
+  std::array<std::uint16_t, kMaxTerms> terms{};
+  std::array<char, kMaxTerms> operators{};
+  int count = 0;
+  bool word = false;
+  while (!endsOperand(text, pos)) {
+    char op = readOperator(text, pos);
+    if (count == 0) {
+      if (op == 0) op = '+';
+      if (op != '+' && op != '-') {
+        kind = kMalformed;
+        return 0;
+      }
+    } else if (op == 0) {
+      kind = kMalformed;
+      return 0;
+    }
+    if (count == kMaxTerms) {
+      kind = kMalformed;
+      return 0;
+    }
+    skipBlanks(text, pos);
+    bool complement = startsWith(text, pos, "NOT ");
+    if (complement) pos += 4;
+    int size = 0;
+    std::size_t literalEnd = pos;
+    std::uint16_t value = ParseNumber(text, literalEnd, size);
+    if (size > 0) {
+      pos = literalEnd;
+      if (size >= 2) word = true;
+    } else {
+      std::string_view rest = pos <= text.size() ? text.substr(pos - 1) : std::string_view();
+      std::string_view name = leadingName(rest);
+      if (name.empty()) {
+        kind = kMalformed;
+        return 0;
+      }
+      int index = LookupName(ctx, name);
+      if (index < 0) {
+        kind = kUnknownName;
+        while (!endsStatement(text, pos) && text[pos - 1] != ';' && text[pos - 1] != ',') ++pos;
+        return 0;
+      }
+      const NameEntry& entry = ctx.names.names.entries[static_cast<std::size_t>(index)];
+      value = entry.value;
+      if ((entry.type & 3) == 2) ctx.expr.DataTargetFlag = true;
+      if (index > 5 || complement) word = true;
+      pos += name.size();
+    }
+    if (complement) value = static_cast<std::uint16_t>(~value);
+    terms[static_cast<std::size_t>(count)] = value;
+    operators[static_cast<std::size_t>(count)] = op;
+    ++count;
+    skipBlanks(text, pos);
+  }
+  if (count == 0) {
+    kind = kMalformed;
+    return 0;
+  }
+
+  // The multiplicative operators bind first, all alike and from the left;
+  // then the first term's sign; then the sums.
+  std::uint16_t result = 0;
+  std::uint16_t segment = terms[0];
+  char segmentSign = '+';
+  bool first = true;
+  for (int i = 1; i <= count; ++i) {
+    char op = i < count ? operators[static_cast<std::size_t>(i)] : '+';
+    if (i < count && op != '+' && op != '-') {
+      if (!applyMultiplicative(op, segment, terms[static_cast<std::size_t>(i)])) {
+        kind = kMalformed;
+        return 0;
+      }
+      continue;
+    }
+    if (first) {
+      result = operators[0] == '-' ? static_cast<std::uint16_t>(0 - segment) : segment;
+      first = false;
+    } else {
+      result = static_cast<std::uint16_t>(segmentSign == '-' ? result - segment : result + segment);
+    }
+    if (i < count) {
+      segmentSign = op;
+      segment = terms[static_cast<std::size_t>(i)];
+    }
+  }
+  if (word || result > 255) kind = kWord;
+  if (at(text, pos) == ';' && pos <= text.size()) kind = kMissing;
+  return result;
+}
+
+std::uint16_t ParsePauseTime(std::string_view text, std::size_t& pos, OperandKind& kind) {
+  while (pos <= text.size() && (text[pos - 1] == ' ' || text[pos - 1] == ';' || text[pos - 1] == ',')) ++pos;
+  if (pos > text.size()) {
+    kind = kMissing;
+    return 0;
+  }
+  kind = kByte;
+  // Counted wide: a long duration must be refused, not wrap to a short one.
+  std::uint32_t seconds = 0;
+  while (isDigit(at(text, pos))) {
+    if (seconds < 100000) seconds = seconds * 10 + static_cast<std::uint32_t>(at(text, pos) - '0');
+    ++pos;
+  }
+  std::uint32_t hundredths = seconds * 100;
+  if (at(text, pos) == '.' && pos <= text.size()) {
+    ++pos;
+    if (isDigit(at(text, pos))) {
+      hundredths += static_cast<std::uint32_t>(at(text, pos) - '0') * 10;
+      ++pos;
+      if (isDigit(at(text, pos))) {
+        hundredths += static_cast<std::uint32_t>(at(text, pos) - '0');
+        ++pos;
+      }
+    }
+    // Finer decimals are accepted and not counted.
+    while (isDigit(at(text, pos))) ++pos;
+  }
+  return static_cast<std::uint16_t>(hundredths > 0xFFFF ? 0xFFFF : hundredths);
+}
