@@ -1,0 +1,18 @@
+// The statements that define names: label lines, "@NAME=..." and
+// "SYMBOL NAME=..." definitions (named constants, variable names, text
+// symbols), inline data "@expr", and character substitutions "c"=code.
+//
+// Each takes the statement text S (upper case outside double quotes) of
+// ctx.statement, fills the name tables of the context and reports failures
+// through the error procedure. None of them writes a listing line; a label
+// becomes the label column of the next one.
+#pragma once
+
+#include "platform/short_str.h"
+
+struct CompileContext;
+
+void compileLabelLine(CompileContext& ctx, const ShortStr& S);
+// "@NAME=...", "SYMBOL NAME=..." and the inline data "@expr".
+void compileDefinition(CompileContext& ctx, const ShortStr& S);
+void compileCharSubstitution(CompileContext& ctx, const ShortStr& S);
