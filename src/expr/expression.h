@@ -48,6 +48,7 @@ struct ExpressionState {
   // Stack slots of the statement's pushed partial results.
   int slotCounter = 0;
 
+  void resetForRun(bool /*prePass*/) { *this = ExpressionState{}; }
   void resetForStatement() {
     tokens.clear();
     slotCounter = 0;

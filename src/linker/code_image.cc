@@ -7,7 +7,7 @@
 #include "platform/cp852.h"
 #include "platform/text.h"
 
-void CodeImage::resetForRun() {
+void CodeImage::resetForRun(bool /*prePass*/) {
   LocationCounter = 0;
   RunAddress = 0;
   WindowBase = 0;

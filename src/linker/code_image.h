@@ -111,7 +111,7 @@ struct CodeImage {
   ShortStr ListingCodes;
 
   // Back to the state at the start of a run.
-  void resetForRun();
+  void resetForRun(bool prePass);
 
   // Stores one byte at the LocationCounter.
   std::string_view EmitByte(std::uint8_t byte, WorkFile& codeFile);
