@@ -30,29 +30,43 @@ std::string toUtf8(std::string_view bytes) {
   return out;
 }
 
+Utf8Char decodeUtf8(std::string_view text) {
+  if (text.empty()) return {};
+  const auto lead = static_cast<unsigned char>(text[0]);
+  if (lead < 0x80) return {lead, 1, true};
+  std::size_t extra = 0;
+  char32_t smallest = 0;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    extra = 1;
+    smallest = 0x80;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    extra = 2;
+    smallest = 0x800;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    extra = 3;
+    smallest = 0x10000;
+  } else {
+    return {0, 1, false};  // a stray continuation byte or a bad lead byte
+  }
+  char32_t code = lead & (0x3F >> extra);
+  for (std::size_t k = 1; k <= extra; ++k) {
+    if (k == text.size()) return {};
+    const auto next = static_cast<unsigned char>(text[k]);
+    if ((next & 0xC0) != 0x80) return {0, 1, false};
+    code = (code << 6) | (next & 0x3F);
+  }
+  if (code < smallest || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return {0, extra + 1, false};
+  return {code, extra + 1, true};
+}
+
 std::string fromUtf8(std::string_view text) {
   std::string out;
-  std::size_t i = 0;
-  while (i < text.size()) {
-    auto lead = static_cast<unsigned char>(text[i]);
-    std::size_t extra = lead < 0x80 ? 0 : (lead & 0xE0) == 0xC0 ? 1 : (lead & 0xF0) == 0xE0 ? 2 : (lead & 0xF8) == 0xF0 ? 3 : 4;
-    if (extra == 4 || i + extra >= text.size()) {
-      ++i;  // a stray continuation byte, a bad lead byte or a cut sequence
-      continue;
-    }
-    char32_t code = extra == 0 ? lead : lead & (0x3F >> extra);
-    bool valid = true;
-    for (std::size_t k = 1; k <= extra && valid; ++k) {
-      auto next = static_cast<unsigned char>(text[i + k]);
-      valid = (next & 0xC0) == 0x80;
-      code = (code << 6) | (next & 0x3F);
-    }
-    if (!valid) {
-      ++i;
-      continue;
-    }
-    i += extra + 1;
-    if (int byte = code < 128 ? static_cast<int>(code) : fromUnicode(code); byte >= 0) {
+  while (!text.empty()) {
+    const Utf8Char ch = decodeUtf8(text);
+    if (ch.length == 0) break;  // cut at the end
+    text.remove_prefix(ch.length);
+    if (!ch.valid) continue;
+    if (int byte = ch.code < 128 ? static_cast<int>(ch.code) : fromUnicode(ch.code); byte >= 0) {
       out.push_back(static_cast<char>(byte));
     }
   }

@@ -70,6 +70,16 @@ std::string toUtf8(std::string_view bytes);
 // UTF-8 text to CP852; characters CP852 lacks, and malformed sequences, are dropped.
 std::string fromUtf8(std::string_view text);
 
+// The UTF-8 character at the front of `text`. `length` 0: the bytes there are
+// a correct but cut beginning, more must come. A malformed byte, an overlong
+// form or a surrogate gives `valid` false with the length to skip.
+struct Utf8Char {
+  char32_t code = 0;
+  std::size_t length = 0;
+  bool valid = false;
+};
+Utf8Char decodeUtf8(std::string_view text);
+
 namespace detail {
 
 template <std::size_t N>

@@ -6,13 +6,38 @@
 // kitty keyboard protocol (key events with modifiers, press/repeat/release
 // event types, modifier keys as keys of their own, keypad keys), plus the
 // terminal's answers to the start-up queries. Malformed or unknown sequences
-// are dropped whole without producing anything.
+// are dropped whole without producing anything; so are mouse reports, focus
+// events and the like, which the program never asks for.
 //
 // Keys come out as the PC keyboard reports them: `charCode` non-zero for a
 // character (CP852), or 0 with the extended `scanCode` (Left 75, F9 67,
-// Alt+S 31 ...). A Shift that can only be inferred (an upper-case letter, a
-// shifted symbol, a CSI modifier) is reported as the right Shift, so that Alt
-// with an inferred Shift never looks like the Alt+left Shift gesture.
+// Alt+S 31 ...). Where several modifiers are held, Alt picks the code before
+// Ctrl, Ctrl before Shift (Ctrl+Shift+Left is 115 with both shift bits).
+// Block keys: Ctrl+Insert is the extended 4, Shift+Insert 5, Shift+Delete 6;
+// Shift with the movement keys keeps their codes and only sets the bit.
+// Ctrl+Enter and Ctrl+J are 10, Ctrl+Space a blank with the Ctrl bit, Alt+Esc
+// (ESC ESC, or kitty's) is a plain Esc with the Alt bit.
+//
+// A Shift that can only be inferred (an upper-case letter, a shifted symbol,
+// a CSI modifier) is reported as the right Shift, so that Alt with an
+// inferred Shift never looks like the Alt+left Shift gesture. Where kitty
+// events told which Shift key is down (`modifiersHeld`), that side is used.
+//
+// What the terminal layer does with it:
+//  - The kitty flags worth pushing are 31: disambiguate (1), event types (2),
+//    alternate keys (4), all keys as escape codes (8) and associated text
+//    (16). 8 brings the modifier keys as events of their own; 16 brings the
+//    text a key types, without which a layout's AltGr characters (the "@",
+//    "{" or "#" of a Czech keyboard) would arrive as the plain letter keys.
+//  - `modifiersHeld` is the shift state of the last kModifiers event; while
+//    kitty flags are pushed, each kKey event that is not pasted also tells the
+//    full state in its `shift`. Without kitty it stays 0.
+//  - Bytes are kept from one call to the next: `consumed` says how many were
+//    used. A bracketed paste is held back until its end marker arrives (up to
+//    64 KiB), so the pending buffer must be able to grow that far.
+//  - The terminal must not ask for the cursor position (its answer `CSI 1;n R`
+//    reads as F3 with modifiers) nor send queries answered by OSC or DCS
+//    strings (ESC P and ESC ] read as Alt+Shift+P and Alt+]).
 #pragma once
 
 #include <cstddef>
@@ -32,6 +57,9 @@ struct InputEvent {
   std::uint8_t scanCode = 0;
   std::uint8_t shift = 0;   // PC shift flags that came with the event
   bool keypad = false;      // from the numeric keypad, or the keypad "/"
+  // Text of a bracketed paste (Enter for its line breaks, Tab, characters),
+  // with no shift flags: it was not typed, so no keyboard layout applies.
+  bool pasted = false;
   friend bool operator==(const InputEvent&, const InputEvent&) = default;
 };
 
@@ -44,7 +72,9 @@ struct DecodedInput {
 // Decodes as much of `bytes` as forms whole sequences. When `endOfBurst` is
 // set (no further byte arrived within a short wait), an incomplete sequence
 // is resolved instead of kept: a lone ESC is the Esc key, ESC followed by a
-// character is Alt with that key, and any other cut sequence is dropped.
+// character is Alt with that key, and any other cut sequence is dropped; then
+// everything is consumed.
 // `modifiersHeld` is the shift state known from earlier kitty modifier
-// events; it tells left from right Shift for kitty key events.
+// events; it tells left from right Shift for kitty key events, and it is
+// where a modifier key's press or release starts from.
 DecodedInput decodeInput(std::string_view bytes, bool endOfBurst, std::uint8_t modifiersHeld = 0);
