@@ -222,8 +222,9 @@ std::uint16_t EvalConstOperand(CompileContext& ctx, std::string_view text, std::
     ++count;
     skipBlanks(text, pos);
   }
+  // Nothing before the operand's end, as in "PWM(2)": the operand is left out.
   if (count == 0) {
-    kind = kMalformed;
+    kind = kMissing;
     return 0;
   }
 

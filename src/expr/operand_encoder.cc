@@ -170,7 +170,8 @@ bool EncodeOperands(CompileContext& ctx, std::string_view source, std::size_t& p
     std::uint16_t value = 0;
     if (at(source, pos) != ',') value = EvalConstOperand(ctx, source, pos, kind);
     if (!ctx.ok()) return false;
-    const std::string_view operandText = source.substr(std::min(start - 1, source.size()), pos - start);
+    std::string_view operandText = source.substr(std::min(start - 1, source.size()), pos - start);
+    while (!operandText.empty() && operandText[0] == ' ') operandText.remove_prefix(1);
     const bool missing = kind == kMissing;
     const bool notConstant = kind == kUnknownName || kind == kMalformed;
     if (missing && parsed.hasDefault) value = parsed.defaultValue;

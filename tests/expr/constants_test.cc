@@ -70,6 +70,7 @@ TEST_F(EvalConstOperandTest, ValuesAndKinds) {
       {"", 0, kMissing},
       {" ,5", 0, kMissing},
       {"5;", 5, kMissing},
+      {")", 0, kMissing},
       {"7/0", 0, kMalformed},
       {"7 MOD 0", 0, kMalformed},
       {"1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1", 18, kByte},
