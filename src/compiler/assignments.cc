@@ -1,0 +1,383 @@
+#include "compiler/assignments.h"
+
+#include <algorithm>
+#include <string>
+
+#include "compiler/compile_context.h"
+#include "compiler/instruction_table.h"
+#include "compiler/names.h"
+#include "compiler/statement_compiler.h"
+#include "expr/constants.h"
+#include "expr/expression.h"
+#include "expr/operand_encoder.h"
+#include "linker/code_image.h"
+#include "platform/cp852.h"
+#include "platform/text.h"
+
+namespace {
+
+constexpr std::uint8_t kExchange = 52;     // EX#AB
+constexpr std::uint8_t kReadVariable = 192;
+constexpr std::uint8_t kWriteVariable = 224;
+constexpr std::uint16_t kHighestVariable = 31;
+
+char at(std::string_view text, std::size_t pos) {
+  return pos >= 1 && pos <= text.size() ? text[pos - 1] : '\0';
+}
+
+bool beginsWith(std::string_view text, std::string_view prefix) {
+  return text.substr(0, prefix.size()) == prefix;
+}
+
+// The position of the ")" that closes the "(" at `open`, or 0.
+std::size_t matchingParenthesis(std::string_view text, std::size_t open) {
+  int depth = 0;
+  for (std::size_t pos = open; pos <= text.size(); ++pos) {
+    const char ch = text[pos - 1];
+    if (ch == '(') ++depth;
+    if (ch == ')' && --depth == 0) return pos;
+  }
+  return 0;
+}
+
+// The opcode of the source form whose name is exactly `name`, or -1.
+int sourceOpcode(const InstructionTable& table, std::string_view name) {
+  for (int index = 0; index < InstructionTable::kSourceEnd; ++index) {
+    const ShortStr& entry = table.sourceForm(index);
+    if (InstructionTable::formName(entry) == name) return InstructionTable::opcode(entry);
+  }
+  return -1;
+}
+
+// The comma-separated fields of `argument` from field `skip` on.
+std::string_view fieldsFrom(std::string_view argument, int skip) {
+  std::size_t pos = 0;
+  for (int field = 0; field < skip; ++field) {
+    std::size_t comma = argument.find(',', pos);
+    if (comma == std::string_view::npos) return {};
+    pos = comma + 1;
+  }
+  return argument.substr(pos);
+}
+
+// Target forms with a parenthesis: B(A)=V, OUT(3)=X, PWM(2)=X, LO(N)=X ...
+void compileIndexedTarget(CompileContext& ctx, const ShortStr& entry, std::size_t open) {
+  const std::string_view S = ctx.statement.text.view();
+  const std::size_t close = matchingParenthesis(S, open);
+  if (close == 0) {
+    reportError(ctx, "chybí \")\""_cp852);
+    return;
+  }
+  std::size_t equals = close + 1;
+  while (at(S, equals) == ' ') ++equals;
+  if (at(S, equals) != '=') {
+    reportError(ctx, "znak(y) bez významu"_cp852);
+    return;
+  }
+  std::size_t pos = equals + 1;
+  CompileExpression(ctx, S, pos);
+  if (!ctx.ok()) return;
+  const std::size_t end = pos;
+  const std::string_view items = InstructionTable::itemList(entry);
+  if (std::size_t r = items.find(",r"); r != std::string_view::npos) {
+    // The form's constant items read the leading fields from the statement;
+    // the rest of the argument is a run-time value that goes to #A.
+    const int commas = static_cast<int>(std::count(entry.view().begin(),
+                                                   entry.view().begin() + static_cast<std::ptrdiff_t>(InstructionTable::formName(entry).size() + r + 1), ','));
+    const std::string_view argument = S.substr(open, close - open - 1);
+    const std::string_view rest = fieldsFrom(argument, commas - 2);
+    if (!rest.empty()) {
+      AppendToken(ctx, "U");
+      std::size_t restPos = 1;
+      CompileExpression(ctx, rest, restPos);
+      if (!ctx.ok()) return;
+      AppendToken(ctx, "p");
+    }
+  }
+  if (!ctx.ok()) return;
+  ctx.statement.stackDepth = GenerateExpression(ctx);
+  if (!ctx.ok()) return;
+  std::size_t operands = open + 1;
+  EncodeOperands(ctx, S, operands, entry);
+  if (!ctx.ok()) return;
+  finishStatement(ctx, end);
+}
+
+// Everything after the target: "=", the right side, the store code.
+void compileSimpleTarget(CompileContext& ctx, std::size_t pos, std::uint8_t storeCode, bool registerA) {
+  const std::string_view S = ctx.statement.text.view();
+  while (at(S, pos) == ' ') ++pos;
+  if (at(S, pos) != '=') {
+    reportError(ctx, "nepřípustný znak"_cp852);
+    return;
+  }
+  ++pos;
+  if (pos > S.size()) {
+    reportError(ctx, "chybí tvar"_cp852);
+    return;
+  }
+  CompileExpression(ctx, S, pos);
+  if (!ctx.ok()) return;
+  ExprTokens& tokens = ctx.expr.tokens;
+  // #A=5 loads #A directly instead of loading #B and exchanging.
+  if (registerA && tokens.count == 1 && tokens[1].size() > 0 && tokens[1][0] >= 'A' && tokens[1][0] <= 'Z' &&
+      isSwitchableLoad(ctx.table, tokens[1])) {
+    tokens[1] = switchLoad(tokens[1]);
+    storeCode = 0;
+  }
+  ctx.statement.stackDepth = GenerateExpression(ctx);
+  if (!ctx.ok()) return;
+  if (storeCode != 0) EmitCode(ctx, storeCode);
+  if (!ctx.ok()) return;
+  finishStatement(ctx, pos);
+}
+
+// NAME=expression: a variable, defined on first use while that is allowed.
+void compileNamedVariable(CompileContext& ctx) {
+  const StatementState& statement = ctx.statement;
+  const std::string_view S = statement.text.view();
+  const std::string_view name = leadingName(S);
+  const std::size_t equals = S.find('=');
+  const std::string_view between = S.substr(name.size(), equals - name.size());
+  if (between.find_first_not_of(' ') != std::string_view::npos) {
+    if (statement.startColumn == 1) {
+      reportError(ctx, "schazí \":\""_cp852);
+    } else {
+      reportError(ctx, (ShortStr("\"") + name + "\" neznámé jméno"_cp852).view());
+    }
+    return;
+  }
+  if (LookupName(ctx, name) >= 0) {
+    reportError(ctx, (ShortStr("jméno ") + name + " obsazeno").view());
+    return;
+  }
+  std::size_t namePos = 1;
+  const int variable = LookupVariable(ctx, S, namePos);
+  const bool known = ctx.names.variables.isNamed(variable) && namePos > 1;
+  if (!known && variable >= VariableTable::kCount) {
+    reportError(ctx, "proměnné jsou vyčerpány"_cp852);
+    return;
+  }
+  if (equals + 1 >= S.size()) {
+    reportError(ctx, "znak(y) bez významu"_cp852);
+    return;
+  }
+  std::size_t pos = equals + 2;
+  CompileExpression(ctx, S, pos);
+  if (!ctx.ok()) return;
+  ctx.statement.stackDepth = GenerateExpression(ctx);
+  if (!ctx.ok()) return;
+  if (!known) {
+    if (ShortStr problem = checkLabelName(name); !problem.empty()) {
+      reportError(ctx, problem);
+      return;
+    }
+    if (!ctx.statement.AutoDefineVariables) {
+      reportError(ctx, (ShortStr("schází definice @"_cp852) + name + "=#").view());
+      return;
+    }
+    if (name.size() >= 10) {
+      reportError(ctx, "dlouhé jméno"_cp852);
+      return;
+    }
+    ctx.names.variables.names[static_cast<std::size_t>(variable)] = ShortStr(name);
+  }
+  EmitCode(ctx, static_cast<std::uint8_t>(kWriteVariable + variable));
+  if (!ctx.ok()) return;
+  finishStatement(ctx, pos);
+}
+
+void compileBitAssignment(CompileContext& ctx) {
+  BitForm form;
+  if (!readBitForm(ctx, ctx.statement.text, false, form)) return;
+  const std::uint8_t bitByte = static_cast<std::uint8_t>(192 + form.bit + 16 * form.value);
+  CodeImage& code = ctx.code;
+  if (form.target == BitForm::Target::RegisterB) {
+    EmitCode(ctx, bitByte);
+  } else {
+    const NameTable& names = ctx.names.names;
+    const bool labelHere = names.lastLabel >= 0 &&
+                           names.entries[static_cast<std::size_t>(names.lastLabel)].value == code.LocationCounter;
+    const std::uint8_t previousBit = code.lastByte(2);
+    // Consecutive bit settings of one target share its read and its write.
+    if (code.LocationCounter > 1 && code.windowFill() >= 2 && code.lastByte(1) == form.writeCode &&
+        previousBit >= 192 && previousBit <= 223 && !labelHere && !code.defer.open()) {
+      code.replaceLastByte(bitByte);
+      code.ListingCodes = ShortStr(" ") + wordToText(bitByte).view();
+      EmitCode(ctx, form.writeCode);
+    } else {
+      EmitCode(ctx, form.readCode);
+      EmitCode(ctx, bitByte);
+      EmitCode(ctx, form.writeCode);
+    }
+  }
+  if (!ctx.ok()) return;
+  finishStatement(ctx, form.end);
+}
+
+}  // namespace
+
+bool isBitForm(std::string_view text) {
+  const std::size_t equals = text.find('=');
+  if (equals == std::string_view::npos) return false;
+  for (std::size_t i = equals; i-- > 0;) {
+    if (text[i] == ')') return false;
+    if (text[i] == ',') return true;
+  }
+  return false;
+}
+
+bool readBitForm(CompileContext& ctx, std::string_view text, bool allowAppend, BitForm& form) {
+  const std::size_t equals = text.find('=');
+  const std::size_t comma = text.rfind(',', equals);
+  const std::string_view bitText = text.substr(comma + 1, equals - comma - 1);
+  for (char ch : bitText) {
+    if (!isNameChar(static_cast<std::uint8_t>(ch))) {
+      reportError(ctx, (ShortStr("nepřípustné znaky \""_cp852) + bitText + "\"").view());
+      return false;
+    }
+  }
+  const std::string_view target = text.substr(0, comma);
+  std::uint16_t bitLimit = 15;
+  std::uint16_t bitOffset = 0;
+  auto unknownName = [&] {
+    std::string_view shown = text.substr(0, comma);
+    if (beginsWith(shown, "IF ")) shown.remove_prefix(3);
+    reportError(ctx, (ShortStr(shown) + "  neznámé jméno"_cp852).view());
+    return false;
+  };
+  auto variableCodes = [&](int n) {
+    form.target = BitForm::Target::ReadWrite;
+    form.readCode = static_cast<std::uint8_t>(kReadVariable + n);
+    form.writeCode = static_cast<std::uint8_t>(kWriteVariable + n);
+  };
+  if (target == "#B") {
+    form.target = BitForm::Target::RegisterB;
+  } else if (beginsWith(target, "#")) {
+    std::size_t pos = 2;
+    int size = 0;
+    const std::uint16_t n = ParseNumber(target, pos, size);
+    if (size != 1 || n > kHighestVariable || pos <= target.size()) {
+      reportError(ctx, "chybný index proměnné(0;31)"_cp852);
+      return false;
+    }
+    variableCodes(n);
+  } else if (beginsWith(target, "LO(") || beginsWith(target, "HI(")) {
+    const std::size_t close = matchingParenthesis(target, 3);
+    if (close == 0) {
+      reportError(ctx, "chybí \")\""_cp852);
+      return false;
+    }
+    const std::string_view inner = target.substr(3, close - 4);
+    std::size_t pos = 1;
+    const int n = LookupVariable(ctx, inner, pos);
+    if (!ctx.names.variables.isNamed(n) || pos == 1) return unknownName();
+    variableCodes(n);
+    bitLimit = 7;
+    if (beginsWith(target, "HI(")) bitOffset = 8;
+  } else if (allowAppend && beginsWith(target, "APPEND(")) {
+    form.target = BitForm::Target::Append;
+  } else {
+    std::size_t pos = 1;
+    const int index = ctx.table.findTargetForm(target, pos);
+    if (index != InstructionTable::kTargetEnd) {
+      const ShortStr& entry = ctx.table.targetForm(index);
+      const std::string_view name = InstructionTable::formName(entry);
+      const int read = sourceOpcode(ctx.table, name);
+      // A target that cannot be read (DISPL, WRDI) has no bit to keep.
+      if (name.back() == '(' || read < 0) {
+        reportError(ctx, "zde nelze použít bitovou instrukci"_cp852);
+        return false;
+      }
+      form.target = BitForm::Target::ReadWrite;
+      form.readCode = static_cast<std::uint8_t>(read);
+      form.writeCode = static_cast<std::uint8_t>(InstructionTable::opcode(entry));
+    } else {
+      std::size_t namePos = 1;
+      const int n = LookupVariable(ctx, target, namePos);
+      if (!ctx.names.variables.isNamed(n) || namePos != target.size() + 1) return unknownName();
+      variableCodes(n);
+    }
+  }
+  OperandKind kind = kMissing;
+  std::size_t bitPos = 1;
+  const std::uint16_t bit = EvalConstOperand(ctx, bitText, bitPos, kind);
+  if ((kind != kByte && kind != kWord) || bit > 15) {
+    reportError(ctx, (ShortStr(bitText) + " =chybné pořadí bitu (0;7)"_cp852).view());
+    return false;
+  }
+  if (bit > bitLimit) {
+    reportError(ctx, "chybné pořadí bitu (0;7)"_cp852);
+    return false;
+  }
+  std::size_t valuePos = equals + 2;
+  const std::uint16_t value = EvalConstOperand(ctx, text, valuePos, kind);
+  if ((kind != kByte && kind != kWord) || value > 1) {
+    reportError(ctx, "chybný stav bitu (0;1)"_cp852);
+    return false;
+  }
+  form.bit = static_cast<std::uint8_t>(bit + bitOffset);
+  form.value = static_cast<std::uint8_t>(value);
+  form.end = valuePos;
+  return ctx.ok();
+}
+
+void compileAssignment(CompileContext& ctx) {
+  definePendingDataLabel(ctx);
+  if (!ctx.ok()) return;
+  const std::string_view S = ctx.statement.text.view();
+  if (isBitForm(S)) return compileBitAssignment(ctx);
+  std::size_t pos = 1;
+  const int index = ctx.table.findTargetForm(S, pos);
+  if (index != InstructionTable::kTargetEnd) {
+    const ShortStr& entry = ctx.table.targetForm(index);
+    if (InstructionTable::formName(entry).back() == '(') return compileIndexedTarget(ctx, entry, pos - 1);
+    return compileSimpleTarget(ctx, pos, static_cast<std::uint8_t>(InstructionTable::opcode(entry)), false);
+  }
+  if (S.front() != '#') return compileNamedVariable(ctx);
+  const std::string_view name = leadingName(S.substr(1));
+  if (name == "A") return compileSimpleTarget(ctx, 3, kExchange, true);
+  if (name == "B") return compileSimpleTarget(ctx, 3, 0, false);
+  std::size_t numberPos = 2;
+  int size = 0;
+  const std::uint16_t n = ParseNumber(S, numberPos, size);
+  if (size != 1 || n > kHighestVariable) {
+    reportError(ctx, "chybný zápis levé strany rovnice"_cp852);
+    return;
+  }
+  compileSimpleTarget(ctx, numberPos, static_cast<std::uint8_t>(kWriteVariable + n), false);
+}
+
+void compileShorthandAssignment(CompileContext& ctx) {
+  StatementState& statement = ctx.statement;
+  const std::string_view S = statement.text.view();
+  std::size_t cut = S.find_first_of("+");
+  for (std::string_view op : {"-", "*", "/"}) {
+    if (cut == std::string_view::npos) cut = S.find(op);
+  }
+  if (cut == std::string_view::npos) {
+    const std::size_t blank = S.find(' ');
+    cut = blank;
+  }
+  ShortStr rewritten = ShortStr(S.substr(0, cut)) + "=";
+  rewritten += S;
+  statement.text = rewritten;
+  compileAssignment(ctx);
+}
+
+void compileRawByte(CompileContext& ctx) {
+  definePendingDataLabel(ctx);
+  if (!ctx.ok()) return;
+  const std::string_view S = ctx.statement.text.view();
+  std::size_t pos = 2;
+  int size = 0;
+  const std::uint16_t value = ParseNumber(S, pos, size);
+  if (size == 0) {
+    reportError(ctx, "neznámý tvar"_cp852);
+    return;
+  }
+  EmitCode(ctx, static_cast<std::uint8_t>(value & 0xFF));
+  if (!ctx.ok()) return;
+  // Checked from behind the literal, so that #200 is as good as #20.
+  finishStatement(ctx, pos);
+}

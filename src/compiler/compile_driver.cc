@@ -1,0 +1,148 @@
+#include "compiler/compile_driver.h"
+
+#include "compiler/compile_context.h"
+#include "compiler/io_statements.h"
+#include "compiler/line_preprocessor.h"
+#include "expr/constants.h"
+#include "linker/code_image.h"
+#include "linker/reference_record.h"
+//#include "linker/save_code.h"
+//#include "linker/second_pass.h"
+#include "platform/cp852.h"
+#include "platform/text.h"
+
+namespace {
+
+// Whether the first statement of the text is a DATA statement.
+bool beginsWithData(const CompileSource& source) {
+  std::uint16_t pos = 0;
+  while (pos <= source.textLength()) {
+    ShortStr line = source.readLine(pos);
+    upcaseOutsideQuotes(line);
+    std::size_t i = 0;
+    while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
+    if (i == line.size() || line[i] == '\'') continue;
+    return line.view().substr(i, 5) == "DATA ";
+  }
+  return false;
+}
+
+CompileOutcome failed(CompileContext& ctx, std::uint16_t editorLine) {
+  closeWorkFiles(ctx);
+  if (ctx.CompileError == " ") return {CompileOutcome::Kind::Stopped, {}, 0, 0};
+  const std::uint16_t line = editorLine > 0 ? static_cast<std::uint16_t>(editorLine - 1) : 0;
+  return {CompileOutcome::Kind::Failed, ctx.CompileError, line, ctx.errorColumn};
+}
+
+// One run of pass 1 over the prologue and the text. False when it stopped:
+// `outcome` then says why.
+bool runPass1(CompileContext& ctx, const CompileSource& source, CompileOutcome& outcome) {
+  resetForRun(ctx);
+  DriverState& driver = ctx.driver;
+  driver.EditorLine = 0;
+  if (!driver.FirstStatementIsData) {
+    for (std::string_view line : kPrologue) {
+      preprocessAndCompileLine(ctx, line);
+      if (!ctx.ok()) {
+        outcome = failed(ctx, 0);
+        return false;
+      }
+    }
+  }
+  std::uint16_t pos = 0;
+  while (pos <= source.textLength() && !driver.StopAtEnd) {
+    ctx.observer.updateProgress(static_cast<std::uint16_t>(driver.EditorLine + 1));
+    ++driver.EditorLine;
+    const ShortStr line = source.readLine(pos);
+    preprocessAndCompileLine(ctx, line);
+    if (!ctx.ok()) {
+      outcome = failed(ctx, driver.EditorLine);
+      return false;
+    }
+    if (ctx.observer.escapePressed()) {
+      closeWorkFiles(ctx);
+      outcome = {CompileOutcome::Kind::Stopped, {}, 0, 0};
+      return false;
+    }
+  }
+  return true;
+}
+
+// Between the runs: references to names that were defined only later tell
+// the section bookkeeping which sections are called from outside.
+void replayReferences(CompileContext& ctx) {
+  static constexpr std::string_view kPseudoNames[] = {"LENBLOCK", "ORG", "SUMBLOCK"};
+  for (const ReferenceRecord& record : ReadReferenceRecords(ctx.work.references.bytes)) {
+    if (!ctx.ok()) break;
+    const std::string_view name = record.operand.view();
+    if (name.empty() || name.front() == ':') continue;
+    bool pseudo = false;
+    for (std::string_view pseudoName : kPseudoNames) pseudo = pseudo || name == pseudoName;
+    if (pseudo) continue;
+    ctx.driver.SourceLine = record.sourceLine;
+    ctx.driver.InSection = ctx.names.sections.inside(record.sourceLine);
+    std::size_t pos = 1;
+    OperandKind kind = kMissing;
+    EvalConstOperand(ctx, name, pos, kind);
+  }
+}
+
+}  // namespace
+
+void resetForRun(CompileContext& ctx) {
+  const bool prePass = ctx.driver.PrePass;
+  ctx.driver.SourceLine = 0;
+  ctx.driver.StopAtEnd = false;
+  ctx.saveCode = SaveCodeSettings{};
+  ctx.CompileError.clear();
+  ctx.errorColumn = 0;
+  ctx.work.code = WorkFile{"", !prePass};
+  ctx.work.listing = WorkFile{"", !prePass};
+  ctx.work.references = WorkFile{"", true};
+  ctx.work.nextListingLine = 1;
+  ctx.lines = LineState{};
+  ctx.statement = StatementState{};
+  ctx.names.resetForRun(prePass);
+  ctx.code.resetForRun(prePass);
+  ctx.expr.resetForRun(prePass);
+}
+
+CompileOutcome compileProgram(CompileContext& ctx, const CompileSource& source) {
+  DriverState& driver = ctx.driver;
+  driver = DriverState{};
+  ctx.observer.openProgress("KOMPILACE", "řádky"_cp852, static_cast<std::uint16_t>(2 * source.lineCount()),
+                            source.lineCount());
+  driver.PrePass = true;
+  driver.FirstStatementIsData = beginsWithData(source);
+
+  CompileOutcome outcome;
+  if (!runPass1(ctx, source, outcome)) return outcome;
+  if (driver.InSection) {
+    reportError(ctx, "chybí END"_cp852);
+    ctx.errorColumn = 0;
+    return failed(ctx, driver.EditorLine);
+  }
+  replayReferences(ctx);
+  closeWorkFiles(ctx);
+  driver.PrePass = false;
+  driver.InSection = false;
+
+  if (!runPass1(ctx, source, outcome)) return outcome;
+  flushPendingDisplay(ctx, false);
+  FlushCode(ctx);
+  closeWorkFile(ctx, ctx.work.code, WorkFiles::kCodeName);
+  closeWorkFile(ctx, ctx.work.listing, WorkFiles::kListingName);
+  if (!ctx.ok()) return failed(ctx, driver.EditorLine);
+  if (ctx.code.LocationCounter == 0) {
+    closeWorkFiles(ctx);
+    return {CompileOutcome::Kind::NoCode, {}, 0, 0};
+  }
+  //SecondPass(ctx);
+  if (!ctx.ok()) return failed(ctx, driver.EditorLine);
+  if (ctx.saveCode.mode != 0) {
+    //WriteSaveCode(ctx);
+    if (!ctx.ok()) return failed(ctx, driver.EditorLine);
+  }
+  closeWorkFiles(ctx);
+  return {CompileOutcome::Kind::Success, {}, 0, 0};
+}

@@ -1,0 +1,409 @@
+#include "compiler/control_flow.h"
+
+#include <string>
+
+#include "compiler/assignments.h"
+#include "compiler/compile_context.h"
+#include "compiler/instruction_table.h"
+#include "compiler/io_statements.h"
+#include "compiler/names.h"
+#include "compiler/statement_compiler.h"
+#include "expr/constants.h"
+#include "expr/expression.h"
+#include "expr/operand_encoder.h"
+#include "linker/code_image.h"
+#include "platform/cp852.h"
+#include "platform/text.h"
+
+namespace {
+
+constexpr std::uint8_t kConditionalJump = 64;
+constexpr std::uint8_t kInvert = 16;
+constexpr std::uint8_t kLess = 1;
+constexpr std::uint8_t kEqual = 4;
+constexpr std::uint8_t kGreaterOrEqual = 17;
+constexpr std::uint8_t kNotEqual = 20;
+
+char at(std::string_view text, std::size_t pos) {
+  return pos >= 1 && pos <= text.size() ? text[pos - 1] : '\0';
+}
+
+bool isDigits(std::string_view text) {
+  return !text.empty() && text.size() <= 5 && text.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
+bool isBLoadWithVariant(const InstructionTable& table, std::string_view token) {
+  return !token.empty() && token[0] >= 'A' && token[0] <= 'Z' && isSwitchableLoad(table, token);
+}
+
+void removeToken(ExprTokens& tokens, int n) {
+  for (int k = n; k < tokens.count; ++k) tokens[k] = tokens[k + 1];
+  --tokens.count;
+}
+
+// The two shortening rules for the tail "c, E, -" (rule A) and
+// "E, c, -" (rule B) of a comparison.
+void shortenComparison(CompileContext& ctx, std::uint8_t& code) {
+  ExprTokens& tokens = ctx.expr.tokens;
+  const bool equality = code == kEqual || code == kNotEqual;
+  int n = tokens.count;
+  if (n >= 3 && tokens[n - 1] == "E") {
+    ShortStr& c = tokens[n - 2];
+    if (equality) {
+      if (isBLoadWithVariant(ctx.table, c)) {
+        c = switchLoad(c);
+        removeToken(tokens, n - 1);
+      }
+    } else if (c.size() > 1 && (c[0] == 'K' || c[0] == 'k') && isDigits(c.view().substr(1))) {
+      const std::uint32_t v = textToWord(c, 2);
+      const bool big = c[0] == 'K';
+      if (big ? v > 0 : v < 65535) {
+        c = ShortStr(big ? "K" : "k") + wordToText(static_cast<std::uint16_t>(big ? v - 1 : v + 1)).view();
+        removeToken(tokens, n - 1);
+        code ^= kInvert;
+      }
+    }
+  }
+  n = tokens.count;
+  if (n >= 3 && tokens[n - 2] == "E") {
+    ShortStr& c = tokens[n - 1];
+    if (equality) {
+      if (isBLoadWithVariant(ctx.table, c)) {
+        c = switchLoad(c);
+        removeToken(tokens, n - 2);
+      }
+    } else if (c.size() > 1 && (c[0] == 'K' || c[0] == 'k') && isDigits(c.view().substr(1))) {
+      const std::uint32_t v = textToWord(c, 2);
+      if (v > 0) {
+        c = ShortStr(c[0] == 'K' ? "k" : "K") + wordToText(static_cast<std::uint16_t>(v - 1)).view();
+        removeToken(tokens, n - 2);
+        code ^= kInvert;
+      }
+    }
+  }
+}
+
+// Compiles one operand of a comparison; characters left in it are an error.
+bool compileComparisonOperand(CompileContext& ctx, std::string_view operand) {
+  std::size_t pos = 1;
+  CompileExpression(ctx, operand, pos);
+  if (!ctx.ok()) return false;
+  if (pos <= operand.size() && operand.substr(pos - 1).find_first_not_of(' ') != std::string_view::npos) {
+    reportError(ctx, "znak(y) bez významu"_cp852);
+    return false;
+  }
+  return true;
+}
+
+bool hasRunTimeToken(const ExprTokens& tokens) {
+  for (int k = 1; k <= tokens.count; ++k) {
+    if (isRunTimeOperand(tokens[k])) return true;
+  }
+  return false;
+}
+
+// THEN GOTO target: the jump itself, then the target; the statement takes
+// the rest of the line.
+void compileThenGoto(CompileContext& ctx, std::uint8_t jump, std::size_t gotoColumn) {
+  StatementState& statement = ctx.statement;
+  const ShortStr& line = ctx.lines.line;
+  std::size_t lineEnd = line.size() + 1;
+  for (std::size_t pos = statement.endColumn; pos <= line.size(); ++pos) {
+    if (at(line, pos) == '\'' || at(line, pos) == '`') {
+      lineEnd = pos;
+      break;
+    }
+  }
+  ShortStr rest = line.substr(statement.endColumn - 1, lineEnd - statement.endColumn);
+  while (!rest.empty() && rest[0] == ' ') rest.erase(0, 1);
+  statement.listingText += " ";
+  statement.listingText += rest.view();
+  EmitCode(ctx, jump);
+  if (!ctx.ok()) return;
+  std::size_t pos = gotoColumn + 5;
+  const std::size_t start = pos;
+  OperandKind kind = kMissing;
+  const std::uint16_t target = EvalConstOperand(ctx, line, pos, kind);
+  if (kind == kMissing) {
+    reportError(ctx, "schází adresa"_cp852);
+    return;
+  }
+  if (kind == kMalformed) {
+    reportError(ctx, "chybný zápis čísla"_cp852);
+    return;
+  }
+  if (kind == kUnknownName) {
+    EmitForwardRef(ctx, line.view().substr(start - 1, pos - start));
+  } else {
+    EmitWord(ctx, target);
+  }
+  if (!ctx.ok()) return;
+  statement.endColumn = static_cast<std::uint16_t>(lineEnd);
+  statement.PreviousStatement = statement.text;
+  finishLineEnd(ctx, pos);
+}
+
+// After the condition's code: the jump over the rest of the line or, with
+// THEN GOTO, to the target.
+void compileThen(CompileContext& ctx, std::uint8_t jump) {
+  StatementState& statement = ctx.statement;
+  const ShortStr& line = ctx.lines.line;
+  std::size_t pos = statement.endColumn;
+  while (at(line, pos) == ' ' || at(line, pos) == ':' || at(line, pos) == '\\') ++pos;
+  if (line.view().substr(pos - 1 < line.size() ? pos - 1 : line.size(), 4) == "GOTO") {
+    compileThenGoto(ctx, jump, pos);
+    return;
+  }
+  EmitCode(ctx, static_cast<std::uint8_t>(jump ^ kInvert));
+  if (!ctx.ok()) return;
+  EmitForwardRef(ctx, (ShortStr(":") + wordToText(statement.LocalLabelCounter).view()).view());
+  if (!ctx.ok()) return;
+  statement.PendingLineLabel = true;
+  finishStatement(ctx, statement.text.size() + 1);
+}
+
+}  // namespace
+
+void compileIf(CompileContext& ctx) {
+  definePendingDataLabel(ctx);
+  if (!ctx.ok()) return;
+  StatementState& statement = ctx.statement;
+  const std::string_view S = statement.text.view();
+  const std::size_t then = S.find("THEN");
+  if (then == std::string_view::npos) {
+    reportError(ctx, "chybný zápis: IF podmínka THEN instrukce"_cp852);
+    return;
+  }
+  std::size_t first = 2;
+  while (first < then && S[first] == ' ') ++first;
+  std::string_view condition = S.substr(first, then - first);
+  while (!condition.empty() && condition.back() == ' ') condition.remove_suffix(1);
+
+  if (isBitForm(condition)) {
+    BitForm form;
+    if (!readBitForm(ctx, condition, true, form)) return;
+    if (form.target == BitForm::Target::Append) {
+      std::size_t pos = 1;
+      CompileExpression(ctx, condition, pos);
+      if (!ctx.ok()) return;
+      statement.stackDepth = GenerateExpression(ctx);
+    } else if (form.target == BitForm::Target::ReadWrite) {
+      EmitCode(ctx, form.readCode);
+    }
+    if (!ctx.ok()) return;
+    compileThen(ctx, static_cast<std::uint8_t>(kConditionalJump + form.bit + 16 * form.value));
+    return;
+  }
+
+  std::size_t op = std::string_view::npos;
+  std::size_t opLength = 2;
+  std::uint8_t code = 0;
+  bool exchange = false;
+  const struct {
+    std::string_view text;
+    std::uint8_t code;
+    bool exchange;
+  } kOperators[] = {{"<>", kNotEqual, false}, {">=", kGreaterOrEqual, false}, {"<=", kGreaterOrEqual, true},
+                    {">", kLess, true},       {"=", kEqual, false},           {"<", kLess, false}};
+  for (const auto& candidate : kOperators) {
+    op = condition.find(candidate.text);
+    if (op != std::string_view::npos) {
+      opLength = candidate.text.size();
+      code = candidate.code;
+      exchange = candidate.exchange;
+      break;
+    }
+  }
+  if (op == std::string_view::npos) {
+    reportError(ctx, "chybí porovnání"_cp852);
+    return;
+  }
+  const std::string_view left = condition.substr(0, op);
+  const std::string_view right = condition.substr(op + opLength);
+  if (!compileComparisonOperand(ctx, right)) return;
+  AppendToken(ctx, "U");
+  if (!ctx.ok() || !compileComparisonOperand(ctx, left)) return;
+
+  if (left.substr(0, 1) != "#" && !hasRunTimeToken(ctx.expr.tokens)) {
+    OperandKind leftKind = kMissing;
+    OperandKind rightKind = kMissing;
+    std::size_t leftPos = 1;
+    std::size_t rightPos = 1;
+    const std::uint16_t a = EvalConstOperand(ctx, left, leftPos, leftKind);
+    const std::uint16_t b = EvalConstOperand(ctx, right, rightPos, rightKind);
+    if ((leftKind != kByte && leftKind != kWord) || (rightKind != kByte && rightKind != kWord)) {
+      reportError(ctx, (ShortStr(left) + "  neznámé jméno"_cp852).view());
+      return;
+    }
+    bool holds = false;
+    if (opLength == 2 && condition.substr(op, 2) == "<>") holds = a != b;
+    else if (condition.substr(op, opLength) == ">=") holds = a >= b;
+    else if (condition.substr(op, opLength) == "<=") holds = a <= b;
+    else if (condition[op] == '>') holds = a > b;
+    else if (condition[op] == '=') holds = a == b;
+    else holds = a < b;
+    // Nothing is emitted: a false condition drops the rest of the line.
+    if (!holds) statement.SkipRestOfLine = true;
+    return;
+  }
+
+  AppendToken(ctx, "p");
+  if (exchange) AppendToken(ctx, "E");
+  AppendToken(ctx, "-");
+  if (!ctx.ok()) return;
+  statement.stackDepth = OptimiseTokens(ctx);
+  if (!ctx.ok()) return;
+  shortenComparison(ctx, code);
+  EmitTokens(ctx);
+  if (!ctx.ok()) return;
+  compileThen(ctx, static_cast<std::uint8_t>(kConditionalJump + code));
+}
+
+void compileBranch(CompileContext& ctx) {
+  definePendingDataLabel(ctx);
+  if (!ctx.ok()) return;
+  const std::string_view S = ctx.statement.text.view();
+  std::size_t pos = 7;
+  while (ctx.ok()) {
+    while (at(S, pos) == ' ' || at(S, pos) == ',') ++pos;
+    std::uint8_t base = kConditionalJump;
+    if (at(S, pos) == '/') {
+      base = 80;
+      ++pos;
+    }
+    unsigned mask = 0;
+    bool low = false;
+    bool high = false;
+    while (pos < S.size() && at(S, pos) != ' ' && at(S, pos) != ',') {
+      const char digit = at(S, pos);
+      if (digit < '0' || digit > '7') {
+        reportError(ctx, "chybný bit (0;7)"_cp852);
+        return;
+      }
+      (digit < '4' ? low : high) = true;
+      mask |= 1u << (digit - '0');
+      ++pos;
+    }
+    if (low && high) {
+      reportError(ctx, "test bitu 0az3 nelze kombinovat s testem bitu 4az7"_cp852);
+      return;
+    }
+    if (high) {
+      EmitCode(ctx, 7);
+      mask >>= 4;
+    }
+    if (at(S, pos) != ',' && at(S, pos) != ' ') {
+      reportError(ctx, "schází adresa"_cp852);
+      return;
+    }
+    EmitCode(ctx, static_cast<std::uint8_t>(base + mask));
+    ++pos;
+    const std::size_t start = pos;
+    OperandKind kind = kMissing;
+    const std::uint16_t target = EvalConstOperand(ctx, S, pos, kind);
+    if (kind == kMissing) {
+      reportError(ctx, "schází adresa"_cp852);
+      return;
+    }
+    if (kind == kMalformed) {
+      reportError(ctx, "chybný zápis adresy"_cp852);
+      return;
+    }
+    if (kind == kUnknownName) {
+      EmitForwardRef(ctx, S.substr(start - 1, pos - start));
+    } else {
+      EmitWord(ctx, target);
+    }
+    if (!ctx.ok()) return;
+    if (pos > S.size()) break;
+    // An operand that stopped on a character it cannot take would never end.
+    if (at(S, pos) != ',' && at(S, pos) != ' ') break;
+  }
+  finishStatement(ctx, pos);
+}
+
+void compileSearch(CompileContext& ctx) {
+  definePendingDataLabel(ctx);
+  if (!ctx.ok()) return;
+  const std::string_view S = ctx.statement.text.view();
+  std::size_t pos = 7;
+  const int variable = readSingleVariable(ctx, S, pos);
+  if (variable < 0) return;
+  ++pos;
+  ExprTokens& tokens = ctx.expr.tokens;
+  int before = tokens.count;
+  CompileExpression(ctx, S, pos);
+  if (!ctx.ok()) return;
+  if (tokens.count == before) {
+    reportError(ctx, "chybí parametr"_cp852);
+    return;
+  }
+  AppendToken(ctx, "U");
+  ++pos;
+  bool word = false;
+  std::size_t constantPos = pos;
+  OperandKind kind = kMissing;
+  const std::uint16_t value = EvalConstOperand(ctx, S, constantPos, kind);
+  if ((kind == kByte || kind == kWord) && constantPos > S.size()) {
+    AppendToken(ctx, (ShortStr("K") + wordToText(value).view()).view());
+    word = kind == kWord;
+    pos = constantPos;
+  } else {
+    before = tokens.count;
+    const std::string_view rest = S.substr(pos - 1 < S.size() ? pos - 1 : S.size());
+    CompileExpression(ctx, S, pos);
+    if (!ctx.ok()) return;
+    const bool halfWord = (rest.substr(0, 3) == "HI(" || rest.substr(0, 3) == "LO(") && tokens.count == before + 1;
+    word = !halfWord;
+    if (tokens.count == before) {
+      reportError(ctx, "chybí hledané znaky"_cp852);
+      return;
+    }
+  }
+  AppendToken(ctx, "p");
+  if (!ctx.ok()) return;
+  ctx.statement.stackDepth = GenerateExpression(ctx);
+  if (!ctx.ok()) return;
+  EmitCode(ctx, 11);
+  EmitCode(ctx, static_cast<std::uint8_t>(variable + (word ? 128 : 0)));
+  EmitCode(ctx, static_cast<std::uint8_t>(224 + variable));
+  if (!ctx.ok()) return;
+  finishStatement(ctx, pos);
+}
+
+void compileBegin(CompileContext& ctx) {
+  if (!checkOwnLine(ctx)) return;
+  DriverState& driver = ctx.driver;
+  if (driver.PrePass && driver.InSection) {
+    reportError(ctx, "chybí \"END\""_cp852);
+    ctx.errorColumn = 0;
+    return;
+  }
+  driver.InSection = true;
+  if (driver.PrePass) {
+    SectionTable& sections = ctx.names.sections;
+    if (sections.count >= SectionTable::kCapacity) {
+      reportError(ctx, "useky BEGIN..END vyčerpány"_cp852);
+      return;
+    }
+    Section& section = sections.sections[static_cast<std::size_t>(++sections.count)];
+    section.firstLine = driver.SourceLine;
+    section.lastLine = 0;
+  }
+  finishStatement(ctx, 6);
+}
+
+void compileEnd(CompileContext& ctx) {
+  if (!checkOwnLine(ctx)) return;
+  DriverState& driver = ctx.driver;
+  if (driver.InSection) {
+    if (driver.PrePass) {
+      SectionTable& sections = ctx.names.sections;
+      sections.sections[static_cast<std::size_t>(sections.count)].lastLine = driver.SourceLine;
+    }
+    driver.InSection = false;
+  } else {
+    driver.StopAtEnd = true;
+  }
+  finishStatement(ctx, 4);
+}

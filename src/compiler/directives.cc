@@ -1,0 +1,208 @@
+#include "compiler/directives.h"
+
+#include <string>
+
+#include "compiler/compile_context.h"
+#include "compiler/io_statements.h"
+#include "compiler/names.h"
+#include "compiler/statement_compiler.h"
+#include "expr/constants.h"
+#include "expr/expression.h"
+#include "expr/operand_encoder.h"
+#include "linker/code_image.h"
+#include "platform/cp852.h"
+#include "platform/text.h"
+
+namespace {
+
+constexpr std::uint8_t kGoto = 1;
+constexpr std::size_t kSaveCodeNameLength = 20;
+
+char at(std::string_view text, std::size_t pos) {
+  return pos >= 1 && pos <= text.size() ? text[pos - 1] : '\0';
+}
+
+bool beginsWith(std::string_view text, std::string_view prefix) {
+  return text.substr(0, prefix.size()) == prefix;
+}
+
+// Data in the middle of code gets a jump over it; consecutive DATA and FILL
+// statements share one jump, whose label the next code statement defines.
+void jumpOverData(CompileContext& ctx) {
+  StatementState& statement = ctx.statement;
+  CodeImage& code = ctx.code;
+  const std::string_view previous = statement.PreviousStatement.view();
+  const Block& block = code.blocks.current();
+  if (previous == "RET" || previous == "RETURN" || beginsWith(previous, "DATA") || beginsWith(previous, "GOTO ") ||
+      beginsWith(previous, "FILL ") || code.LocationCounter == block.start || statement.PendingDataLabel) {
+    return;
+  }
+  NameTable& names = ctx.names.names;
+  if (names.lastLabel >= 0) {
+    NameEntry& label = names.entries[static_cast<std::size_t>(names.lastLabel)];
+    // A label right in front of the data names the data, behind the jump.
+    if (label.value == code.LocationCounter) label.value = static_cast<std::uint16_t>(label.value + 3);
+  }
+  statement.PendingDataLabel = true;
+  EmitCode(ctx, kGoto);
+  if (!ctx.ok()) return;
+  EmitForwardRef(ctx, (ShortStr(":") + wordToText(statement.LocalLabelCounter).view()).view());
+}
+
+bool compileOperandInto(CompileContext& ctx, std::string_view text, std::size_t& pos, std::string_view missing) {
+  const int before = ctx.expr.tokens.count;
+  CompileExpression(ctx, text, pos);
+  if (!ctx.ok()) return false;
+  if (ctx.expr.tokens.count == before) {
+    reportError(ctx, missing);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+void compileData(CompileContext& ctx) {
+  if (!checkOwnLine(ctx)) return;
+  jumpOverData(ctx);
+  if (!ctx.ok()) return;
+  const std::string_view S = ctx.statement.text.view();
+  compileDisplayList(ctx, S, 5);
+  if (!ctx.ok()) return;
+  finishStatement(ctx, S.size() + 1);
+}
+
+void compileFill(CompileContext& ctx) {
+  if (!checkOwnLine(ctx)) return;
+  jumpOverData(ctx);
+  if (!ctx.ok()) return;
+  const std::string_view S = ctx.statement.text.view();
+  std::size_t pos = 5;
+  while (at(S, pos) == ' ' || at(S, pos) == ',') ++pos;
+  int size = 0;
+  const std::uint16_t count = ParseNumber(S, pos, size);
+  if (size == 0 || count == 0) {
+    reportError(ctx, "chybný zápis čísla"_cp852);
+    return;
+  }
+  const std::size_t list = pos + 1;
+  for (std::uint16_t k = 0; k < count && ctx.ok(); ++k) {
+    if (ctx.observer.escapePressed()) {
+      stopByUser(ctx);
+      return;
+    }
+    compileDisplayList(ctx, S, list);
+  }
+  if (!ctx.ok()) return;
+  finishStatement(ctx, S.size() + 1);
+}
+
+void compileOrg(CompileContext& ctx) {
+  const std::string_view S = ctx.statement.text.view();
+  std::size_t pos = 4;
+  OperandKind kind = kMissing;
+  const std::uint16_t address = EvalConstOperand(ctx, S, pos, kind);
+  StartBlock(ctx, address, kind);
+  checkLeftover(ctx, pos);
+}
+
+void compileTempAdr(CompileContext& ctx) {
+  const std::string_view S = ctx.statement.text.view();
+  std::size_t pos = 8;
+  OperandKind kind = kMissing;
+  const std::uint16_t address = EvalConstOperand(ctx, S, pos, kind);
+  SetRunAddress(ctx, address, kind);
+  checkLeftover(ctx, pos);
+}
+
+void compileOffMove(CompileContext& ctx) {
+  ctx.code.clearSendFlag();
+  checkLeftover(ctx, 8);
+}
+
+void compileSaveCode(CompileContext& ctx) {
+  const std::string_view S = ctx.statement.text.view();
+  std::size_t pos = 9;
+  OperandKind kind = kMissing;
+  const std::uint16_t value = EvalConstOperand(ctx, S, pos, kind);
+  SaveCodeSettings& settings = ctx.saveCode;
+  if (kind == kUnknownName || kind == kMalformed) {
+    std::string name(S.size() >= 10 ? S.substr(9) : std::string_view());
+    for (char ch : name) {
+      const bool allowed = (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z') || (ch >= '0' && ch <= '9') ||
+                           ch == '_' || ch == '.';
+      if (!allowed) {
+        reportError(ctx, (ShortStr("nepřípustný znak \""_cp852) + std::string_view(&ch, 1) + "\"").view());
+        return;
+      }
+    }
+    if (name.find('.') == std::string::npos) name += ".TXT";
+    settings.fileName = ShortStr(std::string_view(name).substr(0, kSaveCodeNameLength));
+    pos = S.size() + 1;
+  }
+  settings.mode = kind == kByte ? value : 255;
+  finishStatement(ctx, pos);
+}
+
+void compileEepromTransfer(CompileContext& ctx, bool read) {
+  definePendingDataLabel(ctx);
+  if (!ctx.ok()) return;
+  const std::string_view S = ctx.statement.text.view();
+  std::size_t pos = 5;
+  const int variable = readSingleVariable(ctx, S, pos);
+  if (variable < 0) return;
+  const int address = 2 * variable;
+  const auto addressByte = static_cast<std::uint8_t>(address % 16 + 16 + 32 * (address / 16) + (read ? 128 : 0));
+  ++pos;
+  if (!compileOperandInto(ctx, S, pos, "chybí parametr"_cp852)) return;
+  AppendToken(ctx, "U");
+  ++pos;
+  if (!compileOperandInto(ctx, S, pos, "chybí adresa EEPROM"_cp852)) return;
+  AppendToken(ctx, "p");
+  if (!ctx.ok()) return;
+  ctx.statement.stackDepth = GenerateExpression(ctx);
+  if (!ctx.ok()) return;
+  EmitCode(ctx, 35);
+  EmitCode(ctx, addressByte);
+  if (!ctx.ok()) return;
+  finishStatement(ctx, pos);
+}
+
+void compileStepping(CompileContext& ctx) {
+  DriverState& driver = ctx.driver;
+  driver.SteppingRequested = true;
+  const ShortStr prefix = "krokování nelze použít při "_cp852;
+  if (driver.FirstStatementIsData) {
+    reportError(ctx, (prefix + "DATA v 1.řádku"_cp852).view());
+    return;
+  }
+  if (ctx.code.RunAddress != ctx.code.LocationCounter || ctx.lines.deepestInclude() > 0) {
+    reportError(ctx, (prefix + "TEMPADR,INCLUDE").view());
+    return;
+  }
+  if (driver.InSection || ctx.saveCode.mode != 0) {
+    reportError(ctx, (prefix + "SAVECODE,BEGIN..END").view());
+    return;
+  }
+  definePendingDataLabel(ctx);
+  if (!ctx.ok()) return;
+  const std::string_view S = ctx.statement.text.view();
+  TraceTable& trace = ctx.code.trace;
+  std::size_t pos = 2;
+  if (S.size() == 1) {
+    trace.linesToMark = 1;
+  } else {
+    int size = 0;
+    const std::uint16_t n = ParseNumber(S, pos, size);
+    if (size != 1) {
+      pos = 1;
+    } else if (!driver.PrePass) {
+      if (trace.count + n > TraceTable::kCapacity) {
+        reportError(ctx, "krokovat lze max.50 řádků"_cp852);
+        return;
+      }
+      trace.linesToMark = n;
+    }
+  }
+  finishStatement(ctx, pos);
+}

@@ -1,0 +1,523 @@
+#include "compiler/io_statements.h"
+
+#include <algorithm>
+#include <string>
+
+#include "compiler/compile_context.h"
+#include "compiler/instruction_table.h"
+#include "compiler/listing_writer.h"
+#include "compiler/names.h"
+#include "compiler/statement_compiler.h"
+#include "expr/constants.h"
+#include "expr/expression.h"
+#include "expr/operand_encoder.h"
+#include "linker/code_image.h"
+#include "platform/cp852.h"
+#include "platform/text.h"
+
+namespace {
+
+constexpr std::uint8_t kWriteVariable = 224;
+constexpr int kVariableCount = 24;
+constexpr std::uint16_t kDisplayEnd = 127;
+// Display data statements merge until this many bytes are pending.
+constexpr int kDeferFlushCount = 100;
+
+char at(std::string_view text, std::size_t pos) {
+  return pos >= 1 && pos <= text.size() ? text[pos - 1] : '\0';
+}
+
+// The 1-based position of the n-th comma (from 1) of `text` outside single
+// quotes, or 0.
+std::size_t nthComma(std::string_view text, int n) {
+  bool quoted = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\'') quoted = !quoted;
+    if (text[i] == ',' && !quoted && --n == 0) return i + 1;
+  }
+  return 0;
+}
+
+// Compiles the expression at `pos`; "chybí parametr" when it gave no token.
+bool compileOperand(CompileContext& ctx, std::string_view text, std::size_t& pos, std::string_view missing) {
+  const int before = ctx.expr.tokens.count;
+  CompileExpression(ctx, text, pos);
+  if (!ctx.ok()) return false;
+  if (ctx.expr.tokens.count == before) {
+    reportError(ctx, missing);
+    return false;
+  }
+  return true;
+}
+
+bool generate(CompileContext& ctx) {
+  ctx.statement.stackDepth = GenerateExpression(ctx);
+  return ctx.ok();
+}
+
+// The pin of SERIN, SEROUT and SOUND: an optional PORT and a constant 0 to 7.
+int readPin(CompileContext& ctx, std::string_view text, std::size_t& pos) {
+  while (at(text, pos) == ' ') ++pos;
+  if (text.substr(pos - 1, 4) == "PORT") pos += 4;
+  OperandKind kind = kMissing;
+  const std::uint16_t pin = EvalConstOperand(ctx, text, pos, kind);
+  if ((kind != kByte && kind != kWord) || pin > kMaxPin) {
+    reportError(ctx, "chybné pořadí pinu (0;7)"_cp852);
+    return -1;
+  }
+  return pin;
+}
+
+// The characters of the string whose opening quote is at `pos`, two quotes
+// in a row standing for one; pos moves behind the closing quote. False when
+// the string is not closed.
+bool readString(std::string_view text, std::size_t& pos, std::string& out) {
+  out.clear();
+  std::size_t i = pos + 1;
+  while (i <= text.size()) {
+    if (text[i - 1] == '"') {
+      if (at(text, i + 1) == '"') {
+        out += '"';
+        i += 2;
+        continue;
+      }
+      pos = i + 1;
+      return true;
+    }
+    out += text[i - 1];
+    ++i;
+  }
+  return false;
+}
+
+// Emits display text at `position`: at most 16 characters per instruction;
+// a position byte with its top bit set stands for eight more characters
+// than the instruction byte says.
+void emitDisplayText(CompileContext& ctx, std::string_view text) {
+  std::uint16_t& position = ctx.statement.DisplayPosition;
+  while (text.size() > 16 && ctx.ok()) {
+    EmitCode(ctx, 111);
+    EmitCode(ctx, static_cast<std::uint8_t>(position + 128));
+    for (char ch : text.substr(0, 16)) EmitCode(ctx, static_cast<std::uint8_t>(ch));
+    text.remove_prefix(16);
+    position = static_cast<std::uint16_t>(position + 16);
+  }
+  if (text.empty() || !ctx.ok()) return;
+  const auto n = static_cast<std::uint8_t>(text.size());
+  if (n <= 8) {
+    EmitCode(ctx, static_cast<std::uint8_t>(103 + n));
+    EmitCode(ctx, static_cast<std::uint8_t>(position));
+  } else {
+    EmitCode(ctx, static_cast<std::uint8_t>(95 + n));
+    EmitCode(ctx, static_cast<std::uint8_t>(position + 128));
+  }
+  for (char ch : text) EmitCode(ctx, static_cast<std::uint8_t>(ch));
+  position = static_cast<std::uint16_t>(position + n);
+}
+
+// The 1-based position of the first ";" at or after `pos` outside double
+// quotes, or size + 1.
+std::size_t nextSemicolon(std::string_view text, std::size_t pos) {
+  bool quoted = false;
+  for (; pos <= text.size(); ++pos) {
+    if (text[pos - 1] == '"') quoted = !quoted;
+    if (text[pos - 1] == ';' && !quoted) return pos;
+  }
+  return text.size() + 1;
+}
+
+}  // namespace
+
+int readSingleVariable(CompileContext& ctx, std::string_view text, std::size_t& pos) {
+  while (at(text, pos) == ' ') ++pos;
+  if (at(text, pos) == '#') {
+    std::size_t numberPos = pos + 1;
+    int size = 0;
+    const std::uint16_t n = ParseNumber(text, numberPos, size);
+    if (size != 1 || n >= kVariableCount) {
+      reportError(ctx, "chybí sólo proměnná"_cp852);
+      return -1;
+    }
+    pos = numberPos;
+    return n;
+  }
+  const std::size_t start = pos;
+  const int n = LookupVariable(ctx, text, pos);
+  // A name that is no variable would silently take a free variable's place.
+  if (pos == start || !ctx.names.variables.isNamed(n)) {
+    const std::string_view name = leadingName(text.substr(start - 1));
+    reportError(ctx, (ShortStr(name.empty() ? text.substr(start - 1) : name) + "  neznámé jméno"_cp852).view());
+    return -1;
+  }
+  if (at(text, pos) != ',') {
+    reportError(ctx, "chybí sólo proměnná"_cp852);
+    return -1;
+  }
+  return n;
+}
+
+void compilePortWait(CompileContext& ctx, bool pause) {
+  definePendingDataLabel(ctx);
+  if (!ctx.ok()) return;
+  const std::string_view S = ctx.statement.text.view();
+  const std::size_t first = nthComma(S, 1);
+  const std::size_t second = nthComma(S, 2);
+  if (second == 0) {
+    reportError(ctx, "chybí parametr \"stav portu\""_cp852);
+    return;
+  }
+  std::size_t pos = second + 1;
+  CompileExpression(ctx, S, pos);
+  if (!ctx.ok()) return;
+  const std::size_t end = pos;
+  AppendToken(ctx, "E");
+  std::size_t statePos = first + 1;
+  CompileExpression(ctx, S, statePos);
+  if (!ctx.ok() || !generate(ctx)) return;
+  std::size_t operands = 6;  // behind "PAUSE" or "SLEEP"
+  EncodeOperands(ctx, S, operands, pause ? ",26,t" : ",17,t");
+  if (!ctx.ok()) return;
+  finishStatement(ctx, end);
+}
+
+void compileRecbValue(CompileContext& ctx) {
+  definePendingDataLabel(ctx);
+  if (!ctx.ok()) return;
+  const std::string_view S = ctx.statement.text.view();
+  std::size_t pos = nthComma(S, 2) + 1;
+  CompileExpression(ctx, S, pos);
+  if (!ctx.ok()) return;
+  const std::size_t end = pos;
+  AppendToken(ctx, "E");
+  if (!generate(ctx)) return;
+  std::size_t operands = 5;
+  EncodeOperands(ctx, S, operands, ",119,p[7],d[[0]]");
+  if (!ctx.ok()) return;
+  finishStatement(ctx, end);
+}
+
+void compileSendB(CompileContext& ctx) {
+  definePendingDataLabel(ctx);
+  if (!ctx.ok()) return;
+  const std::string_view S = ctx.statement.text.view();
+  if (std::count(S.begin(), S.end(), ',') < 3) {
+    reportError(ctx, "chybí parametr (SENDB Pin,Deska,ZacBloku,Delka)"_cp852);
+    return;
+  }
+  std::size_t pos = nthComma(S, 2) + 1;
+  CompileExpression(ctx, S, pos);
+  if (!ctx.ok()) return;
+  AppendToken(ctx, "U");
+  pos = nthComma(S, 3) + 1;
+  CompileExpression(ctx, S, pos);
+  if (!ctx.ok()) return;
+  const std::size_t end = pos;
+  AppendToken(ctx, "p");
+  if (!generate(ctx)) return;
+  std::size_t operands = 6;
+  EncodeOperands(ctx, S, operands, "SENDB,114,p[7],d[0]");
+  if (!ctx.ok()) return;
+  finishStatement(ctx, end);
+}
+
+void compileSendV(CompileContext& ctx) {
+  definePendingDataLabel(ctx);
+  if (!ctx.ok()) return;
+  const std::string_view S = ctx.statement.text.view();
+  if (std::count(S.begin(), S.end(), ',') < 2) {
+    reportError(ctx, "chybí parametr (SENDV Pin,Deska,Proměnná)"_cp852);
+    return;
+  }
+  const std::size_t start = nthComma(S, 2) + 1;
+  if (start > S.size()) {
+    reportError(ctx, "chybí cílová proměnná"_cp852);
+    return;
+  }
+  std::size_t stop = S.find(',', start - 1);
+  if (stop == std::string_view::npos) stop = S.size();
+  const std::string_view operand = S.substr(start - 1, stop - (start - 1));
+  const std::size_t equals = operand.find('=');
+  std::size_t end = start;
+  ExprTokens& tokens = ctx.expr.tokens;
+  if (equals != std::string_view::npos) {
+    std::size_t pos = start + equals + 1;
+    CompileExpression(ctx, S, pos);
+    if (!ctx.ok() || !generate(ctx)) return;
+    end = pos;
+    tokens.clear();
+    std::size_t targetPos = 1;
+    CompileExpression(ctx, operand.substr(0, equals), targetPos);
+  } else {
+    std::size_t pos = start;
+    CompileExpression(ctx, S, pos);
+    end = pos;
+  }
+  if (!ctx.ok()) return;
+  if (tokens.count != 1) {
+    reportError(ctx, "chybí cílová proměnná"_cp852);
+    return;
+  }
+  const ShortStr target = tokens[1];
+  if (equals == std::string_view::npos && !generate(ctx)) return;
+  if (target.size() >= 3 && target[0] == 'V') {
+    EmitCode(ctx, static_cast<std::uint8_t>(kWriteVariable + textToWord(target, 3)));
+  } else if (target.size() >= 3 && target[0] == 'F') {
+    const std::string_view name = InstructionTable::formName(ctx.table.sourceForm(textToWord(target, 3)));
+    std::size_t namePos = 1;
+    const int form = ctx.table.findTargetForm(name, namePos);
+    if (form == InstructionTable::kTargetEnd) {
+      reportError(ctx, "není jméno proměné"_cp852);
+      return;
+    }
+    std::size_t operands = start + 3;
+    EncodeOperands(ctx, S, operands, ctx.table.targetForm(form));
+  } else {
+    reportError(ctx, "není jméno proměné"_cp852);
+    return;
+  }
+  if (!ctx.ok()) return;
+  InsertBeforeLastByte(ctx, 49);
+  if (!ctx.ok()) return;
+  std::size_t operands = 6;
+  EncodeOperands(ctx, S, operands, ",113,p[7],d[0]");
+  if (!ctx.ok()) return;
+  finishStatement(ctx, end);
+}
+
+void compileSerial(CompileContext& ctx, bool out) {
+  definePendingDataLabel(ctx);
+  if (!ctx.ok()) return;
+  const std::string_view S = ctx.statement.text.view();
+  std::size_t pos = out ? 7 : 6;
+  const int pin = readPin(ctx, S, pos);
+  if (pin < 0) return;
+  ++pos;
+  const int variable = readSingleVariable(ctx, S, pos);
+  if (variable < 0) return;
+  ++pos;
+  int size = 0;
+  const std::uint16_t count = ParseNumber(S, pos, size);
+  if (size != 1 || count < 1 || count > 32) {
+    reportError(ctx, "chybný parametr(1;32)"_cp852);
+    return;
+  }
+  const int address = 2 * variable;
+  if (address < 16 || address + count > 64) {
+    reportError(ctx, "zadání mino rozsah RAM"_cp852);
+    return;
+  }
+  if (out) {
+    EmitCode(ctx, 16);
+    EmitCode(ctx, 16);
+  }
+  EmitCode(ctx, 42);
+  EmitCode(ctx, static_cast<std::uint8_t>(pin + 8 * (count - 1)));
+  EmitCode(ctx, static_cast<std::uint8_t>(address % 16 + 16 + 32 * (address / 16) + (out ? 0 : 128)));
+  if (!ctx.ok()) return;
+  finishStatement(ctx, pos);
+}
+
+void compileSound(CompileContext& ctx) {
+  definePendingDataLabel(ctx);
+  if (!ctx.ok()) return;
+  const std::string_view S = ctx.statement.text.view();
+  std::size_t pos = 6;
+  const int pin = readPin(ctx, S, pos);
+  if (pin < 0) return;
+  ++pos;
+  if (!compileOperand(ctx, S, pos, "chybí parametr"_cp852)) return;
+  AppendToken(ctx, "U");
+  ++pos;
+  if (!compileOperand(ctx, S, pos, "chybí parametr"_cp852)) return;
+  AppendToken(ctx, "p");
+  if (!generate(ctx)) return;
+  EmitCode(ctx, 41);
+  EmitCode(ctx, static_cast<std::uint8_t>(pin));
+  if (!ctx.ok()) return;
+  finishStatement(ctx, pos);
+}
+
+void compileDisplayRegisters(CompileContext& ctx) {
+  definePendingDataLabel(ctx);
+  if (!ctx.ok()) return;
+  const std::string_view S = ctx.statement.text.view();
+  std::size_t pos = 7;
+  if (!compileOperand(ctx, S, pos, "chybí parametr"_cp852)) return;
+  AppendToken(ctx, "U");
+  ++pos;
+  if (!compileOperand(ctx, S, pos, "chybí parametr"_cp852)) return;
+  AppendToken(ctx, "p");
+  if (!generate(ctx)) return;
+  EmitCode(ctx, 5);
+  EmitCode(ctx, 0);
+  if (!ctx.ok()) return;
+  finishStatement(ctx, pos);
+}
+
+void flushPendingDisplay(CompileContext& ctx, bool ownListingLine) {
+  if (!ctx.code.defer.open()) return;
+  EmitDeferred(ctx);
+  if (!ctx.ok() || !ownListingLine) return;
+  writeStatementListing(ctx, ctx.statement.listingPrefix, "");
+  ctx.expr.resetForStatement();
+}
+
+void compileDisplayData(CompileContext& ctx) {
+  if (!checkOwnLine(ctx)) return;
+  StatementState& statement = ctx.statement;
+  const std::string_view S = statement.text.view();
+  DeferBuffer& defer = ctx.code.defer;
+  // One statement adds at most one byte more than its list has characters;
+  // flushing first when that could pass the 255 the length byte can say
+  // keeps every merged instruction whole.
+  const int most = static_cast<int>(S.size() >= 6 ? S.size() - 5 : 0) + 1;
+  if (defer.count > kDeferFlushCount || (defer.open() && defer.size() + most > DeferBuffer::kCapacity)) {
+    EmitDeferred(ctx);
+    if (!ctx.ok()) return;
+    writeStatementListing(ctx, statement.listingPrefix, statement.listingText);
+    buildListingPrefix(ctx);
+  }
+  if (!defer.open()) defer.count = 1;
+  compileDisplayList(ctx, S, 6);
+  if (!ctx.ok()) return;
+  finishStatement(ctx, S.size() + 1);
+}
+
+void compileDisplayList(CompileContext& ctx, std::string_view text, std::size_t pos) {
+  while (ctx.ok()) {
+    while (at(text, pos) == ' ' || at(text, pos) == ',') ++pos;
+    if (pos > text.size()) return;
+    if (at(text, pos) == '"') {
+      std::string chars;
+      if (!readString(text, pos, chars)) {
+        reportError(ctx, "schází \""_cp852);
+        return;
+      }
+      for (char ch : ctx.names.substitutions.apply(chars)) EmitCode(ctx, static_cast<std::uint8_t>(ch));
+      continue;
+    }
+    const std::size_t start = pos;
+    OperandKind kind = kMissing;
+    const std::uint16_t value = EvalConstOperand(ctx, text, pos, kind);
+    if (kind == kByte) {
+      EmitCode(ctx, static_cast<std::uint8_t>(value));
+    } else if (kind == kWord) {
+      EmitWord(ctx, value);
+    } else if (kind == kUnknownName) {
+      EmitForwardRef(ctx, text.substr(start - 1));
+    } else {
+      reportError(ctx, "chybný zápis čísla"_cp852);
+      return;
+    }
+    pos = std::max(pos, start) + 1;
+  }
+}
+
+void compilePrint(CompileContext& ctx) {
+  StatementState& statement = ctx.statement;
+  if (statement.moduleType == ModuleType::TovakM) {
+    reportError(ctx, (ShortStr("\"") + statement.text.view() + "\"=nepřípustná insrukce"_cp852).view());
+    return;
+  }
+  definePendingDataLabel(ctx);
+  if (!ctx.ok()) return;
+  std::size_t pos = 6;
+  while (at(statement.text, pos) == ' ') ++pos;
+  if (statement.text.find(';') == std::string::npos) {
+    statement.text.insert(pos - 1, ";");
+    ctx.lines.line.insert(statement.startColumn + pos - 2, ";");
+    ++statement.endColumn;
+  }
+  const std::string_view S = statement.text.view();
+  const std::size_t semicolon = nextSemicolon(S, pos);
+  const std::string_view header = S.substr(pos - 1, semicolon - pos);
+  std::uint16_t& position = statement.DisplayPosition;
+  std::uint16_t width = 0;
+  std::uint16_t decimals = 0;
+  position = 0;
+  if (!header.empty()) {
+    std::size_t headerPos = 1;
+    OperandKind kind = kMissing;
+    position = std::min<std::uint16_t>(EvalConstOperand(ctx, header, headerPos, kind), 255);
+    if (kind != kMissing) {
+      width = EvalConstOperand(ctx, header, headerPos, kind);
+      if (kind != kMissing) {
+        const std::uint16_t third = EvalConstOperand(ctx, header, headerPos, kind);
+        decimals = kind == kByte ? third : 0;
+      }
+    }
+  }
+  std::string pendingText;
+  pos = semicolon + 1;
+  while (at(S, pos) == ' ' || at(S, pos) == ',') ++pos;
+  while (pos <= S.size() && ctx.ok()) {
+    if (at(S, pos) == ',' || at(S, pos) == ';') ++pos;
+    if (pos > S.size()) break;
+    if (at(S, pos) == '"') {
+      std::string chars;
+      if (!readString(S, pos, chars)) {
+        reportError(ctx, "schází \""_cp852);
+        return;
+      }
+      if (pos <= S.size() && at(S, pos) != ';') {
+        reportError(ctx, "znak(y) bez významu"_cp852);
+        return;
+      }
+      pendingText += ctx.names.substitutions.apply(chars);
+      continue;
+    }
+    const std::size_t itemEnd = nextSemicolon(S, pos);
+    const std::string_view item = S.substr(pos - 1, itemEnd - pos);
+    if (!pendingText.empty()) {
+      if (position + width > kDisplayEnd) {
+        reportError(ctx, "zápis mimo rozsah displeje"_cp852);
+        return;
+      }
+      emitDisplayText(ctx, pendingText);
+      pendingText.clear();
+      width = 0;
+    }
+    if (width == 0) width = 5;
+    ctx.expr.resetForStatement();
+    std::size_t itemPos = 1;
+    CompileExpression(ctx, item, itemPos);
+    if (!ctx.ok()) return;
+    if (ctx.expr.tokens.count == 0) {
+      reportError(ctx, "chybí text nebo proměnná"_cp852);
+      return;
+    }
+    if (!generate(ctx)) return;
+    if (decimals == 0) {
+      if (width > 5) {
+        reportError(ctx, "chybný počet míst (1;5)"_cp852);
+        return;
+      }
+      EmitCode(ctx, static_cast<std::uint8_t>(96 + width));
+      EmitCode(ctx, static_cast<std::uint8_t>(position));
+      position = static_cast<std::uint16_t>(position + width);
+    } else {
+      if (decimals >= width) {
+        reportError(ctx, "desetinná tečka mimo císlo"_cp852);
+        return;
+      }
+      const std::uint16_t integer = static_cast<std::uint16_t>(width - decimals);
+      EmitCode(ctx, static_cast<std::uint8_t>(96 + decimals));
+      EmitCode(ctx, static_cast<std::uint8_t>(position + integer + 1));
+      EmitCode(ctx, 104);
+      EmitCode(ctx, static_cast<std::uint8_t>(position + integer));
+      EmitCode(ctx, 46);
+      EmitCode(ctx, static_cast<std::uint8_t>(96 + integer));
+      EmitCode(ctx, static_cast<std::uint8_t>(position));
+      decimals = integer;
+    }
+    pos = itemEnd;
+  }
+  if (!ctx.ok()) return;
+  if (position + width > kDisplayEnd) {
+    reportError(ctx, "zápis mimo rozsah displeje"_cp852);
+    return;
+  }
+  emitDisplayText(ctx, pendingText);
+  if (!ctx.ok()) return;
+  finishStatement(ctx, S.size() + 1);
+}

@@ -1,0 +1,39 @@
+// The module's input and output statements: port-state waits, the bus
+// (SENDB, SENDV, RECB with a value), serial transfers, SOUND and the
+// display (DISPL(...), display data, PRINT).
+//
+// Each handler compiles the statement in ctx.statement and ends with the
+// statement epilogue. Display data statements are merged: their bytes wait
+// in the code image's DeferBuffer until a statement of another kind (or the
+// end of the run) flushes them as one display instruction.
+#pragma once
+
+#include <cstddef>
+
+#include "platform/short_str.h"
+
+struct CompileContext;
+
+void compilePortWait(CompileContext& ctx, bool pause);
+void compileRecbValue(CompileContext& ctx);
+void compileSendB(CompileContext& ctx);
+void compileSendV(CompileContext& ctx);
+void compileSerial(CompileContext& ctx, bool out);
+void compileSound(CompileContext& ctx);
+void compileDisplayRegisters(CompileContext& ctx);
+void compileDisplayData(CompileContext& ctx);
+void compilePrint(CompileContext& ctx);
+
+// Emits the pending display data as one instruction. With `ownListingLine`
+// the codes get a listing line of their own (the listing prefix only).
+void flushPendingDisplay(CompileContext& ctx, bool ownListingLine);
+
+// Strings (with the character substitutions) and constant operands from
+// position `pos` of `text` to its end, each emitted as bytes; also the body
+// of DATA and FILL.
+void compileDisplayList(CompileContext& ctx, std::string_view text, std::size_t pos);
+
+// The variable operand of SERIN, SEROUT, SEARCH, RDEP and WREP at `pos`
+// (moved past it): #n below 24 or a variable's name followed by a comma.
+// Its number, or -1 with the error reported.
+int readSingleVariable(CompileContext& ctx, std::string_view text, std::size_t& pos);

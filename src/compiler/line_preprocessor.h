@@ -1,0 +1,35 @@
+// Line preprocessing: one source line in, its statements compiled.
+//
+// A line from the driver is followed by every line of the files it includes;
+// each is folded to upper case outside double quotes, stripped of comments,
+// its statement ends recorded (for the error cursor), its blanks normalised,
+// its SYMBOL texts substituted and its APPEND(n),bit=v groups expanded, and
+// then cut into statements that go to the statement compiler one by one.
+// The line and its statement end table live in the context's LineState and
+// are rebuilt for every line; include files are read whole into their slot
+// and freed at their end or when the work files are closed.
+//
+// Positions and columns are 1-based (the compile context's convention).
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+#include "platform/short_str.h"
+
+struct CompileContext;
+
+// Preprocesses `line` and compiles its statements, then every line of the
+// files it includes. Does nothing once an error is set.
+void preprocessAndCompileLine(CompileContext& ctx, std::string_view line);
+
+// INCLUDE: opens the named file in the next free slot, so that the following
+// lines come from it. `statement` is the statement text S.
+void openInclude(CompileContext& ctx, const ShortStr& statement);
+
+// The first position from `pos` at which `pattern` stands in `text`, double-
+// quoted strings jumped over; 0 when there is none.
+std::size_t findOutsideStrings(std::string_view pattern, std::string_view text, std::size_t pos);
+
+// True when a comment starts at `pos`: an apostrophe, a back quote or "REM".
+bool isCommentStart(std::string_view text, std::size_t pos);

@@ -1,0 +1,291 @@
+#include "compiler/statement_compiler.h"
+
+#include <algorithm>
+#include <string>
+
+#include "compiler/assignments.h"
+#include "compiler/compile_context.h"
+#include "compiler/control_flow.h"
+#include "compiler/definitions.h"
+#include "compiler/directives.h"
+#include "compiler/instruction_table.h"
+#include "compiler/io_statements.h"
+#include "compiler/line_preprocessor.h"
+#include "compiler/listing_writer.h"
+#include "compiler/names.h"
+#include "expr/expression.h"
+#include "expr/operand_encoder.h"
+#include "platform/cp852.h"
+#include "platform/text.h"
+
+namespace {
+
+constexpr std::size_t kListingPrefixLength = 17;
+
+// Statement forms that end their line and set PreviousStatement.
+constexpr int kGotoForm = 1;
+constexpr int kReturnForm = 3;
+constexpr int kRetForm = 4;
+constexpr int kPauseForm = 7;
+constexpr int kSleepForm = 8;
+
+bool beginsWith(std::string_view text, std::string_view prefix) {
+  return text.substr(0, prefix.size()) == prefix;
+}
+
+char at(std::string_view text, std::size_t pos) {
+  return pos >= 1 && pos <= text.size() ? text[pos - 1] : '\0';
+}
+
+bool isWordChar(char ch) {
+  return (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z') || (ch >= '0' && ch <= '9') || ch == '_';
+}
+
+// The line column of position `pos` of S.
+std::size_t lineColumn(const CompileContext& ctx, std::size_t pos) {
+  return ctx.statement.startColumn + pos - 1;
+}
+
+// The listing shows how deep the expression used the stack.
+void appendStackDepth(CompileContext& ctx) {
+  if (ctx.statement.stackDepth == 0) return;
+  ctx.code.ListingCodes += "  (SP+";
+  ctx.code.ListingCodes += wordToText(ctx.statement.stackDepth).view();
+  ctx.code.ListingCodes += ")";
+}
+
+// GOTO, PAUSE, RECV ...: the operands follow the form's name directly.
+void compileTableStatement(CompileContext& ctx, int form) {
+  StatementState& statement = ctx.statement;
+  const ShortStr& entry = ctx.table.statementForm(form);
+  const std::string_view name = InstructionTable::formName(entry);
+  if ((form == kPauseForm || form == kSleepForm) && listField(statement.text, "\x01", 1) != "\x01") {
+    compilePortWait(ctx, form == kPauseForm);
+    return;
+  }
+  definePendingDataLabel(ctx);
+  if (!ctx.ok()) return;
+  std::size_t pos = name.size() + 1;
+  EncodeOperands(ctx, statement.text, pos, entry);
+  if (!ctx.ok()) return;
+  if (form == kGotoForm || form == kReturnForm || form == kRetForm) {
+    statement.PreviousStatement = statement.text;
+    finishLineEnd(ctx, statement.endColumn);
+    return;
+  }
+  finishStatement(ctx, pos);
+}
+
+bool isShorthand(std::string_view text) {
+  if (text.find_first_of("+-*/") != std::string_view::npos) return true;
+  const std::size_t blank = text.find(' ');
+  if (blank == std::string_view::npos) return false;
+  const std::string_view rest = text.substr(blank);
+  return beginsWith(rest, " XOR ") || beginsWith(rest, " OR ") || beginsWith(rest, " AND ");
+}
+
+// Steps 7 and 8 of the preparation and the dispatch.
+void prepareAndDispatch(CompileContext& ctx) {
+  StatementState& statement = ctx.statement;
+  buildListingPrefix(ctx);
+  statement.listingText = statement.text;
+  upcaseOutsideQuotes(statement.text);
+  ctx.expr.resetForStatement();
+  statement.stackDepth = 0;
+  if (statement.numberInLine == 1 && statement.PendingLineLabel) {
+    statement.PendingLineLabel = false;
+    defineLocalLabel(ctx);
+    if (!ctx.ok()) return;
+  }
+
+  const ShortStr& s = statement.text;
+  const std::string_view S = s.view();
+  if (beginsWith(S, "TOVAK-M")) {
+    statement.moduleType = ModuleType::TovakM;
+    return;
+  }
+  if (beginsWith(S, "TOVAK-T")) {
+    statement.moduleType = ModuleType::TovakT;
+    return;
+  }
+  if (statement.moduleType == ModuleType::TovakM &&
+      (beginsWith(S, "PAUSE") || beginsWith(S, "CLS") || beginsWith(S, "WRDI") || beginsWith(S, "DISPL"))) {
+    reportError(ctx, (ShortStr("\"") + S + "\"=nepřípustná insrukce"_cp852).view());
+    return;
+  }
+  if (at(S, 1) == '"') return compileCharSubstitution(ctx, s);
+  if (at(S, 1) == '!') return compileStepping(ctx);
+  if (beginsWith(S, "SYMBOL") || at(S, 1) == '@') return compileDefinition(ctx, s);
+  if (beginsWith(S, "DISPL") && at(S, 6) != '=' && at(S, 6) != '(') return compileDisplayData(ctx);
+  if (ctx.code.defer.open()) {
+    flushPendingDisplay(ctx, true);
+    if (!ctx.ok()) return;
+    statement.text = ShortStr(statement.listingText);
+    return prepareAndDispatch(ctx);
+  }
+  if (beginsWith(S, "RECB") && std::count(S.begin(), S.end(), ',') >= 2) return compileRecbValue(ctx);
+  if (beginsWith(S, "SENDB")) return compileSendB(ctx);
+  if (beginsWith(S, "SENDV")) return compileSendV(ctx);
+  if (beginsWith(S, "SERIN") || beginsWith(S, "SEROUT")) return compileSerial(ctx, beginsWith(S, "SEROUT"));
+  if (int form = ctx.table.findStatementForm(S); form != InstructionTable::kStatementEnd) {
+    return compileTableStatement(ctx, form);
+  }
+  if (beginsWith(S, "IF")) return compileIf(ctx);
+  if (beginsWith(S, "BRANCH")) return compileBranch(ctx);
+  if (beginsWith(S, "SEARCH")) return compileSearch(ctx);
+  if (beginsWith(S, "RDEP") || beginsWith(S, "WREP")) return compileEepromTransfer(ctx, beginsWith(S, "RDEP"));
+  if (beginsWith(S, "SOUND")) return compileSound(ctx);
+  if (beginsWith(S, "DISPL(")) return compileDisplayRegisters(ctx);
+  if (beginsWith(S, "DATA")) return compileData(ctx);
+  if (beginsWith(S, "INCLUDE")) {
+    if (checkOwnLine(ctx)) openInclude(ctx, s);
+    return;
+  }
+  if (beginsWith(S, "FILL")) return compileFill(ctx);
+  if (beginsWith(S, "PRINT")) return compilePrint(ctx);
+  if (beginsWith(S, "OFFMOVE")) return compileOffMove(ctx);
+  if (beginsWith(S, "ORG")) return compileOrg(ctx);
+  if (beginsWith(S, "TEMPADR")) return compileTempAdr(ctx);
+  if (S.find('=') != std::string_view::npos) return compileAssignment(ctx);
+  if (at(S, 1) == '#') return compileRawByte(ctx);
+  if (S == "BEGIN") return compileBegin(ctx);
+  if (beginsWith(S, "END") && (S.size() == 3 || !isWordChar(at(S, 4)))) return compileEnd(ctx);
+  if (beginsWith(S, "SAVECODE")) return compileSaveCode(ctx);
+  if (isShorthand(S)) return compileShorthandAssignment(ctx);
+  compileLabelLine(ctx, s);
+}
+
+}  // namespace
+
+void buildListingPrefix(CompileContext& ctx) {
+  StatementState& statement = ctx.statement;
+  statement.statementAddress = ctx.code.RunAddress;
+  ShortStr prefix = wordToText(ctx.code.RunAddress);
+  prefix += ",";
+  prefix += statement.pendingListingLabel.view();
+  prefix += "\t";
+  statement.listingPrefix = prefix.substr(0, kListingPrefixLength);
+  statement.pendingListingLabel.clear();
+}
+
+void compileStatement(CompileContext& ctx, ShortStr text) {
+  if (!ctx.ok()) return;
+  StatementState& statement = ctx.statement;
+  LineState& lines = ctx.lines;
+  bool separator = false;
+  bool skip = text.empty();
+  if (!skip && statement.SkipRestOfLine) {
+    if (statement.numberInLine != 1) {
+      skip = true;
+    } else {
+      statement.SkipRestOfLine = false;
+    }
+  }
+  if (!skip) {
+    separator = at(lines.line, statement.endColumn) == '\\';
+    if (text.size() > 4) {
+      ShortStr upper = text;
+      for (std::size_t i = 0; i < upper.size(); ++i) upper[i] = static_cast<char>(upperNoAccent(upper.byte(i)));
+      if (std::size_t then = upper.find("THEN"); then != std::string::npos) {
+        if (text[then] == 't') {
+          text[then] = 'T';
+          const std::size_t column = statement.startColumn + then;
+          if (column >= 1 && column <= lines.line.size()) lines.line[column - 1] = 'T';
+          separator = true;
+        }
+        text.resize(then + 4);
+        statement.endColumn = static_cast<std::uint16_t>(statement.startColumn + then + 4);
+      }
+    }
+    if (lines.currentStatement == 0) lines.currentStatement = 1;
+    std::size_t lead = 0;
+    while (lead < text.size() && std::string_view(" :\\;").find(text[lead]) != std::string_view::npos &&
+           statement.startColumn < statement.endColumn) {
+      ++lead;
+      ++statement.startColumn;
+    }
+    text.erase(0, lead);
+    while (!text.empty() && text.back() == ' ') text.resize(text.size() - 1);
+    statement.text = text;
+    if (!text.empty()) prepareAndDispatch(ctx);
+  }
+  ++statement.numberInLine;
+  if (separator) ++lines.currentStatement;
+}
+
+void defineLocalLabel(CompileContext& ctx) {
+  StatementState& statement = ctx.statement;
+  ShortStr name = ShortStr(":") + wordToText(statement.LocalLabelCounter).view();
+  ++statement.LocalLabelCounter;
+  DefineLabel(ctx, name);
+}
+
+void definePendingDataLabel(CompileContext& ctx) {
+  if (!ctx.statement.PendingDataLabel) return;
+  ctx.statement.PendingDataLabel = false;
+  defineLocalLabel(ctx);
+}
+
+bool checkLeftover(CompileContext& ctx, std::size_t pos) {
+  if (!ctx.ok()) return false;
+  const ShortStr& line = ctx.lines.line;
+  const std::size_t from = lineColumn(ctx, pos);
+  const std::size_t end = ctx.statement.endColumn;
+  if (from >= end || from > line.size()) return true;
+  const std::string_view rest = line.view().substr(from - 1, std::min(end, line.size() + 1) - from);
+  if (rest.find_first_not_of(' ') == std::string_view::npos) return true;
+  reportError(ctx, (ShortStr("\"") + rest + "\" znak(y) bez významu"_cp852).view());
+  return false;
+}
+
+void finishStatement(CompileContext& ctx, std::size_t pos) {
+  if (!ctx.ok()) return;
+  StatementState& statement = ctx.statement;
+  appendStackDepth(ctx);
+  writeStatementListing(ctx, statement.listingPrefix, statement.listingText);
+  const NameTable& names = ctx.names.names;
+  if (names.lastLabel < 0 || names.entries[static_cast<std::size_t>(names.lastLabel)].name != statement.text) {
+    statement.PreviousStatement = statement.text;
+  }
+  checkLeftover(ctx, pos);
+}
+
+bool checkOwnLine(CompileContext& ctx) {
+  const StatementState& statement = ctx.statement;
+  const NameTable& names = ctx.names.names;
+  bool alone = statement.numberInLine == 1;
+  if (statement.numberInLine == 2 && names.lastLabel >= 0 &&
+      names.entries[static_cast<std::size_t>(names.lastLabel)].value == ctx.code.RunAddress) {
+    alone = true;
+  }
+  const ShortStr& line = ctx.lines.line;
+  std::size_t pos = statement.endColumn;
+  if (at(line, pos) == ':' || at(line, pos) == '\\') ++pos;
+  for (; alone && pos <= line.size(); ++pos) {
+    const char ch = at(line, pos);
+    if (ch == '\'' || ch == '`') break;
+    if (ch == ':' || ch == '\\') alone = false;
+  }
+  if (alone) return true;
+  reportError(ctx, "instrukce vyžaduje samostatný řádek"_cp852);
+  return false;
+}
+
+void finishLineEnd(CompileContext& ctx, std::size_t fromColumn) {
+  if (!ctx.ok()) return;
+  StatementState& statement = ctx.statement;
+  appendStackDepth(ctx);
+  ShortStr text = statement.listingText;
+  if (std::size_t quote = text.find('\''); quote != std::string::npos) text.resize(quote);
+  writeStatementListing(ctx, statement.listingPrefix, text);
+  const ShortStr& line = ctx.lines.line;
+  for (std::size_t pos = fromColumn; pos <= line.size(); ++pos) {
+    const char ch = at(line, pos);
+    if (ch == '\'' || ch == '`') break;
+    if (ch != ' ' && ch != ':' && ch != '\\') {
+      statement.endColumn = static_cast<std::uint16_t>(line.size() + 1);
+      reportError(ctx, "znak(y) bez významu(GOTO a RET ukončí řádek)"_cp852);
+      return;
+    }
+  }
+}

@@ -1,0 +1,50 @@
+// The statement compiler: one statement in, its code emitted.
+//
+// Line preprocessing hands each statement S of a line to compileStatement in
+// order, after filling ctx.statement with the statement's columns in the
+// preprocessed line (its start column and the column of the separator behind
+// it). Preparation upper-cases S, cuts it behind THEN, builds the listing
+// prefix and defines pending local labels; the dispatch then picks the
+// handler by the first test that applies; the handlers of the statement
+// families (assignments.h, io_statements.h, control_flow.h, directives.h)
+// end with finishStatement, the common epilogue.
+//
+// The steps every handler may use are declared here. Positions inside S are
+// 1-based; "line columns" are 1-based columns of ctx.lines.line.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "platform/short_str.h"
+
+struct CompileContext;
+
+// Compiles one statement (preparation, dispatch, epilogue).
+void compileStatement(CompileContext& ctx, ShortStr text);
+
+// Defines ":" + LocalLabelCounter at the RunAddress and advances the counter.
+void defineLocalLabel(CompileContext& ctx);
+// When DATA or FILL left a jump over their data open, its label lands here.
+void definePendingDataLabel(CompileContext& ctx);
+
+// The epilogue of a statement that produced its code: stack depth in the
+// listing codes, the listing line, PreviousStatement, and the leftover check
+// from position `pos` of S.
+void finishStatement(CompileContext& ctx, std::size_t pos);
+
+// The line from the column of S's position `pos` up to the statement's end
+// must be blank; otherwise "\"...\" znak(y) bez významu". False on error.
+bool checkLeftover(CompileContext& ctx, std::size_t pos);
+
+// A statement that must stand alone on its line (DATA, FILL, INCLUDE,
+// display data, BEGIN, END). False, with the error reported, otherwise.
+bool checkOwnLine(CompileContext& ctx);
+
+// After GOTO, RETURN and RET: the listing line is written and nothing but
+// separators may follow on the line from line column `fromColumn` on.
+void finishLineEnd(CompileContext& ctx, std::size_t fromColumn);
+
+// The listing prefix of the statement being compiled: "address,label<TAB>".
+void buildListingPrefix(CompileContext& ctx);
