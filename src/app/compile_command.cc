@@ -1,0 +1,75 @@
+#include "app/compile_command.h"
+
+#include <iostream>
+#include <memory>
+#include <string>
+
+#include "compiler/compile_context.h"
+#include "compiler/compile_driver.h"
+#include "compiler/instruction_table.h"
+#include "editor/text_buffer.h"
+#include "platform/clock.h"
+#include "platform/cp852.h"
+#include "platform/disk_files.h"
+#include "platform/files.h"
+#include "platform/text.h"
+
+namespace {
+
+// `text` left-aligned in `width` columns.
+std::string padded(std::string_view text, std::size_t width) {
+  std::string out(text);
+  if (out.size() < width) out.append(width - out.size(), ' ');
+  return out;
+}
+
+// The block table as the result window shows it.
+void printResult(const BlockTable& blocks, std::ostream& out) {
+  out << cp852::toUtf8("     ZKOMPILOVÁNO"_cp852) << '\n';
+  out << cp852::toUtf8(" ADRESA  BYTŮ  ODESLAT"_cp852) << '\n';
+  for (int k = 1; k <= BlockTable::kMaxBlocks; ++k) {
+    const Block& block = blocks.entries[static_cast<std::size_t>(k)];
+    if (block.end == 0) break;
+    out << "  " << padded(wordToText(block.start).view(), 7)
+        << padded(wordToText(static_cast<std::uint16_t>(block.end - block.start)).view(), 8)
+        << (block.send != 0 ? "Ano" : " NE") << '\n';
+  }
+}
+
+}  // namespace
+
+int runCompileCommand(const std::string& file, Files& files, Clock& clock, std::ostream& out, std::ostream& err) {
+  const std::string name = cp852::fromUtf8(file);
+  if (name.empty() || !files.read(name)) {
+    err << "tovak: cannot read " << file << '\n';
+    return 2;
+  }
+  auto buffer = std::make_unique<TextBuffer>();
+  if (LoadResult loaded = buffer->loadText(files, name); !loaded) {
+    err << cp852::toUtf8(loaded.message) << '\n';
+    return 1;
+  }
+  const InstructionTable table;
+  CompileObserver quiet;
+  auto ctx = std::make_unique<CompileContext>(table, files, clock, quiet);
+  const CompileOutcome outcome = compileProgram(*ctx, BufferSource<TextBuffer>(*buffer));
+  switch (outcome.kind) {
+    case CompileOutcome::Kind::Success:
+      printResult(ctx->code.blocks, out);
+      return 0;
+    case CompileOutcome::Kind::NoCode:
+    case CompileOutcome::Kind::Stopped:
+      return 0;
+    case CompileOutcome::Kind::Failed:
+      break;
+  }
+  err << file << ':' << outcome.cursorLine + 1 << ':' << outcome.cursorColumn + 1 << ": "
+      << cp852::toUtf8(outcome.message) << '\n';
+  return 1;
+}
+
+int runCompileCommand(const std::string& file) {
+  DiskFiles files;
+  SystemClock clock;
+  return runCompileCommand(file, files, clock, std::cout, std::cerr);
+}
