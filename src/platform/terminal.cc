@@ -9,15 +9,18 @@
 
 namespace {
 
-// Switches to the alternate screen, then asks for the kitty keyboard flags
+// Switches to the alternate screen and to bracketed paste (pasted text is
+// then never taken for keys like Esc), then asks for the kitty keyboard flags
 // and the primary device attributes. Every terminal answers the latter, so
 // its answer ends the wait for the former.
-constexpr std::string_view kStartBytes = "\x1b[?1049h\x1b[?u\x1b[c";
+constexpr std::string_view kStartBytes = "\x1b[?1049h\x1b[?2004h\x1b[?u\x1b[c";
 // Kitty keyboard flags: disambiguate escape codes (1), report event types
-// (2), report alternate keys (4), report all keys as escape codes (8).
-constexpr std::string_view kPushKittyFlags = "\x1b[>15u";
-// Colours and cursor back to normal, then the main screen again.
-constexpr std::string_view kRestoreBytes = "\x1b[0m\x1b[?25h\x1b[?1049l";
+// (2), report alternate keys (4), report all keys as escape codes (8), and
+// report the text a key types (16), which alone knows the layout's AltGr
+// characters.
+constexpr std::string_view kPushKittyFlags = "\x1b[>31u";
+// Paste, colours and cursor back to normal, then the main screen again.
+constexpr std::string_view kRestoreBytes = "\x1b[?2004l\x1b[0m\x1b[?25h\x1b[?1049l";
 // The kitty flags live per screen, so they are popped before leaving the
 // alternate screen.
 constexpr std::string_view kPopKittyFlags = "\x1b[<u";
@@ -178,8 +181,8 @@ bool Terminal::accept(const std::vector<InputEvent>& events) {
     switch (event.kind) {
       case InputEvent::Kind::kKey:
         if (event.charCode == 0 && event.scanCode == 0) break;
-        if (kitty_) {
-          // A key event tells the modifiers truly held, which repairs a
+        if (kitty_ && !event.pasted) {
+          // A typed key tells the modifiers truly held, which repairs a
           // release that went to another window.
           constexpr std::uint8_t kShifts = shift::kLeftShift | shift::kRightShift;
           if (!(event.shift & kShifts)) modifiersHeld_ &= ~kShifts;

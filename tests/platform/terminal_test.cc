@@ -1,0 +1,383 @@
+#include "platform/terminal.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <stdlib.h>
+#include <sys/ioctl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstring>
+#include <string>
+#include <thread>
+
+namespace {
+
+constexpr const char* kKittyAnswer = "\x1b[?0u";
+constexpr const char* kAttributesAnswer = "\x1b[?62;22c";
+
+// A pseudo-terminal: the Terminal gets the slave side, the test plays the
+// terminal emulator on the master side.
+class PseudoTerminal {
+ public:
+  PseudoTerminal() {
+    master_ = posix_openpt(O_RDWR | O_NOCTTY);
+    if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0) return;
+    slave_ = open(ptsname(master_), O_RDWR | O_NOCTTY);
+    resize(80, 25);
+  }
+  ~PseudoTerminal() {
+    if (slave_ >= 0) close(slave_);
+    closeMaster();
+  }
+
+  int slave() const { return slave_; }
+  void closeMaster() {
+    if (master_ >= 0) close(master_);
+    master_ = -1;
+  }
+
+  void resize(int columns, int rows) {
+    winsize size{};
+    size.ws_col = static_cast<unsigned short>(columns);
+    size.ws_row = static_cast<unsigned short>(rows);
+    ioctl(master_, TIOCSWINSZ, &size);
+  }
+
+  void type(std::string_view bytes) { ASSERT_EQ(write(master_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size())); }
+
+  // What the program wrote within `timeoutMs`, in one read.
+  std::string readSome(int timeoutMs) {
+    char buffer[4096];
+    pollfd in{master_, POLLIN, 0};
+    if (poll(&in, 1, timeoutMs) <= 0) return {};
+    const ssize_t count = read(master_, buffer, sizeof buffer);
+    return count > 0 ? std::string(buffer, static_cast<std::size_t>(count)) : std::string();
+  }
+
+  // What the program wrote, read until nothing more came for `quietMs`.
+  std::string output(int quietMs = 50) {
+    std::string out;
+    char buffer[4096];
+    pollfd in{master_, POLLIN, 0};
+    while (poll(&in, 1, quietMs) > 0) {
+      const ssize_t count = read(master_, buffer, sizeof buffer);
+      if (count <= 0) break;
+      out.append(buffer, static_cast<std::size_t>(count));
+    }
+    return out;
+  }
+
+  // Plays a terminal that answers the start-up queries with `answer` once
+  // they have arrived; returns what it saw up to then.
+  std::thread answerQueries(std::string answer, std::string* seen) {
+    return std::thread([this, answer, seen] {
+      while (seen->find("\x1b[c") == std::string::npos) {
+        std::string more = readSome(2000);
+        if (more.empty()) return;
+        *seen += more;
+      }
+      type(answer);
+    });
+  }
+
+  termios settings() const {
+    termios now{};
+    tcgetattr(slave_, &now);
+    return now;
+  }
+
+ private:
+  int master_ = -1;
+  int slave_ = -1;
+};
+
+void expectSameSettings(const termios& before, const termios& after) {
+  EXPECT_EQ(before.c_iflag, after.c_iflag);
+  EXPECT_EQ(before.c_oflag, after.c_oflag);
+  EXPECT_EQ(before.c_lflag, after.c_lflag);
+  EXPECT_EQ(before.c_cflag, after.c_cflag);
+  EXPECT_EQ(std::memcmp(before.c_cc, after.c_cc, sizeof before.c_cc), 0);
+}
+
+bool contains(const std::string& text, std::string_view part) { return text.find(part) != std::string::npos; }
+
+TEST(Terminal, KittyAnswerPushesFlagsThatStopPopsBeforeLeavingTheAlternateScreen) {
+  PseudoTerminal pty;
+  const termios before = pty.settings();
+  Terminal terminal(pty.slave(), pty.slave());
+  std::string seen;
+  std::thread emulator = pty.answerQueries(std::string(kKittyAnswer) + kAttributesAnswer, &seen);
+  ASSERT_TRUE(terminal.start());
+  emulator.join();
+  EXPECT_TRUE(terminal.kittyKeyboard());
+  EXPECT_TRUE(contains(seen, "\x1b[?1049h\x1b[?2004h\x1b[?u\x1b[c"));
+  EXPECT_TRUE(contains(pty.output(), "\x1b[>31u"));
+
+  terminal.stop();
+  const std::string restore = pty.output();
+  ASSERT_TRUE(contains(restore, "\x1b[<u"));
+  ASSERT_TRUE(contains(restore, "\x1b[?1049l"));
+  EXPECT_LT(restore.find("\x1b[<u"), restore.find("\x1b[?1049l"));
+  EXPECT_TRUE(contains(restore, "\x1b[?25h"));
+  EXPECT_TRUE(contains(restore, "\x1b[0m"));
+  expectSameSettings(before, pty.settings());
+}
+
+TEST(Terminal, WithoutAKittyAnswerNoFlagsArePushedOrPopped) {
+  struct Case {
+    const char* name;
+    std::string answer;  // empty: the terminal answers nothing at all
+  };
+  const Case cases[] = {{"attributes only", kAttributesAnswer}, {"silent", ""}};
+  for (const Case& c : cases) {
+    PseudoTerminal pty;
+    const termios before = pty.settings();
+    Terminal terminal(pty.slave(), pty.slave());
+    std::string seen;
+    std::thread emulator;
+    if (!c.answer.empty()) emulator = pty.answerQueries(c.answer, &seen);
+    ASSERT_TRUE(terminal.start()) << c.name;
+    if (emulator.joinable()) emulator.join();
+    EXPECT_FALSE(terminal.kittyKeyboard()) << c.name;
+    terminal.stop();
+    const std::string all = seen + pty.output();
+    EXPECT_TRUE(contains(all, "\x1b[?1049h")) << c.name;
+    EXPECT_FALSE(contains(all, "\x1b[>")) << c.name;
+    EXPECT_FALSE(contains(all, "\x1b[<u")) << c.name;
+    EXPECT_TRUE(contains(all, "\x1b[?1049l")) << c.name;
+    expectSameSettings(before, pty.settings());
+  }
+}
+
+TEST(Terminal, RawModeWhileStarted) {
+  PseudoTerminal pty;
+  Terminal terminal(pty.slave(), pty.slave());
+  ASSERT_TRUE(terminal.start());
+  const termios raw = pty.settings();
+  EXPECT_EQ(raw.c_lflag & (ECHO | ICANON | ISIG | IEXTEN), 0u);
+  EXPECT_EQ(raw.c_iflag & (ICRNL | IXON), 0u);
+  EXPECT_EQ(raw.c_oflag & OPOST, 0u);
+  EXPECT_EQ(raw.c_cflag & CSIZE, static_cast<tcflag_t>(CS8));
+}
+
+TEST(Terminal, RefusesWhatIsNotATerminal) {
+  int pipeFds[2];
+  ASSERT_EQ(pipe(pipeFds), 0);
+  Terminal terminal(pipeFds[0], pipeFds[1]);
+  const TerminalStart started = terminal.start();
+  EXPECT_FALSE(started);
+  EXPECT_FALSE(started.error.empty());
+  close(pipeFds[0]);
+  close(pipeFds[1]);
+}
+
+TEST(Terminal, KeysTypedDuringTheQueriesAndLaterArriveInOrder) {
+  PseudoTerminal pty;
+  Terminal terminal(pty.slave(), pty.slave());
+  std::string seen;
+  std::thread emulator = pty.answerQueries(std::string("a") + kAttributesAnswer + "b", &seen);
+  ASSERT_TRUE(terminal.start());
+  emulator.join();
+  pty.type("c\x1b[A");
+  EXPECT_TRUE(terminal.keyPressed());
+  EXPECT_EQ(terminal.readKey(), 'a');
+  EXPECT_EQ(terminal.readKey(), 'b');
+  EXPECT_EQ(terminal.readKey(), 'c');
+  // An extended key is 0 and then its scan code; it counts as waiting
+  // until the scan code has been read.
+  EXPECT_EQ(terminal.readKey(), 0);
+  EXPECT_TRUE(terminal.keyPressed());
+  EXPECT_EQ(terminal.readKey(), 72);
+  EXPECT_FALSE(terminal.keyPressed());
+  // A lone Esc is known as soon as nothing follows it for a moment.
+  pty.type("\x1b");
+  EXPECT_EQ(terminal.readKey(), 27);
+  // Ctrl+C is a key, not a signal.
+  pty.type("\x03");
+  EXPECT_EQ(terminal.readKey(), 3);
+}
+
+TEST(Terminal, KittyTellsHeldModifiersTheShiftOfKeysAndTheKeypad) {
+  PseudoTerminal pty;
+  Terminal terminal(pty.slave(), pty.slave());
+  std::string seen;
+  std::thread emulator = pty.answerQueries(std::string(kKittyAnswer) + kAttributesAnswer, &seen);
+  ASSERT_TRUE(terminal.start());
+  emulator.join();
+  ASSERT_TRUE(terminal.kittyKeyboard());
+
+  // Left Alt, then left Shift, each pressed alone: a wait ends on each.
+  pty.type("\x1b[57443;3u");
+  terminal.waitForInput(-1);
+  EXPECT_EQ(terminal.shiftState(), shift::kAlt);
+  pty.type("\x1b[57441;4u");
+  terminal.waitForInput(-1);
+  EXPECT_EQ(terminal.shiftState(), shift::kAlt | shift::kLeftShift);
+  EXPECT_FALSE(terminal.keyPressed());
+  pty.type("\x1b[57441;3:3u\x1b[57443;1:3u");
+  terminal.waitForInput(-1);
+  EXPECT_EQ(terminal.shiftState(), 0);
+
+  // A shifted key's Shift stays in the state after it is read, until the
+  // program waits again.
+  pty.type("\x1b[97:65;2;65u");
+  EXPECT_EQ(terminal.readKey(), 'A');
+  EXPECT_NE(terminal.shiftState() & (shift::kLeftShift | shift::kRightShift), 0);
+  terminal.waitForInput(0);
+  EXPECT_EQ(terminal.shiftState(), 0);
+
+  // A key press shows no modifiers held: a release lost to another window
+  // no longer counts.
+  pty.type("\x1b[57443;3u");
+  terminal.waitForInput(-1);
+  pty.type("\x1b[98;1;98u");
+  EXPECT_EQ(terminal.readKey(), 'b');
+  EXPECT_EQ(terminal.shiftState(), 0);
+
+  pty.type("\x1b[57399u");
+  EXPECT_EQ(terminal.readKey(), '0');
+  EXPECT_TRUE(terminal.lastKeyFromKeypad());
+  pty.type("\x1b[48;1;48u");
+  EXPECT_EQ(terminal.readKey(), '0');
+  EXPECT_FALSE(terminal.lastKeyFromKeypad());
+}
+
+TEST(Terminal, WaitForInputEndsOnATimeoutOrAKey) {
+  PseudoTerminal pty;
+  Terminal terminal(pty.slave(), pty.slave());
+  ASSERT_TRUE(terminal.start());
+  terminal.waitForInput(20);
+  EXPECT_FALSE(terminal.keyPressed());
+  std::thread typist([&pty] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    pty.type("x");
+  });
+  terminal.waitForInput(-1);
+  typist.join();
+  EXPECT_TRUE(terminal.keyPressed());
+  EXPECT_EQ(terminal.readKey(), 'x');
+}
+
+TEST(Terminal, ShowsTheScreenOnlyWhenItChanged) {
+  PseudoTerminal pty;
+  Terminal terminal(pty.slave(), pty.slave());
+  ASSERT_TRUE(terminal.start());
+  pty.output();
+  terminal.screen().write("Soubor");
+  terminal.present();
+  const std::string frame = pty.output();
+  EXPECT_TRUE(contains(frame, "\x1b[2J"));
+  EXPECT_TRUE(contains(frame, "Soubor"));
+  const std::uint64_t written = terminal.bytesWritten();
+  terminal.present();
+  terminal.waitForInput(0);
+  EXPECT_EQ(terminal.bytesWritten(), written);
+  EXPECT_EQ(pty.output(), "");
+}
+
+TEST(Terminal, SmallTerminalShowsANoticeUntilItIsLargeEnough) {
+  PseudoTerminal pty;
+  Terminal terminal(pty.slave(), pty.slave());
+  ASSERT_TRUE(terminal.start());
+  terminal.screen().write("Soubor");
+  terminal.present();
+  pty.output();
+
+  // The test's pty is not a controlling terminal, so the signal a resize
+  // sends is raised by hand.
+  pty.resize(60, 20);
+  raise(SIGWINCH);
+  terminal.waitForInput(10);
+  const std::string notice = pty.output();
+  EXPECT_TRUE(contains(notice, "Terminál je příliš malý: potřebuji 80x25, mám 60x20"));
+  EXPECT_FALSE(contains(notice, "Soubor"));
+
+  // Nothing of the screen reaches a terminal that cannot hold it.
+  terminal.screen().write(" Blok");
+  const std::uint64_t written = terminal.bytesWritten();
+  terminal.present();
+  EXPECT_EQ(terminal.bytesWritten(), written);
+
+  pty.resize(100, 30);
+  raise(SIGWINCH);
+  terminal.waitForInput(10);
+  const std::string redraw = pty.output();
+  EXPECT_TRUE(contains(redraw, "\x1b[2J"));
+  EXPECT_TRUE(contains(redraw, "Soubor Blok"));
+}
+
+// How the program ends after start(), in a child process on its own pty.
+enum class Ending { kExit, kSignal };
+
+struct EndingCase {
+  const char* name;
+  Ending ending;
+  int signalNumber;
+};
+
+TEST(Terminal, TerminalIsRestoredHoweverTheProgramEnds) {
+  const EndingCase cases[] = {
+      {"exit", Ending::kExit, 0},           {"SIGINT", Ending::kSignal, SIGINT},
+      {"SIGTERM", Ending::kSignal, SIGTERM}, {"SIGHUP", Ending::kSignal, SIGHUP},
+      {"SIGSEGV", Ending::kSignal, SIGSEGV}, {"SIGABRT", Ending::kSignal, SIGABRT},
+  };
+  for (const EndingCase& c : cases) {
+    PseudoTerminal pty;
+    const termios before = pty.settings();
+    std::string seen;
+    std::thread emulator = pty.answerQueries(std::string(kKittyAnswer) + kAttributesAnswer, &seen);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      rlimit noCore{0, 0};
+      setrlimit(RLIMIT_CORE, &noCore);
+      // The default action, not a sanitizer's report, is what follows the
+      // restore in the program.
+      if (c.signalNumber != 0) signal(c.signalNumber, SIG_DFL);
+      // Never destroyed: only the exit hook can restore at exit().
+      auto* terminal = new Terminal(pty.slave(), pty.slave());
+      if (!terminal->start()) _exit(3);
+      terminal->present();
+      if (c.ending == Ending::kExit) std::exit(0);
+      raise(c.signalNumber);
+      _exit(4);
+    }
+    emulator.join();
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    if (c.ending == Ending::kSignal) {
+      EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.signalNumber) << c.name << " " << status;
+    } else {
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << c.name;
+    }
+    const std::string restore = pty.output();
+    EXPECT_TRUE(contains(restore, "\x1b[<u\x1b[?2004l\x1b[0m\x1b[?25h\x1b[?1049l")) << c.name;
+    expectSameSettings(before, pty.settings());
+  }
+}
+
+TEST(Terminal, ClosedTerminalEndsTheProgramInsteadOfWaiting) {
+  PseudoTerminal pty;
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    pty.closeMaster();  // the parent's close must be the last one
+    Terminal terminal(pty.slave(), pty.slave());
+    if (!terminal.start()) _exit(3);
+    alarm(10);  // a program stuck here is the fault this test looks for
+    for (;;) terminal.readKey();
+  }
+  pty.output(400);  // past the start-up queries
+  pty.closeMaster();
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGHUP);
+}
+
+}  // namespace
