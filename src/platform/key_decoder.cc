@@ -325,7 +325,7 @@ class Decoder {
   DecodedInput run() {
     std::size_t pos = 0;
     while (pos < in_.size()) {
-      const std::size_t length = unitAt(pos, true);
+      const std::size_t length = unitAt(pos);
       if (length == 0) break;
       pos += length;
     }
@@ -336,11 +336,9 @@ class Decoder {
   // Each unit decoder returns the length of what it took at `pos`, or 0 when
   // the bytes there are a cut beginning that must wait for more (never at
   // the end of a burst).
-  std::size_t unitAt(std::size_t pos, bool altPrefixAllowed) {
-    return in_[pos] == kEsc ? escape(pos, altPrefixAllowed) : text(pos);
-  }
+  std::size_t unitAt(std::size_t pos) { return in_[pos] == kEsc ? escape(pos) : text(pos); }
 
-  std::size_t escape(std::size_t pos, bool altPrefixAllowed);
+  std::size_t escape(std::size_t pos);
   std::size_t csi(std::size_t pos);
   std::size_t dispatchCsi(std::size_t pos, std::size_t length, const Params& params, char final);
   std::size_t ss3(std::size_t pos);
@@ -371,7 +369,7 @@ class Decoder {
   std::vector<InputEvent> events_;
 };
 
-std::size_t Decoder::escape(std::size_t pos, bool altPrefixAllowed) {
+std::size_t Decoder::escape(std::size_t pos) {
   if (pos + 1 == in_.size()) {
     if (!endOfBurst_) return 0;
     emit(namedKey(Named::kEscape));
@@ -386,16 +384,24 @@ std::size_t Decoder::escape(std::size_t pos, bool altPrefixAllowed) {
     }
     return next == '[' ? csi(pos) : ss3(pos);
   }
-  // After the ESC of an Alt prefix, an ESC that opens no sequence is the Esc
-  // key itself: ESC ESC is Alt+Esc.
-  if (!altPrefixAllowed) {
-    emit(namedKey(Named::kEscape));
-    return 1;
+  // ESC ESC is Alt with a key that starts with ESC itself (rxvt's Alt+Up is
+  // ESC ESC [ A); otherwise the first ESC is an Esc of its own. Alone in a
+  // burst the two are one Esc without Alt: Esc pressed twice quickly must not
+  // look like Alt held.
+  if (next == kEsc) {
+    if (pos + 2 == in_.size()) {
+      if (!endOfBurst_) return 0;
+      emit(namedKey(Named::kEscape));
+      return 2;
+    }
+    if (in_[pos + 2] != '[' && in_[pos + 2] != 'O') {
+      emit(namedKey(Named::kEscape));
+      return 1;
+    }
   }
-  const int saved = prefixMods_;
-  prefixMods_ |= kModAlt;
-  const std::size_t length = unitAt(pos + 1, false);
-  prefixMods_ = saved;
+  prefixMods_ = kModAlt;
+  const std::size_t length = unitAt(pos + 1);
+  prefixMods_ = 0;
   return length == 0 ? 0 : length + 1;
 }
 

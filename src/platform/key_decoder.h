@@ -15,8 +15,9 @@
 // Ctrl, Ctrl before Shift (Ctrl+Shift+Left is 115 with both shift bits).
 // Block keys: Ctrl+Insert is the extended 4, Shift+Insert 5, Shift+Delete 6;
 // Shift with the movement keys keeps their codes and only sets the bit.
-// Ctrl+Enter and Ctrl+J are 10, Ctrl+Space a blank with the Ctrl bit, Alt+Esc
-// (ESC ESC, or kitty's) is a plain Esc with the Alt bit.
+// Ctrl+Enter and Ctrl+J are 10, Ctrl+Space a blank with the Ctrl bit. ESC ESC
+// is a single Esc without the Alt bit (Esc pressed twice within a burst must
+// not look like Alt held); kitty's Alt+Esc is Esc with the Alt bit.
 //
 // A Shift that can only be inferred (an upper-case letter, a shifted symbol,
 // a CSI modifier) is reported as the right Shift, so that Alt with an

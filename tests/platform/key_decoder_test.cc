@@ -171,7 +171,8 @@ const std::vector<Case>& sequences() {
       {"\x1b\x13", {ext(31, C | A)}},
       {"\x1b\xc4\x8d", {key(0x9F, A)}},
       {"\x1b", {key(27)}, 0, true},
-      {"\x1b\x1b", {key(27, A)}, 0, true},
+      {"\x1b\x1b", {key(27)}, 0, true},       // Esc twice in a burst: one Esc, no Alt
+      {"\x1b\x1bs", {key(27), ext(31, A)}},
       {"\x1b[", {ext(26, A)}, 0, true},
       {"\x1bO", {ext(24, A | R)}, 0, true},
       // text and control codes
