@@ -25,7 +25,6 @@ constexpr std::string_view kRestoreBytes = "\x1b[?2004l\x1b[0m\x1b[?25h\x1b[?104
 // alternate screen.
 constexpr std::string_view kPopKittyFlags = "\x1b[<u";
 
-constexpr int kAnswerWaitMs = 300;
 // How long the rest of a sequence may take to arrive once it has begun.
 constexpr int kSequenceWaitMs = 50;
 // During long work that only asks whether a key is waiting, the screen is
@@ -68,7 +67,7 @@ void Terminal::stop() {
 
 void Terminal::askTerminal() {
   send(std::string(kStartBytes));
-  const std::int64_t deadline = nowMs() + kAnswerWaitMs;
+  const std::int64_t deadline = nowMs() + answerWaitMs_;
   while (!attributesAnswered_) {
     const int left = remainingMs(deadline);
     if (left == 0) break;

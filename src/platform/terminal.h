@@ -40,8 +40,10 @@ struct TerminalStart {
 
 class Terminal final : public Console {
  public:
-  // By default the standard input and output.
-  explicit Terminal(int inputFd = 0, int outputFd = 1) : inputFd_(inputFd), outputFd_(outputFd) {}
+  // By default the standard input and output. `answerWaitMs` bounds the wait
+  // for the answers to the start-up queries (slow links may want more).
+  explicit Terminal(int inputFd = 0, int outputFd = 1, int answerWaitMs = 300)
+      : inputFd_(inputFd), outputFd_(outputFd), answerWaitMs_(answerWaitMs) {}
   Terminal(const Terminal&) = delete;
   Terminal& operator=(const Terminal&) = delete;
   ~Terminal() override { stop(); }
@@ -78,6 +80,7 @@ class Terminal final : public Console {
 
   int inputFd_;
   int outputFd_;
+  int answerWaitMs_;
   Screen screen_;
   Renderer renderer_;
   RawTty tty_;

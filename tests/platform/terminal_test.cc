@@ -20,6 +20,10 @@ namespace {
 
 constexpr const char* kKittyAnswer = "\x1b[?0u";
 constexpr const char* kAttributesAnswer = "\x1b[?62;22c";
+// Where the test answers the queries, a loaded machine must not make the
+// answer come too late; where nobody answers, there is no point in waiting.
+constexpr int kPatientMs = 10000;
+constexpr int kImpatientMs = 20;
 
 // A pseudo-terminal: the Terminal gets the slave side, the test plays the
 // terminal emulator on the master side.
@@ -110,7 +114,7 @@ bool contains(const std::string& text, std::string_view part) { return text.find
 TEST(Terminal, KittyAnswerPushesFlagsThatStopPopsBeforeLeavingTheAlternateScreen) {
   PseudoTerminal pty;
   const termios before = pty.settings();
-  Terminal terminal(pty.slave(), pty.slave());
+  Terminal terminal(pty.slave(), pty.slave(), kPatientMs);
   std::string seen;
   std::thread emulator = pty.answerQueries(std::string(kKittyAnswer) + kAttributesAnswer, &seen);
   ASSERT_TRUE(terminal.start());
@@ -138,7 +142,7 @@ TEST(Terminal, WithoutAKittyAnswerNoFlagsArePushedOrPopped) {
   for (const Case& c : cases) {
     PseudoTerminal pty;
     const termios before = pty.settings();
-    Terminal terminal(pty.slave(), pty.slave());
+    Terminal terminal(pty.slave(), pty.slave(), c.answer.empty() ? kImpatientMs : kPatientMs);
     std::string seen;
     std::thread emulator;
     if (!c.answer.empty()) emulator = pty.answerQueries(c.answer, &seen);
@@ -157,7 +161,7 @@ TEST(Terminal, WithoutAKittyAnswerNoFlagsArePushedOrPopped) {
 
 TEST(Terminal, RawModeWhileStarted) {
   PseudoTerminal pty;
-  Terminal terminal(pty.slave(), pty.slave());
+  Terminal terminal(pty.slave(), pty.slave(), kImpatientMs);
   ASSERT_TRUE(terminal.start());
   const termios raw = pty.settings();
   EXPECT_EQ(raw.c_lflag & (ECHO | ICANON | ISIG | IEXTEN), 0u);
@@ -179,7 +183,7 @@ TEST(Terminal, RefusesWhatIsNotATerminal) {
 
 TEST(Terminal, KeysTypedDuringTheQueriesAndLaterArriveInOrder) {
   PseudoTerminal pty;
-  Terminal terminal(pty.slave(), pty.slave());
+  Terminal terminal(pty.slave(), pty.slave(), kPatientMs);
   std::string seen;
   std::thread emulator = pty.answerQueries(std::string("a") + kAttributesAnswer + "b", &seen);
   ASSERT_TRUE(terminal.start());
@@ -205,7 +209,7 @@ TEST(Terminal, KeysTypedDuringTheQueriesAndLaterArriveInOrder) {
 
 TEST(Terminal, KittyTellsHeldModifiersTheShiftOfKeysAndTheKeypad) {
   PseudoTerminal pty;
-  Terminal terminal(pty.slave(), pty.slave());
+  Terminal terminal(pty.slave(), pty.slave(), kPatientMs);
   std::string seen;
   std::thread emulator = pty.answerQueries(std::string(kKittyAnswer) + kAttributesAnswer, &seen);
   ASSERT_TRUE(terminal.start());
@@ -250,7 +254,7 @@ TEST(Terminal, KittyTellsHeldModifiersTheShiftOfKeysAndTheKeypad) {
 
 TEST(Terminal, WaitForInputEndsOnATimeoutOrAKey) {
   PseudoTerminal pty;
-  Terminal terminal(pty.slave(), pty.slave());
+  Terminal terminal(pty.slave(), pty.slave(), kImpatientMs);
   ASSERT_TRUE(terminal.start());
   terminal.waitForInput(20);
   EXPECT_FALSE(terminal.keyPressed());
@@ -266,7 +270,7 @@ TEST(Terminal, WaitForInputEndsOnATimeoutOrAKey) {
 
 TEST(Terminal, ShowsTheScreenOnlyWhenItChanged) {
   PseudoTerminal pty;
-  Terminal terminal(pty.slave(), pty.slave());
+  Terminal terminal(pty.slave(), pty.slave(), kImpatientMs);
   ASSERT_TRUE(terminal.start());
   pty.output();
   terminal.screen().write("Soubor");
@@ -283,7 +287,7 @@ TEST(Terminal, ShowsTheScreenOnlyWhenItChanged) {
 
 TEST(Terminal, SmallTerminalShowsANoticeUntilItIsLargeEnough) {
   PseudoTerminal pty;
-  Terminal terminal(pty.slave(), pty.slave());
+  Terminal terminal(pty.slave(), pty.slave(), kImpatientMs);
   ASSERT_TRUE(terminal.start());
   terminal.screen().write("Soubor");
   terminal.present();
@@ -341,7 +345,7 @@ TEST(Terminal, TerminalIsRestoredHoweverTheProgramEnds) {
       // restore in the program.
       if (c.signalNumber != 0) signal(c.signalNumber, SIG_DFL);
       // Never destroyed: only the exit hook can restore at exit().
-      auto* terminal = new Terminal(pty.slave(), pty.slave());
+      auto* terminal = new Terminal(pty.slave(), pty.slave(), kPatientMs);
       if (!terminal->start()) _exit(3);
       terminal->present();
       if (c.ending == Ending::kExit) std::exit(0);
@@ -368,12 +372,17 @@ TEST(Terminal, ClosedTerminalEndsTheProgramInsteadOfWaiting) {
   ASSERT_GE(child, 0);
   if (child == 0) {
     pty.closeMaster();  // the parent's close must be the last one
-    Terminal terminal(pty.slave(), pty.slave());
+    Terminal terminal(pty.slave(), pty.slave(), kImpatientMs);
     if (!terminal.start()) _exit(3);
     alarm(10);  // a program stuck here is the fault this test looks for
     for (;;) terminal.readKey();
   }
-  pty.output(400);  // past the start-up queries
+  std::string seen;
+  while (seen.find("\x1b[c") == std::string::npos) {
+    const std::string more = pty.readSome(kPatientMs);
+    ASSERT_FALSE(more.empty());
+    seen += more;
+  }
   pty.closeMaster();
   int status = 0;
   ASSERT_EQ(waitpid(child, &status, 0), child);
