@@ -90,6 +90,18 @@ class PseudoTerminal {
     });
   }
 
+  // Starts `terminal` while answering its queries with `answer` (nothing
+  // when empty); returns what the terminal sent up to the answer.
+  std::string startAnswering(Terminal& terminal, const std::string& answer) {
+    std::string seen;
+    std::thread emulator;
+    if (!answer.empty()) emulator = answerQueries(answer, &seen);
+    const TerminalStart started = terminal.start();
+    if (emulator.joinable()) emulator.join();
+    EXPECT_TRUE(started) << started.error;
+    return seen;
+  }
+
   termios settings() const {
     termios now{};
     tcgetattr(slave_, &now);
@@ -115,10 +127,7 @@ TEST(Terminal, KittyAnswerPushesFlagsThatStopPopsBeforeLeavingTheAlternateScreen
   PseudoTerminal pty;
   const termios before = pty.settings();
   Terminal terminal(pty.slave(), pty.slave(), kPatientMs);
-  std::string seen;
-  std::thread emulator = pty.answerQueries(std::string(kKittyAnswer) + kAttributesAnswer, &seen);
-  ASSERT_TRUE(terminal.start());
-  emulator.join();
+  const std::string seen = pty.startAnswering(terminal, std::string(kKittyAnswer) + kAttributesAnswer);
   EXPECT_TRUE(terminal.kittyKeyboard());
   EXPECT_TRUE(contains(seen, "\x1b[?1049h\x1b[?2004h\x1b[?u\x1b[c"));
   EXPECT_TRUE(contains(pty.output(), "\x1b[>31u"));
@@ -143,11 +152,7 @@ TEST(Terminal, WithoutAKittyAnswerNoFlagsArePushedOrPopped) {
     PseudoTerminal pty;
     const termios before = pty.settings();
     Terminal terminal(pty.slave(), pty.slave(), c.answer.empty() ? kImpatientMs : kPatientMs);
-    std::string seen;
-    std::thread emulator;
-    if (!c.answer.empty()) emulator = pty.answerQueries(c.answer, &seen);
-    ASSERT_TRUE(terminal.start()) << c.name;
-    if (emulator.joinable()) emulator.join();
+    const std::string seen = pty.startAnswering(terminal, c.answer);
     EXPECT_FALSE(terminal.kittyKeyboard()) << c.name;
     terminal.stop();
     const std::string all = seen + pty.output();
@@ -184,10 +189,7 @@ TEST(Terminal, RefusesWhatIsNotATerminal) {
 TEST(Terminal, KeysTypedDuringTheQueriesAndLaterArriveInOrder) {
   PseudoTerminal pty;
   Terminal terminal(pty.slave(), pty.slave(), kPatientMs);
-  std::string seen;
-  std::thread emulator = pty.answerQueries(std::string("a") + kAttributesAnswer + "b", &seen);
-  ASSERT_TRUE(terminal.start());
-  emulator.join();
+  pty.startAnswering(terminal, std::string("a") + kAttributesAnswer + "b");
   pty.type("c\x1b[A");
   EXPECT_TRUE(terminal.keyPressed());
   EXPECT_EQ(terminal.readKey(), 'a');
@@ -210,10 +212,7 @@ TEST(Terminal, KeysTypedDuringTheQueriesAndLaterArriveInOrder) {
 TEST(Terminal, KittyTellsHeldModifiersTheShiftOfKeysAndTheKeypad) {
   PseudoTerminal pty;
   Terminal terminal(pty.slave(), pty.slave(), kPatientMs);
-  std::string seen;
-  std::thread emulator = pty.answerQueries(std::string(kKittyAnswer) + kAttributesAnswer, &seen);
-  ASSERT_TRUE(terminal.start());
-  emulator.join();
+  pty.startAnswering(terminal, std::string(kKittyAnswer) + kAttributesAnswer);
   ASSERT_TRUE(terminal.kittyKeyboard());
 
   // Left Alt, then left Shift, each pressed alone: a wait ends on each.
