@@ -66,7 +66,7 @@ void Terminal::stop() {
 }
 
 void Terminal::askTerminal() {
-  send(std::string(kStartBytes));
+  send(kStartBytes);
   const std::int64_t deadline = nowMs() + answerWaitMs_;
   while (!attributesAnswered_) {
     const int left = remainingMs(deadline);
@@ -75,7 +75,7 @@ void Terminal::askTerminal() {
   }
   if (!kittyAnswered_) return;
   kitty_ = true;
-  send(std::string(kPushKittyFlags));
+  send(kPushKittyFlags);
   tty_.setRestoreBytes(std::string(kPopKittyFlags) + std::string(kRestoreBytes));
 }
 
@@ -232,7 +232,7 @@ void Terminal::render() {
   send(output_);
 }
 
-void Terminal::send(const std::string& bytes) {
+void Terminal::send(std::string_view bytes) {
   std::size_t done = 0;
   while (done < bytes.size()) {
     const ssize_t written = write(outputFd_, bytes.data() + done, bytes.size() - done);

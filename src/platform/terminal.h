@@ -24,6 +24,7 @@
 #include <cstdint>
 #include <deque>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/console.h"
@@ -75,7 +76,7 @@ class Terminal final : public Console {
   bool accept(const std::vector<InputEvent>& events);
   void readSize();
   void render();
-  void send(const std::string& bytes);
+  void send(std::string_view bytes);
   [[noreturn]] void hangUp();
 
   int inputFd_;
