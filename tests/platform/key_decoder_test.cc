@@ -234,6 +234,8 @@ const std::vector<Case>& sequences() {
       {"\x1b[27;3u", {key(27, A)}},
       {"\x1b[32;5u", {key(' ', C)}},
       {"\x1b[1;5:1D", {ext(115, C)}},
+      {"\x1b[1;2:1C", {ext(77, L)}, L},   // the Shift kitty saw go down
+      {"\x1b[127;5u", {key(127, C)}},     // Ctrl+Backspace gives DEL, as on the PC
       {"\x1b[1;1:2B", {ext(80)}},
       {"\x1b[1;1:3A", {}},
       {"\x1b[3;2:2~", {ext(6, R)}},
