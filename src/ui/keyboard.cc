@@ -1,0 +1,116 @@
+#include "ui/keyboard.h"
+
+#include <array>
+
+namespace {
+
+constexpr std::uint8_t kModifierBits = 0x0F;
+constexpr std::uint8_t kAltWithLeftShift = shift::kAlt | shift::kLeftShift;
+constexpr std::uint8_t kEitherShift = shift::kRightShift | shift::kLeftShift;
+
+enum class DeadKey { kNone, kHacek, kCarka };
+
+struct Mapping {
+  std::uint8_t key;
+  std::uint8_t result;
+  DeadKey dead = DeadKey::kNone;  // the key makes this dead key pending instead
+};
+
+template <std::size_t N>
+const Mapping* find(const std::array<Mapping, N>& table, std::uint8_t key) {
+  for (const Mapping& entry : table) {
+    if (entry.key == key) return &entry;
+  }
+  return nullptr;
+}
+
+template <std::size_t N>
+std::uint8_t apply(const std::array<Mapping, N>& table, std::uint8_t key) {
+  const Mapping* entry = find(table, key);
+  return entry ? entry->result : key;
+}
+
+// The dead keys compose with the letters as the keyboard gives them after
+// the Y/Z swap.
+constexpr std::array<Mapping, 18> kHacek = {{
+    {'C', 0xAC}, {'D', 0xD2}, {'E', 0xB7}, {'N', 0xD5}, {'R', 0xFC}, {'S', 0xE6},
+    {'T', 0x9B}, {'U', 0xDE}, {'Z', 0xA6}, {'c', 0x9F}, {'d', 0xD4}, {'e', 0xD8},
+    {'n', 0xE5}, {'r', 0xFD}, {'s', 0xE7}, {'t', 0x9C}, {'u', 0x85}, {'z', 0xA7},
+}};
+
+constexpr std::array<Mapping, 12> kCarka = {{
+    {'A', 0xB5}, {'E', 0x90}, {'I', 0xD6}, {'O', 0xE0}, {'U', 0xE9}, {'Y', 0xED},
+    {'a', 0xA0}, {'e', 0x82}, {'i', 0xA1}, {'o', 0xA2}, {'u', 0xA3}, {'y', 0xEC},
+}};
+
+constexpr std::array<Mapping, 19> kUnshifted = {{
+    {'1', '+'},  {'2', 0xD8}, {'3', 0xE7}, {'4', 0x9F}, {'5', 0xFD},
+    {'6', 0xA7}, {'7', 0xEC}, {'8', 0xA0}, {'9', 0xA1}, {'0', 0x82},
+    {'-', '='},  {'=', 0, DeadKey::kCarka}, {'[', 0xA3}, {']', ')'},
+    {';', 0x85}, {'"', 0xF5}, {'\\', '\''}, {'/', '-'},  {'?', '_'},
+}};
+
+constexpr std::array<Mapping, 20> kShifted = {{
+    {'!', '1'}, {'@', '2'}, {'#', '3'}, {'$', '4'}, {'%', '5'},
+    {'^', '6'}, {'&', '7'}, {'*', '8'}, {'(', '9'}, {')', '0'},
+    {'_', '%'}, {'+', 0, DeadKey::kHacek}, {'{', '/'}, {'}', '('},
+    {':', '"'}, {'"', '!'}, {'<', '?'}, {'>', ':'}, {'?', '_'}, {'|', ';'},
+}};
+
+constexpr std::array<Mapping, 11> kCapsLock = {{
+    {0x82, 0x90}, {0x85, 0xDE}, {0x9F, 0xAC}, {0xA0, 0xB5}, {0xA1, 0xD6}, {0xA3, 0xE9},
+    {0xA7, 0xA6}, {0xD8, 0xB7}, {0xE7, 0xE6}, {0xEC, 0xED}, {0xFD, 0xFC},
+}};
+
+std::uint8_t swapYZ(std::uint8_t key) {
+  switch (key) {
+    case 'z': return 'y';
+    case 'y': return 'z';
+    case 'Z': return 'Y';
+    case 'Y': return 'Z';
+    default: return key;
+  }
+}
+
+bool altWithLeftShiftAlone(std::uint8_t state) { return (state & kModifierBits) == kAltWithLeftShift; }
+
+}  // namespace
+
+std::uint8_t shiftState(UiContext& ui) { return ui.console.shiftState(); }
+
+void waitAltReleased(UiContext& ui) {
+  while (shiftState(ui) & shift::kAlt) ui.console.waitForInput(-1);
+}
+
+void toggleCzech(UiContext& ui) {
+  *ui.bindings.czechInput = !*ui.bindings.czechInput;
+  waitAltReleased(ui);
+}
+
+std::uint8_t readKeyTranslated(UiContext& ui) {
+  Console& console = ui.console;
+  DeadKey pending = DeadKey::kNone;
+  for (;;) {
+    while (!console.keyPressed() && !altWithLeftShiftAlone(console.shiftState())) console.waitForInput(-1);
+    const std::uint8_t state = console.shiftState();
+    if (altWithLeftShiftAlone(state)) return kLayoutToggleKey;
+
+    std::uint8_t key = console.readKey();
+    if (console.lastKeyFromKeypad() || !ui.czechInput()) return key;
+
+    key = swapYZ(key);
+    if (key == '`') return ';';
+    if (pending == DeadKey::kHacek) key = apply(kHacek, key);
+    if (pending == DeadKey::kCarka) key = apply(kCarka, key);
+    pending = DeadKey::kNone;
+
+    const Mapping* entry = (state & kEitherShift) ? find(kShifted, key) : find(kUnshifted, key);
+    if (entry && entry->dead != DeadKey::kNone) {
+      pending = entry->dead;
+      continue;
+    }
+    if (entry) key = entry->result;
+    if (state & shift::kCapsLock) key = apply(kCapsLock, key);
+    return key;
+  }
+}

@@ -1,0 +1,37 @@
+// The editor's key reader with the Czech typewriter layout, and the switch
+// between that layout and the plain US one.
+//
+// With the Czech mode on, readKeyTranslated turns the US keyboard into the
+// Czech one in CP852: Y and Z swapped, accented small letters on the digit
+// row, the digits on Shift, two dead keys (Shift+= for the háček, = for the
+// čárka), a few punctuation keys moved, and Caps Lock applied to the accented
+// letters. Keypad keys and the keypad "/" are never translated, so the keypad
+// digits stay digits. Menus and plain key waits read the console directly.
+// A pending dead key lives only inside one call. The mode flag belongs to the
+// configuration; toggleCzech flips it through the bindings, and its callers
+// redraw the frame so the menu bar shows or drops its accents.
+#pragma once
+
+#include <cstdint>
+
+#include "ui/ui_context.h"
+
+// The code readKeyTranslated returns when Alt and left Shift alone are held:
+// the caller switches the layout.
+inline constexpr std::uint8_t kLayoutToggleKey = 10;
+
+// The PC shift flags: bit 0 right Shift, 1 left Shift, 2 Ctrl, 3 Alt, 6 Caps Lock.
+std::uint8_t shiftState(UiContext& ui);
+
+// Sleeps until Alt is no longer held.
+void waitAltReleased(UiContext& ui);
+
+// Flips the Czech mode, then waits until Alt is released so that the gesture
+// that asked for it toggles only once.
+void toggleCzech(UiContext& ui);
+
+// The next key as the current layout makes it: a character code; 0 for an
+// extended key, whose scan code the caller reads next with Console::readKey;
+// kLayoutToggleKey when Alt and left Shift are held without any other
+// modifier (no key is read then).
+std::uint8_t readKeyTranslated(UiContext& ui);
