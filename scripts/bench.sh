@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# Runs the benchmarks: the micro benchmarks, when built, and the
+# whole-process measurements of the real binary.
+set -euo pipefail
+build=$1
+root=$(cd "$(dirname "$0")/.." && pwd)
+if [ -x "$build/bench/micro_bench" ]; then
+  "$build/bench/micro_bench"
+fi
+for script in "$root"/bench/*.sh; do
+  [ -e "$script" ] && bash "$script" "$build"
+done
+python3 "$root/bench/idle_cpu.py" "$build/tovak" "idle editor, no file"

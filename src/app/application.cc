@@ -1,0 +1,87 @@
+#include "app/application.h"
+
+#include <algorithm>
+
+#include "platform/cp852.h"
+#include "ui/frame.h"
+#include "ui/text_output.h"
+#include "ui/windows.h"
+
+namespace {
+
+constexpr std::string_view kClipboardFileName = "tovak.tmp";
+constexpr int kAltF4 = 107;
+// The title stays until the seconds of the clock have moved on by two; the
+// monotonic limit keeps a clock that jumps from holding it longer.
+constexpr int kTitleSeconds = 2;
+constexpr std::int64_t kTitleLimitMs = 2000;
+
+}  // namespace
+
+Application::Application(Console& console, Files& files, Clock& clock)
+    : console_(console),
+      files_(files),
+      clock_(clock),
+      ui_(console, UiBindings{&config_.czechInput, &tabWidth_, &statusMsgShown_, &cursor_.line}) {}
+
+void Application::startUp(const std::optional<std::string>& commandLineFile) {
+  loadConfig(files_, config_, recent_);
+  if (commandLineFile) {
+    // The cursor of the file that was current last time stays in the list.
+    cursor_ = recent_.current().cursor;
+    selectFile(recent_, *commandLineFile, false, cursor_);
+  }
+  drawFrame();
+  cursor_ = {};
+  showTitleScreen();
+  waitAfterTitle();
+}
+
+void Application::drawFrame() { ::drawFrame(ui_); }
+
+void Application::showTitleScreen() {
+  openFramedWindow(ui_, 20, 8, 59, 14, "");
+  for (std::string_view line : {"         TOVAK BASIC verze 6.10"_cp852, "  Editor programovatelných modulů TOVAK"_cp852,
+                                "                 3/2007"_cp852, ""_cp852, "   tovak 6.10 pro textové terminály"_cp852,
+                                "   podpora: podpora@example.invalid"_cp852}) {
+    writeTextLine(ui_, line);
+  }
+  parkCursor(ui_);
+}
+
+void Application::waitAfterTitle() {
+  const int target = (clock_.now().second + kTitleSeconds) % 60;
+  const std::int64_t limit = clock_.monotonicMs() + kTitleLimitMs;
+  while (clock_.now().second != target && !console_.keyPressed()) {
+    const DateTime now = clock_.now();
+    const std::int64_t left = limit - clock_.monotonicMs();
+    if (left <= 0) break;
+    console_.waitForInput(static_cast<int>(std::min<std::int64_t>(left, 1000 - now.hundredths * 10 + 5)));
+  }
+  if (console_.keyPressed() && console_.readKey() == 0) console_.readKey();
+}
+
+ExitStatus Application::run() {
+  cursor_ = recent_.current().cursor;
+  drawFrame();
+  for (;;) {
+    std::uint8_t key = console_.readKey();
+    if (key == 0 && console_.readKey() == kAltF4) {
+      if (std::optional<ExitStatus> status = shutDown()) return *status;
+    }
+  }
+}
+
+std::optional<ExitStatus> Application::shutDown() {
+  Screen& screen = console_.screen();
+  screen.fullScreenWindow();
+  screen.setBackground(kBlack);
+  screen.setForeground(kWhite);
+  screen.clearWindow();
+  console_.present();
+  if (FileResult saved = saveConfig(files_, config_, recent_, cursor_); !saved) {
+    return ExitStatus{1, "cannot write tovak.ini: " + saved.error};
+  }
+  files_.remove(kClipboardFileName);
+  return ExitStatus{0, {}};
+}
