@@ -40,8 +40,6 @@ class Renderer {
 
   std::array<std::array<Cell, Screen::kColumns>, Screen::kRows> shown_{};
   bool valid_ = false;
-  int shownCursorColumn_ = kUnknown;
-  int shownCursorRow_ = kUnknown;
   // Where the terminal's cursor is and which colours it writes with, while
   // and between frames; kUnknown when output may have moved or changed them.
   int column_ = kUnknown;

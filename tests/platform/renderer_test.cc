@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -70,7 +71,7 @@ class MiniTerminal {
       pendingWrap_ = false;
     } else if (final == 'J') {
       ASSERT_EQ(numbers[0], 2);
-      for (auto& line : grid_) line.fill(Shown{' ', foreground_, background_});
+      for (auto& line : grid_) std::fill(line.begin(), line.end(), Shown{' ', foreground_, background_});
     } else if (final == 'm') {
       sgr(numbers);
     } else if (final == 'h' || final == 'l') {
@@ -115,7 +116,7 @@ class MiniTerminal {
     }
   }
 
-  std::array<std::array<Shown, kWidth>, kHeight> grid_{};
+  std::vector<std::vector<Shown>> grid_ = std::vector<std::vector<Shown>>(kHeight, std::vector<Shown>(kWidth));
   int column_ = 0, row_ = 0;
   bool pendingWrap_ = false;
   bool cursorVisible_ = true;
