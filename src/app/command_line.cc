@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "app/application.h"
+#include "app/compile_command.h"
 #include "platform/clock.h"
 #include "platform/disk_files.h"
 #include "platform/terminal.h"
@@ -15,6 +16,7 @@ namespace {
 constexpr std::string_view kVersion = "tovak 6.10\n";
 constexpr std::string_view kUsage =
     "usage: tovak [FILE]          edit FILE (default extension TVX) in the full-screen editor\n"
+    "       tovak --compile FILE  compile FILE without the screen, as F9 does\n"
     "       tovak --help          show this text\n"
     "       tovak --version       show the version\n"
     "The editor needs a UTF-8 terminal of at least 80x25 and works on the files\n"
@@ -64,6 +66,10 @@ int runCommandLine(int argc, char** argv) {
     } else if (!optionsEnded && arg == "--version") {
       print(stdout, kVersion);
       return 0;
+    } else if (!optionsEnded && arg == "--compile") {
+      if (i + 1 >= argc) return usageError("--compile needs a FILE");
+      if (i + 2 < argc) return usageError("--compile takes one FILE");
+      return runCompileCommand(argv[i + 1]);
     } else if (!optionsEnded && arg.size() > 1 && arg.front() == '-') {
       return usageError("unknown option " + std::string(arg));
     } else if (!file) {
