@@ -10,4 +10,4 @@ fi
 for script in "$root"/bench/*.sh; do
   [ -e "$script" ] && bash "$script" "$build"
 done
-python3 "$root/bench/idle_cpu.py" "$build/tovak" "idle editor, no file"
+python3 "$root/bench/terminal_cost.py" "$build/tovak" "editor without a file"
