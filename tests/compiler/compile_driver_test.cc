@@ -1,0 +1,120 @@
+// The compile driver: the prologue, both runs with the section replay
+// between them, the ends of a compile and the listing it leaves.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "program_fixture.h"
+
+namespace {
+
+TEST(CompileDriverTest, ThePrologueComesFirstWithItsBlockLength) {
+  ProgramFixture fixture;
+  fixture.compile("X=1");
+  ASSERT_EQ(fixture.outcome.kind, CompileOutcome::Kind::Success) << fixture.message();
+  const std::vector<int> code = fixture.code();
+  ASSERT_EQ(code.size(), kPrologueBytes + 3 + 3);
+  EXPECT_EQ(std::vector<int>(code.begin(), code.begin() + 10), bytes("1 12 0 1 118 0 1 121 0 1"));
+  // lenblock: the length of block 1 before its checksum trailer.
+  EXPECT_EQ(std::vector<int>(code.begin() + 10, code.begin() + 15), bytes("124 0 19 118 0"));
+  EXPECT_EQ(std::vector<int>(code.end() - 6, code.end() - 3), bytes("48 1 232"));
+  EXPECT_EQ(code[code.size() - 3], 63);
+}
+
+TEST(CompileDriverTest, ASourceThatBeginsWithDataHasNoPrologue) {
+  const struct {
+    const char* source;
+    bool prologue;
+  } cases[] = {
+      {"data 5", false},
+      {"' first a comment\n\n   DATA 5", false},
+      {"REM a statement\nDATA 5", true},
+      {"DATA5", true},
+  };
+  for (const auto& c : cases) {
+    ProgramFixture fixture;
+    fixture.compile(c.source);
+    ASSERT_EQ(fixture.outcome.kind, CompileOutcome::Kind::Success) << c.source << ": " << fixture.message();
+    EXPECT_EQ(!fixture.ctx->driver.FirstStatementIsData, c.prologue) << c.source;
+    if (!c.prologue) {
+      EXPECT_EQ(fixture.code(), bytes("5")) << c.source;
+    }
+  }
+}
+
+TEST(CompileDriverTest, ASourceWithoutCodeEndsQuietly) {
+  ProgramFixture fixture;
+  EXPECT_EQ(fixture.compile("DATA \"\"").kind, CompileOutcome::Kind::NoCode);
+  EXPECT_TRUE(fixture.outcome.message.empty());
+}
+
+TEST(CompileDriverTest, EscBetweenLinesStopsWithoutAMessage) {
+  ProgramFixture fixture;
+  fixture.observer.escapeAfter = 1;
+  EXPECT_EQ(fixture.compile("X=1\nY=2\nZ=3").kind, CompileOutcome::Kind::Stopped);
+  EXPECT_TRUE(fixture.outcome.message.empty());
+  EXPECT_TRUE(fixture.file("tvx_2.tmp").empty());
+}
+
+TEST(CompileDriverTest, EscDuringALongFillStopsToo) {
+  ProgramFixture fixture;
+  fixture.observer.escapeAfter = 3;
+  EXPECT_EQ(fixture.compile("FILL 60000,0").kind, CompileOutcome::Kind::Stopped);
+}
+
+TEST(CompileDriverTest, OnlyUsedSectionsAreCompiled) {
+  ProgramFixture fixture;
+  fixture.compile(
+      "GOSUB LATER\n"
+      "GOSUB EARLY\n"
+      "GOTO 300\n"
+      "BEGIN\nEARLY:\nRETURN\nEND\n"
+      "BEGIN\nUNUSED:\nNOP\nRETURN\nEND\n"
+      "BEGIN\nLATER:\nRETURN\nEND");
+  ASSERT_EQ(fixture.outcome.kind, CompileOutcome::Kind::Success) << fixture.message();
+  // EARLY at 124, LATER right behind it: the unused section takes no room.
+  EXPECT_EQ(fixture.userCode(), bytes("2 125 0 2 124 0 1 44 1 43 43"));
+}
+
+TEST(CompileDriverTest, ASectionCalledOnlyFromADroppedSectionIsDroppedToo) {
+  ProgramFixture fixture;
+  fixture.compile(
+      "GOTO 300\n"
+      "BEGIN\nFIRST:\nGOSUB SECOND\nRETURN\nEND\n"
+      "BEGIN\nSECOND:\nNOP\nRETURN\nEND");
+  ASSERT_EQ(fixture.outcome.kind, CompileOutcome::Kind::Success) << fixture.message();
+  EXPECT_EQ(fixture.userCode(), bytes("1 44 1"));
+}
+
+TEST(CompileDriverTest, ASectionCalledFromALaterUsedSectionIsCompiled) {
+  ProgramFixture fixture;
+  fixture.compile(
+      "GOSUB SECOND\nGOTO 300\n"
+      "BEGIN\nFIRST:\nRETURN\nEND\n"
+      "BEGIN\nSECOND:\nGOSUB FIRST\nRETURN\nEND");
+  ASSERT_EQ(fixture.outcome.kind, CompileOutcome::Kind::Success) << fixture.message();
+  EXPECT_EQ(fixture.userCode(), bytes("2 122 0 1 44 1 43 2 121 0 43"));
+}
+
+TEST(CompileDriverTest, TheListingShowsEachStatementAndItsCode) {
+  ProgramFixture fixture;
+  fixture.compile("START:\nx=5\nGOTO START");
+  ASSERT_EQ(fixture.outcome.kind, CompileOutcome::Kind::Success) << fixture.message();
+  const std::vector<std::string> lines = fixture.listing();
+  const auto at = std::find(lines.begin(), lines.end(), "START\tX=5");
+  ASSERT_NE(at, lines.end());
+  ASSERT_LT(at + 3, lines.end());
+  EXPECT_EQ(*(at + 1), " 115\t 48 5 232");
+  EXPECT_EQ(*(at + 2), "\tGOTO START");
+  EXPECT_EQ(*(at + 3), " 118\t 1 115 0");
+}
+
+TEST(CompileDriverTest, AWorkFileThatCannotBeWrittenStopsTheCompile) {
+  ProgramFixture fixture;
+  fixture.files.failWrites = "disk full";
+  fixture.compile("X=1");
+  EXPECT_EQ(fixture.outcome.kind, CompileOutcome::Kind::Failed);
+  EXPECT_EQ(fixture.message(), "nelze zapsat soubor tvx_1.tmp");
+}
+
+}  // namespace

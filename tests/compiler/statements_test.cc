@@ -1,0 +1,226 @@
+// Statements compiled through the whole driver: the code each statement
+// family produces behind the prologue, and the messages it refuses with.
+#include <gtest/gtest.h>
+
+#include "program_fixture.h"
+
+namespace {
+
+struct StatementCase {
+  const char* source;
+  const char* code;  // the program's own bytes, when it compiles
+  const char* error = "";
+};
+
+void expectCompiles(const StatementCase& c) {
+  ProgramFixture fixture;
+  fixture.compile(c.source);
+  if (*c.error != '\0') {
+    EXPECT_EQ(fixture.outcome.kind, CompileOutcome::Kind::Failed) << c.source;
+    EXPECT_EQ(fixture.message(), c.error) << c.source;
+    return;
+  }
+  ASSERT_EQ(fixture.outcome.kind, CompileOutcome::Kind::Success) << c.source << ": " << fixture.message();
+  EXPECT_EQ(fixture.userCode(), bytes(c.code)) << c.source;
+}
+
+class AssignmentTest : public testing::TestWithParam<StatementCase> {};
+
+TEST_P(AssignmentTest, Compiles) { expectCompiles(GetParam()); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Statements, AssignmentTest,
+    testing::Values(
+        StatementCase{"X=5", "48 5 232"},
+        StatementCase{"#5=1", "48 1 229"},
+        StatementCase{"#B=1", "48 1"},
+        StatementCase{"#A=3", "49 3"},
+        StatementCase{"#40=1", "", "chybný zápis levé strany rovnice"},
+        StatementCase{"SEC=30", "48 30 29"},
+        StatementCase{"X=SEC", "27 232"},
+        StatementCase{"X=1\nX+1", "48 1 232 200 54 232"},
+        StatementCase{"N=1\nN XOR 5", "48 1 232 200 49 5 25 232"},
+        StatementCase{"@Z=#0\nZ=1", "48 1 224"},
+        StatementCase{"@Y=#10\nZ=1", "", "schází definice @Z=#"},
+        StatementCase{"X=0\nX,3=1\nX,5=0", "4 232 200 211 197 232"},
+        StatementCase{"X=0\nX,3=1\nL:\nX,5=0", "4 232 200 211 232 200 197 232"},
+        StatementCase{"#B,3=1", "211"},
+        StatementCase{"SEC,2=1", "27 210 29"},
+        StatementCase{"X=0\nX,16=1", "", "16 =chybné pořadí bitu (0;7)"},
+        StatementCase{"X=0\nX,3=2", "", "chybný stav bitu (0;1)"},
+        StatementCase{"Q,3=1", "", "Q  neznámé jméno"},
+        StatementCase{"WRDI,3=1", "", "zde nelze použít bitovou instrukci"},
+        StatementCase{"X=1\nOUT(3)=X", "48 1 232 200 34 99"},
+        StatementCase{"X=1\nPWM(2)=X", "48 1 232 200 45 66"},
+        StatementCase{"N=1\nX=2\nLO(N)=X", "48 1 232 48 2 233 201 160"},
+        StatementCase{"OUT(3=1", "", "chybí \")\""},
+        StatementCase{"X=", "", "znak(y) bez významu"},
+        StatementCase{"SEC=", "", "chybí tvar"},
+        StatementCase{"SEC X=1", "", "nepřípustný znak"},
+        StatementCase{"X Y=1", "", "schazí \":\""},
+        StatementCase{"GETSEC=1", "", "jméno GETSEC obsazeno"},
+        StatementCase{"ABCDEFGHIJ=1", "", "dlouhé jméno"},
+        StatementCase{"#200", "200"},
+        StatementCase{"#5 6", "", "\" 6\" znak(y) bez významu"},
+        StatementCase{"#", "", "neznámý tvar"},
+        StatementCase{"CLS", "48 1 14"},
+        StatementCase{"TOVAK-M\nCLS", "", "\"CLS\"=nepřípustná insrukce"},
+        StatementCase{"TOVAK-M\nTOVAK-T\nCLS", "48 1 14"}));
+
+TEST(AssignmentTest, VariablesRunOut) {
+  std::string source;
+  for (int k = 0; k < 16; ++k) source += "V" + std::to_string(k) + "=1\n";
+  ProgramFixture fixture;
+  fixture.compile(source + "W=1");
+  EXPECT_EQ(fixture.message(), "proměnné jsou vyčerpány");
+  EXPECT_EQ(fixture.outcome.cursorLine, 16);
+}
+
+class TableStatementTest : public testing::TestWithParam<StatementCase> {};
+
+TEST_P(TableStatementTest, Compiles) { expectCompiles(GetParam()); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Statements, TableStatementTest,
+    testing::Values(
+        StatementCase{"GOTO 300", "1 44 1"},
+        StatementCase{"GOTOL\nL:", "1 118 0"},
+        StatementCase{"RETURN", "43"},
+        StatementCase{"RET", "43"},
+        StatementCase{"PAUSE 1", "13 8"},
+        StatementCase{"PAUSE 1,5", "", "chybí parametr \"stav portu\""},
+        StatementCase{"RECV 1,2", "117 17 53"},
+        StatementCase{"REC", "116 7 53"},
+        StatementCase{"GOTO 300:X=1", "", "znak(y) bez významu(GOTO a RET ukončí řádek)"},
+        StatementCase{"GOTO 300 'jump", "1 44 1"},
+        StatementCase{"RETURN:X=1", "", "znak(y) bez významu(GOTO a RET ukončí řádek)"}));
+
+class IoStatementTest : public testing::TestWithParam<StatementCase> {};
+
+TEST_P(IoStatementTest, Compiles) { expectCompiles(GetParam()); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Statements, IoStatementTest,
+    testing::Values(
+        StatementCase{"X=0\nSENDV 1,2,X", "4 232 200 49 232 113 17"},
+        StatementCase{"SENDV 1,2,PORT", "33 49 32 113 17"},
+        StatementCase{"SENDV 1", "", "chybí parametr (SENDV Pin,Deska,Proměnná)"},
+        StatementCase{"SENDV 1,2,", "", "chybí cílová proměnná"},
+        StatementCase{"SENDV 1,2,5", "", "není jméno proměné"},
+        StatementCase{"SENDB 1,2,3", "", "chybí parametr (SENDB Pin,Deska,ZacBloku,Delka)"},
+        StatementCase{"SERIN 3,#8,4", "42 27 176"},
+        StatementCase{"SEROUT 3,#8,4", "16 16 42 27 48"},
+        StatementCase{"SERIN PORT3,#8,4", "42 27 176"},
+        StatementCase{"SERIN 8,#8,4", "", "chybné pořadí pinu (0;7)"},
+        StatementCase{"SERIN 1,#23,20", "", "zadání mino rozsah RAM"},
+        StatementCase{"SERIN 1,#8,33", "", "chybný parametr(1;32)"},
+        StatementCase{"SERIN 1,NOVAR,4", "", "NOVAR  neznámé jméno"},
+        StatementCase{"DISPL \"AB\"\nDISPL 1,2\nX=1", "5 4 65 66 1 2 48 1 232"},
+        StatementCase{"X=1\nDISPL 7", "48 1 232 5 1 7"},
+        StatementCase{"DISPL \"AB", "", "schází \""},
+        StatementCase{"X=1:DISPL 1", "", "instrukce vyžaduje samostatný řádek"},
+        StatementCase{"PRINT 10;\"T=\"", "105 10 84 61"},
+        StatementCase{"PRINT 10;\"ABCDEFGHIJKLMNOPQRST\"",
+                      "111 138 65 66 67 68 69 70 71 72 73 74 75 76 77 78 79 80 107 26 81 82 83 84"},
+        StatementCase{"X=0\nPRINT 0,5,2;X", "4 232 200 98 4 104 3 46 99 0"},
+        StatementCase{"X=0\nPRINT 3;X", "4 232 200 101 3"},
+        StatementCase{"X=0\nPRINT X", "4 232 200 101 0"},
+        StatementCase{"X=0\nPRINT 0,6;X", "", "chybný počet míst (1;5)"},
+        StatementCase{"X=0\nPRINT 0,5,5;X", "", "desetinná tečka mimo císlo"},
+        StatementCase{"PRINT 125,5;\"A\"", "", "zápis mimo rozsah displeje"},
+        StatementCase{"PRINT \"A\"X", "", "znak(y) bez významu"},
+        StatementCase{"TOVAK-M\nPRINT 1", "", "\"PRINT 1\"=nepřípustná insrukce"}));
+
+class ControlFlowTest : public testing::TestWithParam<StatementCase> {};
+
+TEST_P(ControlFlowTest, Compiles) { expectCompiles(GetParam()); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Statements, ControlFlowTest,
+    testing::Values(
+        StatementCase{"IF 2>1 THEN X=1", "48 1 232"},
+        StatementCase{"IF 1>2 THEN X=1:Y=2\nZ=3", "48 3 232"},
+        StatementCase{"X=0\nIF X,3=1 THEN GOTO 300", "4 232 200 83 44 1"},
+        StatementCase{"IF #B,0=0 THEN GOTO 300", "64 44 1"},
+        StatementCase{"X=0\nIF X,3=1 THEN X=1\nNOP", "4 232 200 67 124 0 48 1 232 0"},
+        StatementCase{"IF X THEN Y=1", "", "chybí porovnání"},
+        StatementCase{"IF 1=Q THEN Y=1", "", "1  neznámé jméno"},
+        StatementCase{"IF 1=1 THEN GOTO", "", "schází adresa"},
+        StatementCase{"IF #B,0=0 THEN GOTO 300:X=1", "", "znak(y) bez významu(GOTO a RET ukončí řádek)"},
+        StatementCase{"BRANCH 01,300,/4,400", "67 44 1 7 81 144 1"},
+        StatementCase{"BRANCH 04,300", "", "test bitu 0az3 nelze kombinovat s testem bitu 4az7"},
+        StatementCase{"BRANCH 8,300", "", "chybný bit (0;7)"},
+        StatementCase{"BRANCH 1", "", "schází adresa"},
+        StatementCase{"X=1\nEND\nY=2", "48 1 232"},
+        StatementCase{"BEGIN\nBEGIN", "", "chybí \"END\""},
+        StatementCase{"BEGIN\nX=1", "", "chybí END"},
+        StatementCase{"X=1:END", "", "instrukce vyžaduje samostatný řádek"}));
+
+TEST(ControlFlowTest, ComparisonsJumpWithTheirCodes) {
+  const struct {
+    const char* op;
+    int jump;
+  } cases[] = {{"<", 65}, {">", 65}, {">=", 81}, {"<=", 81}, {"=", 68}, {"<>", 84}};
+  for (const auto& c : cases) {
+    ProgramFixture fixture;
+    fixture.compile(std::string("X=0\nY=0\nIF X") + c.op + "Y THEN GOTO 300");
+    ASSERT_EQ(fixture.outcome.kind, CompileOutcome::Kind::Success) << c.op << ": " << fixture.message();
+    std::vector<int> code = fixture.userCode();
+    ASSERT_GE(code.size(), 3u);
+    EXPECT_EQ(std::vector<int>(code.end() - 3, code.end()), bytes(std::to_string(c.jump) + " 44 1")) << c.op;
+    // With statements behind THEN the jump skips them: the opposite code.
+    fixture.compile(std::string("X=0\nY=0\nIF X") + c.op + "Y THEN X=1");
+    code = fixture.userCode();
+    ASSERT_GE(code.size(), 6u);
+    EXPECT_EQ(code[code.size() - 6], c.jump ^ 16) << c.op;
+  }
+}
+
+class DirectiveTest : public testing::TestWithParam<StatementCase> {};
+
+TEST_P(DirectiveTest, Compiles) { expectCompiles(GetParam()); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Statements, DirectiveTest,
+    testing::Values(
+        StatementCase{"X=1\nDATA 1,2\nY=2", "48 1 232 1 123 0 1 2 48 2 233"},
+        StatementCase{"RETURN\nDATA 1,2", "43 1 2"},
+        StatementCase{"X=1\nTAB:DATA 5,6\nY=2", "48 1 232 1 123 0 5 6 48 2 233"},
+        StatementCase{"X=1\nTAB:DATA 5,6\nGOTO TAB", "", "skok do oblasti dat"},
+        StatementCase{"DATA 300,\"A\"", "44 1 65"},
+        StatementCase{"DATA 1,)", "", "chybný zápis čísla"},
+        StatementCase{"X=1:DATA 1", "", "instrukce vyžaduje samostatný řádek"},
+        StatementCase{"FILL 3,0", "0 0 0"},
+        StatementCase{"FILL 2,\"AB\"", "65 66 65 66"},
+        StatementCase{"FILL 0,1", "", "chybný zápis čísla"},
+        StatementCase{"RDEP #8,1,100", "48 100 49 1 35 176"},
+        StatementCase{"WREP #8,1,100", "48 100 49 1 35 48"},
+        StatementCase{"RDEP #8,1", "", "chybí adresa EEPROM"},
+        StatementCase{"SAVECODE A-B", "", "nepřípustný znak \"-\""},
+        StatementCase{"!60", "", "krokovat lze max.50 řádků"},
+        StatementCase{"TEMPADR 500\n!", "", "krokování nelze použít při TEMPADR,INCLUDE"},
+        StatementCase{"SAVECODE\n!", "", "krokování nelze použít při SAVECODE,BEGIN..END"},
+        StatementCase{"DATA 1\n!", "", "krokování nelze použít při DATA v 1.řádku"},
+        StatementCase{"ORG 65535", "", "zápis mimo rozsah eeprom"},
+        StatementCase{"OFFMOVE X", "", "\" X\" znak(y) bez významu"}));
+
+TEST(DirectiveTest, SaveCodeWritesItsDump) {
+  ProgramFixture fixture;
+  fixture.compile("SAVECODE DUMP\nDATA 1");
+  ASSERT_EQ(fixture.outcome.kind, CompileOutcome::Kind::Success) << fixture.message();
+  EXPECT_EQ(fixture.file("DUMP.TXT").substr(0, 5), "data ");
+  fixture.compile("SAVECODE 4\nX=1");
+  ASSERT_EQ(fixture.outcome.kind, CompileOutcome::Kind::Success) << fixture.message();
+  EXPECT_EQ(fixture.file("savecode.txt").substr(0, 9), "1\t12\t0\t1\r");
+}
+
+TEST(DirectiveTest, SteppingMarksTheNextLines) {
+  ProgramFixture fixture;
+  fixture.compile("!2\nX=1\nY=2\nZ=3");
+  ASSERT_EQ(fixture.outcome.kind, CompileOutcome::Kind::Success) << fixture.message();
+  EXPECT_TRUE(fixture.ctx->driver.SteppingRequested);
+  EXPECT_EQ(fixture.ctx->code.trace.count, 2);
+  EXPECT_EQ(fixture.userCode(), bytes("63 48 1 232 63 48 2 233 48 3 234"));
+}
+
+}  // namespace
