@@ -106,7 +106,10 @@ std::uint8_t Terminal::readKey() {
 
 std::uint8_t Terminal::shiftState() {
   if (keys_.empty()) pump(0);
-  const std::uint8_t keyShift = keys_.empty() ? lastShift_ : keys_.front().shift;
+  // Alt of a key already read is not reported: callers that watch Alt wait
+  // for it to be released, and a terminal without modifier events never
+  // tells that (in the kitty protocol the held Alt comes from its events).
+  const std::uint8_t keyShift = keys_.empty() ? lastShift_ & ~shift::kAlt : keys_.front().shift;
   return keyShift | modifiersHeld_;
 }
 

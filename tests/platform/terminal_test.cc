@@ -207,6 +207,15 @@ TEST(Terminal, KeysTypedDuringTheQueriesAndLaterArriveInOrder) {
   // Ctrl+C is a key, not a signal.
   pty.type("\x03");
   EXPECT_EQ(terminal.readKey(), 3);
+  // Alt+S carries Alt while it waits; once read, Alt no longer shows, or
+  // a wait for Alt to be released would never end.
+  pty.type("\x1bs");
+  terminal.waitForInput(-1);
+  while (!terminal.keyPressed()) terminal.waitForInput(-1);
+  EXPECT_NE(terminal.shiftState() & shift::kAlt, 0);
+  EXPECT_EQ(terminal.readKey(), 0);
+  EXPECT_EQ(terminal.readKey(), 31);
+  EXPECT_EQ(terminal.shiftState() & shift::kAlt, 0);
 }
 
 TEST(Terminal, KittyTellsHeldModifiersTheShiftOfKeysAndTheKeypad) {
