@@ -1,0 +1,440 @@
+#include "expr/expression.h"
+
+#include "compiler/compile_context.h"
+#include "compiler/instruction_table.h"
+#include "compiler/names.h"
+#include "expr/constants.h"
+#include "expr/expression_entries.h"
+#include "platform/cp852.h"
+#include "platform/text.h"
+
+namespace {
+
+// More operand entries than this make the expression too long.
+constexpr std::size_t kMaxEntries = 29;
+
+char at(std::string_view text, std::size_t pos) { return pos >= 1 && pos <= text.size() ? text[pos - 1] : '\0'; }
+
+bool startsWith(std::string_view text, std::size_t pos, std::string_view word) {
+  return pos >= 1 && pos - 1 <= text.size() && text.substr(pos - 1, word.size()) == word;
+}
+
+bool isDigit(char ch) { return ch >= '0' && ch <= '9'; }
+
+// 1-based position of the expression's end: the first comma outside
+// parentheses and quotes, or the end of the text.
+std::size_t expressionEnd(std::string_view text, std::size_t pos) {
+  int depth = 0;
+  bool quoted = false;
+  for (; pos <= text.size(); ++pos) {
+    char ch = text[pos - 1];
+    if (ch == '"') quoted = !quoted;
+    if (quoted) continue;
+    if (ch == '(') ++depth;
+    if (ch == ')') --depth;
+    if (ch == ',' && depth <= 0) break;
+  }
+  return pos;
+}
+
+// "@n" and "@SYMBOL" become the decimal value of bit n. False on error.
+bool rewriteBitNumbers(CompileContext& ctx, std::string& region) {
+  for (std::size_t i = 0; i < region.size(); ++i) {
+    if (region[i] != '@') continue;
+    std::string_view rest = std::string_view(region).substr(i + 1);
+    std::string_view name = leadingName(rest);
+    if (name.empty()) continue;
+    std::size_t used = name.size();
+    int number = -1;
+    if (int symbol = ctx.names.symbols.find(name); symbol != 0 && !isDigit(name[0])) {
+      std::string_view symbolText = ctx.names.symbols.texts[static_cast<std::size_t>(symbol)].view();
+      std::size_t comma = symbolText.find(',');
+      std::size_t p = comma == std::string_view::npos ? symbolText.size() + 1 : comma + 2;
+      int size = 0;
+      std::uint16_t value = ParseNumber(symbolText, p, size);
+      if (size > 0) number = value;
+    } else {
+      std::size_t p = 1;
+      int size = 0;
+      std::uint16_t value = ParseNumber(rest, p, size);
+      if (size > 0) {
+        number = value;
+        used = p - 1;
+      }
+    }
+    if (number < 0 || number > 15) {
+      reportError(ctx, "chybné pořadí bitu"_cp852);
+      return false;
+    }
+    std::string value = wordToText(static_cast<std::uint16_t>(1u << number)).str();
+    region.replace(i, used + 1, value);
+    i += value.size() - 1;
+  }
+  return true;
+}
+
+// The end (0-based, exclusive) of an argument starting at `from`: the next
+// comma or closing parenthesis outside nested parentheses and quotes.
+std::size_t argumentEnd(std::string_view text, std::size_t from) {
+  int depth = 0;
+  bool quoted = false;
+  for (std::size_t i = from; i < text.size(); ++i) {
+    char ch = text[i];
+    if (ch == '"') quoted = !quoted;
+    if (quoted) continue;
+    if (ch == '(') ++depth;
+    if (ch == ')') {
+      if (depth == 0) return i;
+      --depth;
+    }
+    if (ch == ',' && depth == 0) return i;
+  }
+  return text.size();
+}
+
+// Checks one of the two channel arguments of AD(: "" when it may pass,
+// otherwise the word of the message.
+std::string_view checkChannel(CompileContext& ctx, std::string_view argument) {
+  std::size_t p = 1;
+  OperandKind kind = kMissing;
+  std::uint16_t value = EvalConstOperand(ctx, argument, p, kind);
+  if (kind == kMissing) return "chybí"_cp852;
+  if ((kind == kByte || kind == kWord) && value > 7) return "chybný"_cp852;
+  return "";
+}
+
+// AD(p,a,b) reads channel a+8*b; a constant sum becomes its value.
+bool rewriteAdArguments(CompileContext& ctx, std::string& region) {
+  for (std::size_t i = region.find("AD("); i != std::string::npos; i = region.find("AD(", i + 3)) {
+    if (i > 0 && isNameChar(static_cast<std::uint8_t>(region[i - 1]))) continue;
+    std::size_t pinEnd = argumentEnd(region, i + 3);
+    if (pinEnd >= region.size() || region[pinEnd] != ',') continue;
+    std::size_t aStart = pinEnd + 1;
+    std::size_t aEnd = argumentEnd(region, aStart);
+    std::string_view a = std::string_view(region).substr(aStart, aEnd - aStart);
+    std::string_view word = checkChannel(ctx, a);
+    if (word.empty() && (aEnd >= region.size() || region[aEnd] != ',')) word = "chybí"_cp852;
+    if (word.empty()) {
+      std::size_t bStart = aEnd + 1;
+      std::size_t bEnd = argumentEnd(region, bStart);
+      std::string_view b = std::string_view(region).substr(bStart, bEnd - bStart);
+      word = checkChannel(ctx, b);
+      if (word.empty()) {
+        std::string sum = std::string(a) + "+8*" + std::string(b);
+        std::size_t p = 1;
+        OperandKind kind = kMissing;
+        std::uint16_t value = EvalConstOperand(ctx, sum, p, kind);
+        if (kind == kByte && p > sum.size()) sum = wordToText(value).str();
+        region.replace(aStart, bEnd - aStart, sum);
+        continue;
+      }
+    }
+    reportError(ctx, (ShortStr(word) + " parametr(0;7)").view());
+    return false;
+  }
+  return true;
+}
+
+// The operator in front of an operand, or 0 when none stands at pos.
+char readOperator(std::string_view text, std::size_t& pos) {
+  static constexpr std::pair<std::string_view, char> kOperators[] = {
+      {"//", 'M'},  {"**", 'L'},   {"+", '+'},    {"-", '-'},    {"*", '*'},   {"/", '/'},   {"&", 'A'},
+      {"^", 'X'},   {"|", 'O'},    {"MOD ", 'M'}, {"AND ", 'A'}, {"XOR ", 'X'}, {"OR ", 'O'},
+  };
+  for (const auto& [written, op] : kOperators) {
+    if (startsWith(text, pos, written)) {
+      pos += written.size();
+      return op;
+    }
+  }
+  return 0;
+}
+
+bool isOperandChar(char ch) {
+  return isNameChar(static_cast<std::uint8_t>(ch)) || ch == '#' || ch == '$' || ch == '%';
+}
+
+// The operand run at pos: name characters, "#", "$", "%" and quoted strings;
+// a trailing word NOT takes the next word with it.
+std::string_view operandRun(std::string_view text, std::size_t pos) {
+  std::size_t end = pos;
+  for (;;) {
+    std::size_t wordStart = end;
+    while (end <= text.size()) {
+      char ch = text[end - 1];
+      if (ch == '"') {
+        std::size_t close = text.find('"', end);
+        end = close == std::string_view::npos ? text.size() + 1 : close + 2;
+      } else if (isOperandChar(ch)) {
+        ++end;
+      } else {
+        break;
+      }
+    }
+    bool endsInNot = text.substr(wordStart - 1, end - wordStart) == "NOT";
+    if (endsInNot && at(text, end) == ' ') {
+      ++end;
+      continue;
+    }
+    break;
+  }
+  return text.substr(pos - 1, end - pos);
+}
+
+class Parser {
+ public:
+  Parser(CompileContext& ctx, std::string& text) : ctx_(ctx), text_(text) {}
+
+  // Parses from pos; entries_ gets the operands. pos is left at the end.
+  bool parse(std::size_t& pos);
+  ExprEntries& entries() { return entries_; }
+
+ private:
+  bool fail(std::string_view message) {
+    reportError(ctx_, message);
+    return false;
+  }
+  bool addEntry(char op, std::string_view entry) {
+    if (entries_.size() >= kMaxEntries) return fail("příliš dlouhý tvar"_cp852);
+    entries_.push_back(ExprEntry{op, ShortStr(entry)});
+    return true;
+  }
+  bool parseOperand(char op, std::size_t& pos);
+  bool parseForm(char op, bool complement, int form, std::size_t& pos);
+
+  CompileContext& ctx_;
+  std::string& text_;
+  ExprEntries entries_;
+  bool sawRegisterB_ = false;
+  // Whether the next operand may carry a sign of its own.
+  bool signAllowed_ = true;
+};
+
+bool Parser::parse(std::size_t& pos) {
+  // Forms with two run-time arguments rewrite the text while it is parsed.
+  const std::string& text = text_;
+  while (pos <= text.size() && text[pos - 1] == ' ') ++pos;
+  if (pos > text.size() || text[pos - 1] == ',') return fail("schází definice"_cp852);
+  while (pos <= text.size() && text[pos - 1] != ',' && ctx_.ok()) {
+    while (at(text, pos) == ' ') ++pos;
+    if (pos > text.size() || text[pos - 1] == ',') break;
+    if (text[pos - 1] == ')') {
+      if (!addEntry(')', ")")) return false;
+      ++pos;
+      signAllowed_ = false;
+      continue;
+    }
+    char op = 0;
+    if (signAllowed_) {
+      if (at(text, pos) == '+' || at(text, pos) == '-') op = text[pos++ - 1];
+      if (op == 0) op = '+';
+    } else {
+      op = readOperator(text, pos);
+      if (op == 0) {
+        return fail((ShortStr("chybný operátor \""_cp852) + std::string_view(&text[pos - 1], 1) + "\"").view());
+      }
+    }
+    while (at(text, pos) == ' ') ++pos;
+    if (pos > text.size()) return fail("chybný zápis čísla"_cp852);
+    if (!parseOperand(op, pos)) return false;
+  }
+  return ctx_.ok();
+}
+
+bool Parser::parseOperand(char op, std::size_t& pos) {
+  const std::string& text = text_;
+  signAllowed_ = false;
+  if (at(text, pos) == '(') {
+    ++pos;
+    signAllowed_ = true;
+    return addEntry(op, "(");
+  }
+  std::string_view run = operandRun(text, pos);
+  if (run == "NOT" && at(text, pos + 3) == '(') {
+    pos += 4;
+    signAllowed_ = true;
+    return addEntry(op, "(N");
+  }
+  const bool complement = run.starts_with("NOT ");
+  std::string_view core = run;
+  while (core.starts_with("NOT ")) core.remove_prefix(4);
+  const std::size_t corePos = pos + (run.size() - core.size());
+  const char flag = complement ? 'N' : ' ';
+  if (core.empty() || isDigit(core[0]) || core[0] == '$' || core[0] == '%') {
+    pos += run.size();
+    return addEntry(op, (ShortStr("K") + run).view());
+  }
+  if (core.starts_with("#B") && core.size() == 2) {
+    if (sawRegisterB_) return fail("\"#B\" nelze použít vícekrát v jednom tvaru"_cp852);
+    sawRegisterB_ = true;
+    pos += run.size();
+    return addEntry(op, "b");
+  }
+  if (core[0] == '#' && core.size() > 1 && isDigit(core[1])) {
+    std::size_t p = 2;
+    int size = 0;
+    std::uint16_t number = ParseNumber(core, p, size);
+    // Numbers past the variables would emit another instruction's code.
+    if (size == 0 || p <= core.size() || number >= VariableTable::kCount) {
+      return fail("chybný index proměnné(0;23)"_cp852);
+    }
+    pos += run.size();
+    return addEntry(op, (ShortStr("V") + std::string_view(&flag, 1) + wordToText(number).view()).view());
+  }
+  std::size_t formPos = corePos;
+  int form = ctx_.table.findSourceForm(text, formPos);
+  if (form != InstructionTable::kSourceEnd) {
+    pos = formPos;
+    return parseForm(op, complement, form, pos);
+  }
+  std::size_t variablePos = 1;
+  int variable = LookupVariable(ctx_, core, variablePos);
+  if (ctx_.names.variables.isNamed(variable) && variablePos > core.size()) {
+    pos += run.size();
+    return addEntry(op, (ShortStr("V") + std::string_view(&flag, 1) + wordToText(static_cast<std::uint16_t>(variable)).view()).view());
+  }
+  pos += run.size();
+  return addEntry(op, (ShortStr("K") + run).view());
+}
+
+bool Parser::parseForm(char op, bool complement, int form, std::size_t& pos) {
+  std::string_view entry = ctx_.table.sourceForm(form);
+  ShortStr token = ShortStr("F") + (complement ? "N" : " ") + wordToText(static_cast<std::uint16_t>(form)).view();
+  std::string_view items = InstructionTable::itemList(entry);
+  // Skip the opcode.
+  std::size_t comma = items.find(',', 1);
+  items = comma == std::string_view::npos ? std::string_view() : items.substr(comma + 1);
+  const bool parenthesized = InstructionTable::formName(entry).ends_with("(");
+  bool firstArgument = true;
+  bool groupOpened = false;
+  while (!items.empty()) {
+    std::size_t next = items.find(',');
+    std::string_view item = items.substr(0, next);
+    items = next == std::string_view::npos ? std::string_view() : items.substr(next + 1);
+    const char letter = item.empty() ? 0 : item[0];
+    if (letter == 'c') break;
+    if (!firstArgument) {
+      if (at(text_, pos) == ')') break;  // the remaining constant items take their defaults
+      if (at(text_, pos) != ',') return fail("schází \",\" nebo \")\""_cp852);
+      ++pos;
+    }
+    firstArgument = false;
+    if (letter == 'r' || letter == 'e') {
+      if (letter == 'e') {
+        // (a)/(b): the first argument ends in #B, the second in #A.
+        std::size_t aEnd = argumentEnd(text_, pos - 1);
+        if (aEnd >= text_.size() || text_[aEnd] != ',') return fail("schází \",\" nebo \")\""_cp852);
+        std::size_t bEnd = argumentEnd(text_, aEnd + 1);
+        std::string a = text_.substr(pos - 1, aEnd - (pos - 1));
+        std::string b = text_.substr(aEnd + 1, bEnd - aEnd - 1);
+        text_.replace(pos - 1, bEnd - (pos - 1), "(" + a + ")/(" + b + ")");
+      }
+      if (!addEntry(op, token.view())) return false;
+      groupOpened = true;
+      signAllowed_ = true;
+      return addEntry('(', "(");
+    }
+    std::size_t end = argumentEnd(text_, pos - 1);
+    token += ',';
+    token += std::string_view(text_).substr(pos - 1, end - (pos - 1));
+    pos = end + 1;
+  }
+  if (parenthesized && !groupOpened) {
+    if (at(text_, pos) != ')') return fail("schází \",\" nebo \")\""_cp852);
+    ++pos;
+  }
+  return addEntry(op, token.view());
+}
+
+bool isAdditive(char op) { return op == '+' || op == '-' || op == ')'; }
+
+// Additive constants of one group are summed into the first of them.
+void foldConstants(ExprEntries& entries) {
+  std::vector<long> firstOfLevel = {-1};
+  ExprEntries out;
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    const ExprEntry& entry = entries[i];
+    if (entry.text == "(" || entry.text == "(N") {
+      out.push_back(entry);
+      firstOfLevel.push_back(-1);
+      continue;
+    }
+    if (entry.text == ")") {
+      out.push_back(entry);
+      if (firstOfLevel.size() > 1) firstOfLevel.pop_back();
+      continue;
+    }
+    const bool additive = entry.text[0] == 'K' && isAdditive(entry.op) &&
+                          (i + 1 == entries.size() || isAdditive(entries[i + 1].op));
+    if (!additive) {
+      out.push_back(entry);
+      continue;
+    }
+    long& first = firstOfLevel.back();
+    if (first < 0) {
+      first = static_cast<long>(out.size());
+      out.push_back(entry);
+      continue;
+    }
+    ExprEntry& target = out[static_cast<std::size_t>(first)];
+    ShortStr merged = target.text;
+    if (target.op == '-') merged = ShortStr("K-") + target.text.view().substr(1);
+    merged += entry.op == '-' ? '-' : '+';
+    merged += entry.text.view().substr(1);
+    if (merged.size() - 1 >= 24) {
+      out.push_back(entry);
+      continue;
+    }
+    target.text = merged;
+    if (target.op == '-') target.op = '+';
+  }
+  entries = out;
+}
+
+}  // namespace
+
+void AppendToken(CompileContext& ctx, std::string_view token) {
+  ExprTokens& tokens = ctx.expr.tokens;
+  if (tokens.count >= ExprTokens::kCapacity || token.size() > ExprTokens::kTokenLength) {
+    reportError(ctx, "příliš dlouhý tvar"_cp852);
+    return;
+  }
+  tokens[++tokens.count] = token;
+}
+
+void CompileExpression(CompileContext& ctx, std::string_view original, std::size_t& pos) {
+  if (!ctx.ok()) return;
+  while (at(original, pos) == ' ') ++pos;
+  const std::size_t end = expressionEnd(original, pos);
+  std::string region(original.substr(std::min(pos - 1, original.size()), end - pos));
+  if (region.starts_with("#A")) {
+    if (region.find("#A", 2) != std::string::npos) {
+      reportError(ctx, "registr #A takto nelze použít!"_cp852);
+      pos = original.size() + 1;
+      return;
+    }
+    AppendToken(ctx, "E");
+    pos += 2;
+    return;
+  }
+  if (region.find("#A") != std::string::npos) {
+    reportError(ctx, "registr #A takto nelze použít!"_cp852);
+    pos = original.size() + 1;
+    return;
+  }
+  if (original.size() > pos + 4) {
+    if (!rewriteBitNumbers(ctx, region) || !rewriteAdArguments(ctx, region)) return;
+  }
+  // The rewritten expression stands in a copy of the text; positions behind
+  // it are moved back by the growth when pos is handed back.
+  std::string text = std::string(original.substr(0, pos - 1)) + region;
+  text += original.substr(std::min(end - 1, original.size()));
+  std::size_t p = pos;
+  Parser parser(ctx, text);
+  if (!parser.parse(p)) return;
+  const long growth = static_cast<long>(text.size()) - static_cast<long>(original.size());
+  pos = std::max(pos, static_cast<std::size_t>(std::max(1L, static_cast<long>(p) - growth)));
+  ExprEntries& entries = parser.entries();
+  foldConstants(entries);
+  OrderEntries(ctx, entries, 0, entries.size());
+}

@@ -1,0 +1,331 @@
+// Ordering: the operand entries of an expression become tokens for the
+// module's two-register machine. Compound parts (chains of the
+// multiplicative operators, parenthesized groups, value-source forms with
+// run-time arguments) are computed first, with the stack holding earlier
+// results; plain operands (constants, variables, forms with constant
+// arguments) then come one by one through register #A, so they never touch
+// the stack.
+#include <algorithm>
+#include <vector>
+
+#include "compiler/compile_context.h"
+#include "expr/expression.h"
+#include "expr/expression_entries.h"
+#include "platform/cp852.h"
+#include "platform/text.h"
+
+namespace {
+
+enum class UnitKind { Plain, Group, Form };
+
+// One operand of a part: an entry, a group, or a form with its argument.
+struct Unit {
+  UnitKind kind = UnitKind::Plain;
+  std::size_t entry = 0;            // the entry itself (Plain, Form) or the "("
+  std::size_t first = 0, last = 0;  // the group's or argument's inside
+  char op = '+';
+};
+
+// An additive part: one unit, or a chain of units joined by the
+// multiplicative operators.
+struct Part {
+  char sign = '+';
+  std::vector<Unit> units;  // units[k].op joins unit k to the ones before it
+  bool hasRegisterB = false;
+};
+
+bool isMultiplicative(char op) {
+  return op == '*' || op == '/' || op == 'M' || op == 'L' || op == 'A' || op == 'O' || op == 'X';
+}
+
+bool isCommutative(char op) { return op == '*' || op == 'A' || op == 'O' || op == 'X' || op == 'L'; }
+
+class Orderer {
+ public:
+  Orderer(CompileContext& ctx, const ExprEntries& entries) : ctx_(ctx), entries_(entries) {}
+
+  void order(std::size_t first, std::size_t last, bool topLevel);
+
+ private:
+  const ShortStr& text(std::size_t entry) const { return entries_[entry].text; }
+  bool isRegisterB(const Unit& unit) const { return unit.kind == UnitKind::Plain && text(unit.entry) == "b"; }
+  bool isForm(const Unit& unit) const { return unit.kind == UnitKind::Plain && text(unit.entry)[0] == 'F'; }
+  bool compound(const Part& part) const { return part.units.size() > 1 || part.units[0].kind != UnitKind::Plain; }
+  bool ok() const { return ctx_.ok(); }
+  void append(std::string_view token) { AppendToken(ctx_, token); }
+  void fail(std::string_view message) { reportError(ctx_, message); }
+
+  bool splitUnits(std::size_t first, std::size_t last, std::vector<Unit>& units);
+  std::size_t matching(std::size_t open, std::size_t last);
+  void computeUnit(const Unit& unit);
+  void computePart(const Part& part);
+  void applyOperand(const Unit& unit, char op);
+  void exchangedOperator(char op);
+  void loadPlainIntoA(const Unit& unit);
+  bool formLeavesA(const Unit& unit) const;
+  void combine(char inB, char inA);
+
+  CompileContext& ctx_;
+  const ExprEntries& entries_;
+};
+
+std::size_t Orderer::matching(std::size_t open, std::size_t last) {
+  int depth = 0;
+  for (std::size_t i = open; i < last; ++i) {
+    const ShortStr& t = text(i);
+    if (t == "(" || t == "(N") ++depth;
+    if (t == ")" && --depth == 0) return i;
+  }
+  fail("chybí \")\""_cp852);
+  return last;
+}
+
+bool Orderer::splitUnits(std::size_t first, std::size_t last, std::vector<Unit>& units) {
+  for (std::size_t i = first; i < last && ok();) {
+    const ShortStr& t = text(i);
+    Unit unit;
+    unit.op = entries_[i].op;
+    unit.entry = i;
+    if (t == ")") {
+      fail("\")\" navíc"_cp852);
+      return false;
+    }
+    std::size_t open = i;
+    if (t == "(" || t == "(N") {
+      unit.kind = UnitKind::Group;
+    } else if (t[0] == 'F' && i + 1 < last && entries_[i + 1].op == '(' && text(i + 1) == "(") {
+      unit.kind = UnitKind::Form;
+      open = i + 1;
+    }
+    if (unit.kind == UnitKind::Plain) {
+      units.push_back(unit);
+      ++i;
+      continue;
+    }
+    std::size_t close = matching(open, last);
+    if (!ok()) return false;
+    if (close == open + 1) {
+      fail("chybí definice"_cp852);
+      return false;
+    }
+    unit.first = open + 1;
+    unit.last = close;
+    units.push_back(unit);
+    i = close + 1;
+  }
+  return ok();
+}
+
+void Orderer::computeUnit(const Unit& unit) {
+  switch (unit.kind) {
+    case UnitKind::Plain: append(text(unit.entry).view()); break;
+    case UnitKind::Group:
+      order(unit.first, unit.last, false);
+      if (text(unit.entry) == "(N") append("N");
+      break;
+    case UnitKind::Form:
+      order(unit.first, unit.last, false);
+      append(text(unit.entry).view());
+      break;
+  }
+}
+
+// #B holds the left operand, #A the right one; the operator's token.
+std::string_view operatorToken(char op) {
+  switch (op) {
+    case '*': return "*";
+    case '/': return "/";
+    case 'M': return "M";
+    case 'L': return "L";
+    case 'A': return "A";
+    case 'O': return "O";
+    case 'X': return "X";
+  }
+  return "+";
+}
+
+// The right operand is in #B and the left one in #A.
+void Orderer::exchangedOperator(char op) {
+  if (isCommutative(op)) return append(operatorToken(op));
+  append("E");
+  append("/");
+  if (op == 'M') append("E");
+}
+
+bool Orderer::formLeavesA(const Unit& unit) const {
+  const ShortStr& t = text(unit.entry);
+  return !formHasItem(ctx_, static_cast<int>(textToWord(t.view(), 3)), 'c');
+}
+
+void Orderer::loadPlainIntoA(const Unit& unit) { append(switchLoad(text(unit.entry).view()).view()); }
+
+// #B holds the value so far; the operand joins it with `op`.
+void Orderer::applyOperand(const Unit& unit, char op) {
+  if (unit.kind == UnitKind::Plain && isSwitchableLoad(ctx_.table, text(unit.entry).view())) {
+    loadPlainIntoA(unit);
+    append(operatorToken(op));
+  } else if (isForm(unit) && formLeavesA(unit)) {
+    append("E");
+    computeUnit(unit);
+    exchangedOperator(op);
+  } else {
+    append("U");
+    computeUnit(unit);
+    append("p");
+    exchangedOperator(op);
+  }
+}
+
+void Orderer::computePart(const Part& part) {
+  const std::vector<Unit>& units = part.units;
+  std::size_t next = 1;
+  const bool firstLoadable = units[0].kind == UnitKind::Plain && !isRegisterB(units[0]) &&
+                             isSwitchableLoad(ctx_.table, text(units[0].entry).view());
+  if (units.size() > 1 && firstLoadable && (units[1].kind != UnitKind::Plain || isRegisterB(units[1]))) {
+    // The right operand must be computed in #B; the left one then comes to #A.
+    computeUnit(units[1]);
+    loadPlainIntoA(units[0]);
+    exchangedOperator(units[1].op);
+    next = 2;
+  } else {
+    computeUnit(units[0]);
+  }
+  for (std::size_t k = next; k < units.size() && ok(); ++k) {
+    if (isRegisterB(units[k])) return fail("registr #B takto nelze použít!"_cp852);
+    applyOperand(units[k], units[k].op);
+  }
+}
+
+// #B holds a value of sign inB, #A one of sign inA; #B gets their sum.
+void Orderer::combine(char inB, char inA) {
+  if (inB == '+') {
+    append(inA == '-' ? "-" : "+");
+  } else if (inA == '+') {
+    append("E");
+    append("-");
+  } else {
+    append("+");
+    append("N");
+    append("I");
+  }
+}
+
+void Orderer::order(std::size_t first, std::size_t last, bool topLevel) {
+  if (last == first + 1 && text(first) != "(" && text(first) != "(N" && text(first) != ")") {
+    const ExprEntry& only = entries_[first];
+    if (!topLevel && only.text == "b") return fail("registr #B takto nelze použít!"_cp852);
+    if (only.op == '-' && only.text == "K1") {
+      append("K0");
+      append("D");
+      return;
+    }
+    append(only.text.view());
+    if (only.op == '-') {
+      append("N");
+      append("I");
+    }
+    return;
+  }
+  std::vector<Unit> units;
+  if (!splitUnits(first, last, units)) return;
+  std::vector<Part> parts;
+  for (const Unit& unit : units) {
+    if (!parts.empty() && isMultiplicative(unit.op)) {
+      parts.back().units.push_back(unit);
+    } else {
+      parts.push_back(Part{unit.op == '-' ? '-' : '+', {unit}, false});
+    }
+    if (isRegisterB(unit)) {
+      if (!topLevel) return fail("registr #B takto nelze použít!"_cp852);
+      parts.back().hasRegisterB = true;
+    }
+  }
+
+  // #B is used before anything else is computed in it.
+  std::vector<const Part*> computed;
+  std::vector<const Part*> plain;
+  for (const Part& part : parts) {
+    if (part.hasRegisterB && part.units.size() == 1 && !std::any_of(parts.begin(), parts.end(), [&](const Part& p) {
+          return compound(p);
+        })) {
+      continue;  // taken as the first load below
+    }
+    if (part.hasRegisterB) computed.push_back(&part);
+  }
+  for (const Part& part : parts) {
+    if (compound(part) && !part.hasRegisterB && part.sign == '+') computed.push_back(&part);
+  }
+  for (auto it = parts.rbegin(); it != parts.rend(); ++it) {
+    if (compound(*it) && !it->hasRegisterB && it->sign == '-') computed.push_back(&*it);
+  }
+  for (const Part& part : parts) {
+    bool isComputed = std::find(computed.begin(), computed.end(), &part) != computed.end();
+    if (!isComputed) plain.push_back(&part);
+  }
+
+  char sign = '+';
+  if (!computed.empty()) {
+    for (std::size_t k = 0; k < computed.size() && ok(); ++k) {
+      if (k > 0) append("U");
+      computePart(*computed[k]);
+    }
+    sign = computed.back()->sign;
+    for (std::size_t k = computed.size() - 1; k > 0 && ok(); --k) {
+      append("p");
+      combine(sign, computed[k - 1]->sign);
+      sign = '+';
+    }
+  } else {
+    // The first load: #B itself, else a form, else a constant or variable,
+    // preferring one that is added.
+    const Part* start = nullptr;
+    for (const Part* part : plain) {
+      if (part->hasRegisterB) start = part;
+    }
+    auto isFormPart = [&](const Part* part) { return isForm(part->units[0]); };
+    for (const Part* part : plain) {
+      if (!start && isFormPart(part) && part->sign == '+') start = part;
+    }
+    for (auto it = plain.rbegin(); it != plain.rend() && !start; ++it) {
+      if (isFormPart(*it)) start = *it;
+    }
+    for (const Part* part : plain) {
+      if (!start && part->sign == '+') start = part;
+    }
+    if (!start) start = plain.front();
+    computeUnit(start->units[0]);
+    sign = start->sign;
+    plain.erase(std::find(plain.begin(), plain.end(), start));
+  }
+
+  for (const Part* part : plain) {
+    if (!ok()) return;
+    const Unit& unit = part->units[0];
+    if (isForm(unit)) {
+      if (formLeavesA(unit)) {
+        append("E");
+        computeUnit(unit);
+      } else {
+        append("U");
+        computeUnit(unit);
+        append("p");
+      }
+      combine(part->sign, sign);
+    } else {
+      loadPlainIntoA(unit);
+      combine(sign, part->sign);
+    }
+    sign = '+';
+  }
+  if (sign == '-') {
+    append("N");
+    append("I");
+  }
+}
+
+}  // namespace
+
+void OrderEntries(CompileContext& ctx, const ExprEntries& entries, std::size_t first, std::size_t last) {
+  if (first >= last) return;
+  Orderer(ctx, entries).order(first, last, true);
+}

@@ -1,0 +1,177 @@
+#include "expr/expression.h"
+
+#include <gtest/gtest.h>
+
+#include "compiler/names.h"
+#include "context_fixture.h"
+#include "platform/cp852.h"
+
+namespace {
+
+// X, Y, Z, W are the variables 8 to 11, KONST the constant 300; LATER is
+// not defined.
+class ExpressionTest : public ::testing::Test {
+ protected:
+  void prepare(ContextFixture& fx) {
+    VariableTable& variables = fx.ctx.names.variables;
+    variables.names[8] = "X";
+    variables.names[9] = "Y";
+    variables.names[10] = "Z";
+    variables.names[11] = "W";
+    variables.names[12] = "Q";
+    NameTable& names = fx.ctx.names.names;
+    names.entries[7] = NameEntry{"KONST", 300, 0};
+    names.nextFree = 8;
+    fx.ctx.names.symbols.count = 1;
+    fx.ctx.names.symbols.names[1] = "LED";
+    fx.ctx.names.symbols.texts[1] = "PORT,3";
+  }
+
+  struct Result {
+    std::string tokens;  // joined by ", "; the #B marker "b" emits nothing and is left out
+    std::string codes;
+    int depth = 0;
+    std::string error;
+    std::size_t end = 0;
+  };
+
+  Result compile(std::string_view text) {
+    ContextFixture fx;
+    prepare(fx);
+    fx.statement(text);
+    std::size_t pos = 1;
+    CompileExpression(fx.ctx, text, pos);
+    Result result;
+    result.end = pos;
+    if (fx.ctx.ok()) result.depth = OptimiseTokens(fx.ctx);
+    const ExprTokens& tokens = fx.ctx.expr.tokens;
+    for (int i = 1; i <= tokens.count; ++i) {
+      if (tokens[i] == "b") continue;
+      if (!result.tokens.empty()) result.tokens += ", ";
+      result.tokens += tokens[i].str();
+    }
+    if (fx.ctx.ok()) EmitTokens(fx.ctx);
+    result.codes = fx.ctx.code.ListingCodes.str();
+    result.error = fx.error();
+    references = fx.ctx.work.references.bytes;
+    return result;
+  }
+
+  std::string references;
+};
+
+TEST_F(ExpressionTest, TokensAndBytes) {
+  struct Case {
+    const char* expression;
+    const char* tokens;
+    const char* codes;
+    int depth;
+  };
+  const Case cases[] = {
+      {"5", "K5", " 48 5", 0},
+      {"300", "K300", " 19 44 1", 0},
+      {"X", "V 8", " 200", 0},
+      {"X+Y", "V 8, v 9, +", " 200 137 21", 0},
+      {"X-5", "V 8, k5, -", " 200 49 5 22", 0},
+      {"5-X", "K5, v 8, -", " 48 5 136 22", 0},
+      {"X+1", "V 8, I", " 200 54", 0},
+      {"X-1", "V 8, D", " 200 55", 0},
+      {"X MOD Y", "V 8, v 9, M", " 200 137 15 52", 0},
+      {"X**Y", "V 8, v 9, L", " 200 137 16 52", 0},
+      {"X+Y*Z", "V 9, v 10, *, v 8, +", " 201 138 16 136 21", 0},
+      {"X-Y*Z", "V 9, v 10, *, v 8, E, -", " 201 138 16 136 52 22", 0},
+      {"X/(Y+Z)", "V 9, v 10, +, v 8, E, /", " 201 138 21 136 52 15", 0},
+      {"X MOD (Y+Z)", "V 9, v 10, +, v 8, E, /, E", " 201 138 21 136 52 15 52", 0},
+      {"X*Y+Z*W", "V 8, v 9, *, U, V 10, v 11, *, p, +", " 200 137 16 44 202 139 16 46 21", 1},
+      {"X*Y-Z*W", "V 8, v 9, *, U, V 10, v 11, *, p, E, -", " 200 137 16 44 202 139 16 46 52 22", 1},
+      {"(X+Y)*(Z+W)", "V 8, v 9, +, U, V 10, v 11, +, p, *", " 200 137 21 44 202 139 21 46 16", 1},
+      {"X-Y*Z-W*X", "V 11, v 8, *, U, V 9, v 10, *, p, +, N, I, v 8, +",
+       " 203 136 16 44 201 138 16 46 21 51 54 136 21", 1},
+      {"-X", "V 8, N, I", " 200 51 54", 0},
+      {"-1", "K0, D", " 4 55", 0},
+      {"NOT X", "VN8", " 200 51", 0},
+      {"X+1+2", "V 8, k1+2, +", " 200 49 3 21", 0},
+      {"5 AND 3", "K5 AND 3", " 48 1", 0},
+      {"(X)+(Y)", "V 9, v 8, +", " 201 136 21", 0},
+      {"B(X)/B(Y)", "V 8, F 5, U, V 9, F 5, p, E, /", " 200 120 44 201 120 46 52 15", 1},
+      {"LO(X)+LO(Y)", "f 19,X, F 19,Y, +", " 50 0 50 66 21", 0},
+      {"X-LO(Y)", "f 19,Y, V 8, -", " 50 2 200 22", 0},
+      {"3-(4)", "K3-4", " 19 255 255", 0},
+      {"-LO(X)-LO(Y)", "f 19,Y, F 19,X, +, N, I", " 50 2 50 64 21 51 54", 0},
+      {"NOT LO(X)+LO(Y)", "fN19,X, F 19,Y, +", " 50 0 52 51 52 50 66 21", 0},
+      {"X*Y-SEC", "V 8, v 9, *, E, F 0, E, -", " 200 137 16 52 27 52 22", 0},
+      {"MEMSUM(X,Y)", "v 9, V 8, F 7", " 137 200 10", 0},
+      {"AD(3,1,2)", "K17, F 10,3", " 48 17 34 195", 0},
+      {"PIN(1,3,2)", "F 17,1,3,2", " 57 35", 0},
+      {"#B+X", "v 8, +", " 136 21", 0},
+      {"X-#B", "v 8, E, -", " 136 52 22", 0},
+      {"KONST+X", "KKONST, v 8, +", " 19 44 1 136 21", 0},
+      {"LATER+1", "KLATER+1", " 19 0 0", 0},
+      // Beyond the table: the behaviours stated beside it.
+      {"X AND NOT Y", "V 8, vN9, A", " 200 137 52 51 52 23", 0},
+      {"NOT(X+Y)", "V 8, v 9, +, N", " 200 137 21 51", 0},
+      {"X AND @3", "V 8, k8, A", " 200 49 8 23", 0},
+      {"X AND @LED", "V 8, k8, A", " 200 49 8 23", 0},
+      {"1+X+2", "K1+2, v 8, +", " 48 3 136 21", 0},
+      {"NOT #12", "VN12", " 204 51", 0},
+      {"NOT Q", "VN12", " 204 51", 0},
+      {"#A", "E", " 52", 0},
+      {"SEC", "F 0", " 27", 0},
+      {"#B*X+Y*Z", "v 8, *, U, V 9, v 10, *, p, +", " 136 16 44 201 138 16 46 21", 1},
+      // Folding keeps the value of a constant that is itself a sum.
+      {"3-(1+2)", "k1+2, K3, -", " 49 3 48 3 22", 0},
+  };
+  for (const Case& c : cases) {
+    Result r = compile(c.expression);
+    EXPECT_EQ(r.error, "") << c.expression;
+    EXPECT_EQ(r.tokens, c.tokens) << c.expression;
+    EXPECT_EQ(r.codes, c.codes) << c.expression;
+    EXPECT_EQ(r.depth, c.depth) << c.expression;
+  }
+}
+
+TEST_F(ExpressionTest, UnknownConstantBecomesAReference) {
+  compile("LATER+1");
+  EXPECT_EQ(references.substr(0, 10), "LATER+1,1,");
+}
+
+TEST_F(ExpressionTest, Errors) {
+  struct Case {
+    const char* expression;
+    std::string_view error;
+  };
+  const Case cases[] = {
+      {"X AND @16", "chybné pořadí bitu"_cp852},
+      {"X AND @Q1", "chybné pořadí bitu"_cp852},
+      {"AD(3,9,1)", "chybný parametr(0;7)"_cp852},
+      {"AD(3,1,8)", "chybný parametr(0;7)"_cp852},
+      {"AD(3,1)", "chybí parametr(0;7)"_cp852},
+      {"X+#A", "registr #A takto nelze použít!"_cp852},
+      {"#B+#B", "\"#B\" nelze použít vícekrát v jednom tvaru"_cp852},
+      {"X $ Y", "chybný operátor \"$\""_cp852},
+      {"X+", "chybný zápis čísla"_cp852},
+      {"", "schází definice"_cp852},
+      {"()", "chybí definice"_cp852},
+      {"(X+Y", "chybí \")\""_cp852},
+      {"X+Y)", "\")\" navíc"_cp852},
+      {"PIN(1,3", "schází \",\" nebo \")\""_cp852},
+      {"#24", "chybný index proměnné(0;23)"_cp852},
+      {"(#B+X)*Y", "registr #B takto nelze použít!"_cp852},
+      {"1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1", "příliš dlouhý tvar"_cp852},
+      {"((((((((((((((((((((((((((((((X))))))))))))))))))))))))))))))", "příliš dlouhý tvar"_cp852},
+      {"X*Y+X*Y+X*Y+X*Y+X*Y+X*Y+X*Y+X*Y", "příliš dlouhý tvar"_cp852},
+  };
+  for (const Case& c : cases) EXPECT_EQ(compile(c.expression).error, c.error) << c.expression;
+}
+
+TEST_F(ExpressionTest, EndsAtATopLevelComma) {
+  Result r = compile("PIN(1,3,2)+X,7");
+  EXPECT_EQ(r.error, "");
+  EXPECT_EQ(r.end, 13u);
+  // A rewritten expression still hands back the position in the caller's text.
+  r = compile("AD(3,1,2)+X AND @3,5");
+  EXPECT_EQ(r.error, "");
+  EXPECT_EQ(r.end, 19u);
+}
+
+}  // namespace
