@@ -79,7 +79,15 @@ bool altWithLeftShiftAlone(std::uint8_t state) { return (state & kModifierBits) 
 std::uint8_t shiftState(UiContext& ui) { return ui.console.shiftState(); }
 
 void waitAltReleased(UiContext& ui) {
-  while (shiftState(ui) & shift::kAlt) ui.console.waitForInput(-1);
+  Console& console = ui.console;
+  // The flags of the key just read (Alt+C) count until the next wait; a wait
+  // that does not sleep drops them and leaves the modifiers held now, so a
+  // terminal that reports no modifier releases does not hold us here until
+  // the next key.
+  console.waitForInput(0);
+  // A key typed ahead carries flags of its own, which no wait changes: it
+  // ends the wait instead of keeping it spinning.
+  while ((console.shiftState() & shift::kAlt) && !console.keyPressed()) console.waitForInput(-1);
 }
 
 void toggleCzech(UiContext& ui) {

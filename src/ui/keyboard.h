@@ -23,7 +23,7 @@ inline constexpr std::uint8_t kLayoutToggleKey = 10;
 // The PC shift flags: bit 0 right Shift, 1 left Shift, 2 Ctrl, 3 Alt, 6 Caps Lock.
 std::uint8_t shiftState(UiContext& ui);
 
-// Sleeps until Alt is no longer held.
+// Sleeps until Alt is no longer held, or until a key is typed ahead.
 void waitAltReleased(UiContext& ui);
 
 // Flips the Czech mode, then waits until Alt is released so that the gesture

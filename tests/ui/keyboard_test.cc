@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/testing/fake_clock.h"
 #include "ui_fixture.h"
 
 namespace {
@@ -127,6 +128,26 @@ TEST_F(KeyboardTest, WaitAltReleasedSleepsWhileAltIsHeld) {
   waitAltReleased(context);
   EXPECT_TRUE(keys.keyPressed());  // the key after the release is left for the caller
   EXPECT_EQ(keys.waits(), 2);
+}
+
+TEST_F(KeyboardTest, AltOfTheKeyJustReadIsNoReasonToWait) {
+  // Alt+C on a terminal that reports no modifier releases: nothing more comes.
+  FakeClock clock;
+  FakeConsole keys(&clock);
+  UiContext context{keys, {&czechInput, &tabWidth, &statusMsgShown, &cursorLine}};
+  keys.extended(46, shift::kAlt);
+  keys.readKey();
+  keys.readKey();
+  waitAltReleased(context);
+  EXPECT_EQ(clock.monotonicMs(), 0);
+
+  // Typed ahead with Alt as well: the waiting key ends the wait.
+  console.extended(46, shift::kAlt);
+  console.extended(46, shift::kAlt);
+  console.readKey();
+  console.readKey();
+  waitAltReleased(ui);
+  EXPECT_TRUE(console.keyPressed());
 }
 
 }  // namespace
