@@ -29,17 +29,6 @@ bool beginsWith(std::string_view text, std::string_view prefix) {
   return text.substr(0, prefix.size()) == prefix;
 }
 
-// The position of the ")" that closes the "(" at `open`, or 0.
-std::size_t matchingParenthesis(std::string_view text, std::size_t open) {
-  int depth = 0;
-  for (std::size_t pos = open; pos <= text.size(); ++pos) {
-    const char ch = text[pos - 1];
-    if (ch == '(') ++depth;
-    if (ch == ')' && --depth == 0) return pos;
-  }
-  return 0;
-}
-
 // The opcode of the source form whose name is exactly `name`, or -1.
 int sourceOpcode(const InstructionTable& table, std::string_view name) {
   for (int index = 0; index < InstructionTable::kSourceEnd; ++index) {
@@ -138,6 +127,11 @@ void compileNamedVariable(CompileContext& ctx) {
   const std::string_view S = statement.text.view();
   const std::string_view name = leadingName(S);
   const std::size_t equals = S.find('=');
+  // "=5" or "+1" has no target at all; an empty name would find a free entry.
+  if (name.empty() && equals == 0) {
+    reportError(ctx, "chybný zápis levé strany rovnice"_cp852);
+    return;
+  }
   const std::string_view between = S.substr(name.size(), equals - name.size());
   if (between.find_first_not_of(' ') != std::string_view::npos) {
     if (statement.startColumn == 1) {
@@ -148,7 +142,7 @@ void compileNamedVariable(CompileContext& ctx) {
     return;
   }
   if (LookupName(ctx, name) >= 0) {
-    reportError(ctx, (ShortStr("jméno ") + name + " obsazeno").view());
+    reportError(ctx, (ShortStr("jméno "_cp852) + name + " obsazeno").view());
     return;
   }
   std::size_t namePos = 1;

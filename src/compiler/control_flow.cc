@@ -331,13 +331,7 @@ void compileSearch(CompileContext& ctx) {
   if (variable < 0) return;
   ++pos;
   ExprTokens& tokens = ctx.expr.tokens;
-  int before = tokens.count;
-  CompileExpression(ctx, S, pos);
-  if (!ctx.ok()) return;
-  if (tokens.count == before) {
-    reportError(ctx, "chybí parametr"_cp852);
-    return;
-  }
+  if (!compileRequiredOperand(ctx, S, pos, "chybí parametr"_cp852)) return;
   AppendToken(ctx, "U");
   ++pos;
   bool word = false;
@@ -349,16 +343,11 @@ void compileSearch(CompileContext& ctx) {
     word = kind == kWord;
     pos = constantPos;
   } else {
-    before = tokens.count;
+    const int before = tokens.count;
     const std::string_view rest = S.substr(pos - 1 < S.size() ? pos - 1 : S.size());
-    CompileExpression(ctx, S, pos);
-    if (!ctx.ok()) return;
+    if (!compileRequiredOperand(ctx, S, pos, "chybí hledané znaky"_cp852)) return;
     const bool halfWord = (rest.substr(0, 3) == "HI(" || rest.substr(0, 3) == "LO(") && tokens.count == before + 1;
     word = !halfWord;
-    if (tokens.count == before) {
-      reportError(ctx, "chybí hledané znaky"_cp852);
-      return;
-    }
   }
   AppendToken(ctx, "p");
   if (!ctx.ok()) return;

@@ -49,17 +49,6 @@ void jumpOverData(CompileContext& ctx) {
   EmitForwardRef(ctx, (ShortStr(":") + wordToText(statement.LocalLabelCounter).view()).view());
 }
 
-bool compileOperandInto(CompileContext& ctx, std::string_view text, std::size_t& pos, std::string_view missing) {
-  const int before = ctx.expr.tokens.count;
-  CompileExpression(ctx, text, pos);
-  if (!ctx.ok()) return false;
-  if (ctx.expr.tokens.count == before) {
-    reportError(ctx, missing);
-    return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 void compileData(CompileContext& ctx) {
@@ -154,10 +143,10 @@ void compileEepromTransfer(CompileContext& ctx, bool read) {
   const int address = 2 * variable;
   const auto addressByte = static_cast<std::uint8_t>(address % 16 + 16 + 32 * (address / 16) + (read ? 128 : 0));
   ++pos;
-  if (!compileOperandInto(ctx, S, pos, "chybí parametr"_cp852)) return;
+  if (!compileRequiredOperand(ctx, S, pos, "chybí parametr"_cp852)) return;
   AppendToken(ctx, "U");
   ++pos;
-  if (!compileOperandInto(ctx, S, pos, "chybí adresa EEPROM"_cp852)) return;
+  if (!compileRequiredOperand(ctx, S, pos, "chybí adresa EEPROM"_cp852)) return;
   AppendToken(ctx, "p");
   if (!ctx.ok()) return;
   ctx.statement.stackDepth = GenerateExpression(ctx);

@@ -38,18 +38,6 @@ std::size_t nthComma(std::string_view text, int n) {
   return 0;
 }
 
-// Compiles the expression at `pos`; "chybí parametr" when it gave no token.
-bool compileOperand(CompileContext& ctx, std::string_view text, std::size_t& pos, std::string_view missing) {
-  const int before = ctx.expr.tokens.count;
-  CompileExpression(ctx, text, pos);
-  if (!ctx.ok()) return false;
-  if (ctx.expr.tokens.count == before) {
-    reportError(ctx, missing);
-    return false;
-  }
-  return true;
-}
-
 bool generate(CompileContext& ctx) {
   ctx.statement.stackDepth = GenerateExpression(ctx);
   return ctx.ok();
@@ -127,6 +115,25 @@ std::size_t nextSemicolon(std::string_view text, std::size_t pos) {
 }
 
 }  // namespace
+
+bool compileRequiredOperand(CompileContext& ctx, std::string_view text, std::size_t& pos, std::string_view missing) {
+  // An operand left out would otherwise read as an empty expression.
+  std::size_t first = pos;
+  while (at(text, first) == ' ') ++first;
+  const char ch = at(text, first);
+  if (first > text.size() || ch == ',' || ch == ':' || ch == '\\') {
+    reportError(ctx, missing);
+    return false;
+  }
+  const int before = ctx.expr.tokens.count;
+  CompileExpression(ctx, text, pos);
+  if (!ctx.ok()) return false;
+  if (ctx.expr.tokens.count == before) {
+    reportError(ctx, missing);
+    return false;
+  }
+  return true;
+}
 
 int readSingleVariable(CompileContext& ctx, std::string_view text, std::size_t& pos) {
   while (at(text, pos) == ' ') ++pos;
@@ -325,10 +332,10 @@ void compileSound(CompileContext& ctx) {
   const int pin = readPin(ctx, S, pos);
   if (pin < 0) return;
   ++pos;
-  if (!compileOperand(ctx, S, pos, "chybí parametr"_cp852)) return;
+  if (!compileRequiredOperand(ctx, S, pos, "chybí parametr"_cp852)) return;
   AppendToken(ctx, "U");
   ++pos;
-  if (!compileOperand(ctx, S, pos, "chybí parametr"_cp852)) return;
+  if (!compileRequiredOperand(ctx, S, pos, "chybí parametr"_cp852)) return;
   AppendToken(ctx, "p");
   if (!generate(ctx)) return;
   EmitCode(ctx, 41);
@@ -341,17 +348,24 @@ void compileDisplayRegisters(CompileContext& ctx) {
   definePendingDataLabel(ctx);
   if (!ctx.ok()) return;
   const std::string_view S = ctx.statement.text.view();
-  std::size_t pos = 7;
-  if (!compileOperand(ctx, S, pos, "chybí parametr"_cp852)) return;
+  // The two values are the arguments inside DISPL( and its ")".
+  const std::size_t close = matchingParenthesis(S, 6);
+  if (close == 0) {
+    reportError(ctx, "chybí \")\""_cp852);
+    return;
+  }
+  const std::string_view arguments = S.substr(6, close - 7);
+  std::size_t pos = 1;
+  if (!compileRequiredOperand(ctx, arguments, pos, "chybí parametr"_cp852)) return;
   AppendToken(ctx, "U");
   ++pos;
-  if (!compileOperand(ctx, S, pos, "chybí parametr"_cp852)) return;
+  if (!compileRequiredOperand(ctx, arguments, pos, "chybí parametr"_cp852)) return;
   AppendToken(ctx, "p");
   if (!generate(ctx)) return;
   EmitCode(ctx, 5);
   EmitCode(ctx, 0);
   if (!ctx.ok()) return;
-  finishStatement(ctx, pos);
+  finishStatement(ctx, close + 1);
 }
 
 void flushPendingDisplay(CompileContext& ctx, bool ownListingLine) {
@@ -480,12 +494,7 @@ void compilePrint(CompileContext& ctx) {
     if (width == 0) width = 5;
     ctx.expr.resetForStatement();
     std::size_t itemPos = 1;
-    CompileExpression(ctx, item, itemPos);
-    if (!ctx.ok()) return;
-    if (ctx.expr.tokens.count == 0) {
-      reportError(ctx, "chybí text nebo proměnná"_cp852);
-      return;
-    }
+    if (!compileRequiredOperand(ctx, item, itemPos, "chybí text nebo proměnná"_cp852)) return;
     if (!generate(ctx)) return;
     if (decimals == 0) {
       if (width > 5) {

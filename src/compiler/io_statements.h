@@ -33,6 +33,10 @@ void flushPendingDisplay(CompileContext& ctx, bool ownListingLine);
 // of DATA and FILL.
 void compileDisplayList(CompileContext& ctx, std::string_view text, std::size_t pos);
 
+// Compiles the expression at `pos` (moved to its end); `missing` is the
+// error when the operand is left out or gives no token.
+bool compileRequiredOperand(CompileContext& ctx, std::string_view text, std::size_t& pos, std::string_view missing);
+
 // The variable operand of SERIN, SEROUT, SEARCH, RDEP and WREP at `pos`
 // (moved past it): #n below 24 or a variable's name followed by a comma.
 // Its number, or -1 with the error reported.

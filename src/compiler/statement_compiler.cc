@@ -157,6 +157,16 @@ void prepareAndDispatch(CompileContext& ctx) {
 
 }  // namespace
 
+std::size_t matchingParenthesis(std::string_view text, std::size_t open) {
+  int depth = 0;
+  for (std::size_t pos = open; pos <= text.size(); ++pos) {
+    const char ch = text[pos - 1];
+    if (ch == '(') ++depth;
+    if (ch == ')' && --depth == 0) return pos;
+  }
+  return 0;
+}
+
 void buildListingPrefix(CompileContext& ctx) {
   StatementState& statement = ctx.statement;
   statement.statementAddress = ctx.code.RunAddress;

@@ -46,5 +46,9 @@ bool checkOwnLine(CompileContext& ctx);
 // separators may follow on the line from line column `fromColumn` on.
 void finishLineEnd(CompileContext& ctx, std::size_t fromColumn);
 
+// The position of the ")" that closes the "(" at position `open`, nested
+// parentheses counted; 0 when it is missing.
+std::size_t matchingParenthesis(std::string_view text, std::size_t open);
+
 // The listing prefix of the statement being compiled: "address,label<TAB>".
 void buildListingPrefix(CompileContext& ctx);
