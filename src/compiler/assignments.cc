@@ -16,18 +16,14 @@
 
 namespace {
 
-constexpr std::uint8_t kExchange = 52;     // EX#AB
+constexpr std::uint8_t kExchange = 52;  // EX#AB
 constexpr std::uint8_t kReadVariable = 192;
 constexpr std::uint8_t kWriteVariable = 224;
 constexpr std::uint16_t kHighestVariable = 31;
 
-char at(std::string_view text, std::size_t pos) {
-  return pos >= 1 && pos <= text.size() ? text[pos - 1] : '\0';
-}
+char at(std::string_view text, std::size_t pos) { return pos >= 1 && pos <= text.size() ? text[pos - 1] : '\0'; }
 
-bool beginsWith(std::string_view text, std::string_view prefix) {
-  return text.substr(0, prefix.size()) == prefix;
-}
+bool beginsWith(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
 
 // The opcode of the source form whose name is exactly `name`, or -1.
 int sourceOpcode(const InstructionTable& table, std::string_view name) {
@@ -71,8 +67,9 @@ void compileIndexedTarget(CompileContext& ctx, const ShortStr& entry, std::size_
   if (std::size_t r = items.find(",r"); r != std::string_view::npos) {
     // The form's constant items read the leading fields from the statement;
     // the rest of the argument is a run-time value that goes to #A.
-    const int commas = static_cast<int>(std::count(entry.view().begin(),
-                                                   entry.view().begin() + static_cast<std::ptrdiff_t>(InstructionTable::formName(entry).size() + r + 1), ','));
+    const int commas = static_cast<int>(std::count(
+        entry.view().begin(),
+        entry.view().begin() + static_cast<std::ptrdiff_t>(InstructionTable::formName(entry).size() + r + 1), ','));
     const std::string_view argument = S.substr(open, close - open - 1);
     const std::string_view rest = fieldsFrom(argument, commas - 2);
     if (!rest.empty()) {
@@ -190,8 +187,8 @@ void compileBitAssignment(CompileContext& ctx) {
     EmitCode(ctx, bitByte);
   } else {
     const NameTable& names = ctx.names.names;
-    const bool labelHere = names.lastLabel >= 0 &&
-                           names.entries[static_cast<std::size_t>(names.lastLabel)].value == code.LocationCounter;
+    const bool labelHere =
+        names.lastLabel >= 0 && names.entries[static_cast<std::size_t>(names.lastLabel)].value == code.LocationCounter;
     const std::uint8_t previousBit = code.lastByte(2);
     // Consecutive bit settings of one target share its read and its write.
     if (code.LocationCounter > 1 && code.windowFill() >= 2 && code.lastByte(1) == form.writeCode &&

@@ -137,10 +137,10 @@ CompileOutcome compileProgram(CompileContext& ctx, const CompileSource& source) 
     closeWorkFiles(ctx);
     return {CompileOutcome::Kind::NoCode, {}, 0, 0};
   }
-  //SecondPass(ctx);
+  // SecondPass(ctx);
   if (!ctx.ok()) return failed(ctx, driver.EditorLine);
   if (ctx.saveCode.mode != 0) {
-    //WriteSaveCode(ctx);
+    // WriteSaveCode(ctx);
     if (!ctx.ok()) return failed(ctx, driver.EditorLine);
   }
   closeWorkFiles(ctx);

@@ -55,7 +55,7 @@ struct CompileOutcome {
     Stopped,  // the user pressed Esc; nothing to show
   };
   Kind kind = Kind::Success;
-  ShortStr message;  // CompileError
+  ShortStr message;                // CompileError
   std::uint16_t cursorLine = 0;    // 0-based buffer line of the error
   std::uint16_t cursorColumn = 0;  // 0-based column of the error
 };
@@ -68,10 +68,10 @@ void resetForRun(CompileContext& ctx);
 
 // The twelve lines that every program starts with unless it begins with DATA.
 inline constexpr std::string_view kPrologue[] = {
-    "data 1,12,0,1,118,0,1,121,0,1",        "data 124,0,19,lenblock,232,200,54,232,200",
-    "data 121,233,136,4,10,232,4,49,20,41", "data 7,16,16,42,15,48,59,215,58,201",
-    "data 136,22,84,39,0,4,54,18,115,0",    "data 123,1,115,0,44,16,16,42,255,48",
-    "data 46,52,44,52,200,44,52,232,16,16", "data 42,15,48,42,7,176,81,85,0,46",
-    "data 52,232,1,55,0,200,80,107,0,42",   "data 7,176,65,89,0,16,16,42,7,48",
+    "data 1,12,0,1,118,0,1,121,0,1",         "data 124,0,19,lenblock,232,200,54,232,200",
+    "data 121,233,136,4,10,232,4,49,20,41",  "data 7,16,16,42,15,48,59,215,58,201",
+    "data 136,22,84,39,0,4,54,18,115,0",     "data 123,1,115,0,44,16,16,42,255,48",
+    "data 46,52,44,52,200,44,52,232,16,16",  "data 42,15,48,42,7,176,81,85,0,46",
+    "data 52,232,1,55,0,200,80,107,0,42",    "data 7,176,65,89,0,16,16,42,7,48",
     "data 46,52,232,46,52,54,229,46,52,232", "data 46,52,1,121,0",
 };

@@ -24,9 +24,7 @@ constexpr std::uint8_t kEqual = 4;
 constexpr std::uint8_t kGreaterOrEqual = 17;
 constexpr std::uint8_t kNotEqual = 20;
 
-char at(std::string_view text, std::size_t pos) {
-  return pos >= 1 && pos <= text.size() ? text[pos - 1] : '\0';
-}
+char at(std::string_view text, std::size_t pos) { return pos >= 1 && pos <= text.size() ? text[pos - 1] : '\0'; }
 
 bool isDigits(std::string_view text) {
   return !text.empty() && text.size() <= 5 && text.find_first_not_of("0123456789") == std::string_view::npos;
@@ -236,12 +234,18 @@ void compileIf(CompileContext& ctx) {
       return;
     }
     bool holds = false;
-    if (opLength == 2 && condition.substr(op, 2) == "<>") holds = a != b;
-    else if (condition.substr(op, opLength) == ">=") holds = a >= b;
-    else if (condition.substr(op, opLength) == "<=") holds = a <= b;
-    else if (condition[op] == '>') holds = a > b;
-    else if (condition[op] == '=') holds = a == b;
-    else holds = a < b;
+    if (opLength == 2 && condition.substr(op, 2) == "<>")
+      holds = a != b;
+    else if (condition.substr(op, opLength) == ">=")
+      holds = a >= b;
+    else if (condition.substr(op, opLength) == "<=")
+      holds = a <= b;
+    else if (condition[op] == '>')
+      holds = a > b;
+    else if (condition[op] == '=')
+      holds = a == b;
+    else
+      holds = a < b;
     // Nothing is emitted: a false condition drops the rest of the line.
     if (!holds) statement.SkipRestOfLine = true;
     return;

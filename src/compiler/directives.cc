@@ -18,13 +18,9 @@ namespace {
 constexpr std::uint8_t kGoto = 1;
 constexpr std::size_t kSaveCodeNameLength = 20;
 
-char at(std::string_view text, std::size_t pos) {
-  return pos >= 1 && pos <= text.size() ? text[pos - 1] : '\0';
-}
+char at(std::string_view text, std::size_t pos) { return pos >= 1 && pos <= text.size() ? text[pos - 1] : '\0'; }
 
-bool beginsWith(std::string_view text, std::string_view prefix) {
-  return text.substr(0, prefix.size()) == prefix;
-}
+bool beginsWith(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
 
 // Data in the middle of code gets a jump over it; consecutive DATA and FILL
 // statements share one jump, whose label the next code statement defines.
@@ -118,8 +114,8 @@ void compileSaveCode(CompileContext& ctx) {
   if (kind == kUnknownName || kind == kMalformed) {
     std::string name(S.size() >= 10 ? S.substr(9) : std::string_view());
     for (char ch : name) {
-      const bool allowed = (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z') || (ch >= '0' && ch <= '9') ||
-                           ch == '_' || ch == '.';
+      const bool allowed =
+          (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z') || (ch >= '0' && ch <= '9') || ch == '_' || ch == '.';
       if (!allowed) {
         reportError(ctx, (ShortStr("nepřípustný znak \""_cp852) + std::string_view(&ch, 1) + "\"").view());
         return;

@@ -23,9 +23,7 @@ constexpr std::uint16_t kDisplayEnd = 127;
 // Display data statements merge until this many bytes are pending.
 constexpr int kDeferFlushCount = 100;
 
-char at(std::string_view text, std::size_t pos) {
-  return pos >= 1 && pos <= text.size() ? text[pos - 1] : '\0';
-}
+char at(std::string_view text, std::size_t pos) { return pos >= 1 && pos <= text.size() ? text[pos - 1] : '\0'; }
 
 // The 1-based position of the n-th comma (from 1) of `text` outside single
 // quotes, or 0.

@@ -17,9 +17,7 @@ constexpr std::size_t kMaxSubstitutedLine = 200;
 bool isBlankOrTab(char ch) { return ch == ' ' || ch == '\t'; }
 
 // 1-based access that reads past either end as NUL.
-char at(std::string_view text, std::size_t pos) {
-  return pos >= 1 && pos <= text.size() ? text[pos - 1] : '\0';
-}
+char at(std::string_view text, std::size_t pos) { return pos >= 1 && pos <= text.size() ? text[pos - 1] : '\0'; }
 
 // The position of the double quote that closes the string opened at `pos`,
 // or 0 when the text ends first.
@@ -54,7 +52,8 @@ void recordStatementEnds(LineState& state) {
   ends.fill(0);
   int recorded = 0;
   auto record = [&](std::size_t column) {
-    if (recorded < LineState::kRecordedStatements) ends[static_cast<std::size_t>(++recorded)] = static_cast<std::uint16_t>(column);
+    if (recorded < LineState::kRecordedStatements)
+      ends[static_cast<std::size_t>(++recorded)] = static_cast<std::uint16_t>(column);
   };
   std::size_t pos = 1;
   while (pos <= line.size() && isBlankOrTab(at(line, pos))) ++pos;

@@ -29,22 +29,16 @@ constexpr int kRetForm = 4;
 constexpr int kPauseForm = 7;
 constexpr int kSleepForm = 8;
 
-bool beginsWith(std::string_view text, std::string_view prefix) {
-  return text.substr(0, prefix.size()) == prefix;
-}
+bool beginsWith(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
 
-char at(std::string_view text, std::size_t pos) {
-  return pos >= 1 && pos <= text.size() ? text[pos - 1] : '\0';
-}
+char at(std::string_view text, std::size_t pos) { return pos >= 1 && pos <= text.size() ? text[pos - 1] : '\0'; }
 
 bool isWordChar(char ch) {
   return (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z') || (ch >= '0' && ch <= '9') || ch == '_';
 }
 
 // The line column of position `pos` of S.
-std::size_t lineColumn(const CompileContext& ctx, std::size_t pos) {
-  return ctx.statement.startColumn + pos - 1;
-}
+std::size_t lineColumn(const CompileContext& ctx, std::size_t pos) { return ctx.statement.startColumn + pos - 1; }
 
 // The listing shows how deep the expression used the stack.
 void appendStackDepth(CompileContext& ctx) {

@@ -1,9 +1,10 @@
 // tovak --compile FILE: the result table, the error line, the exit codes.
+#include "app/compile_command.h"
+
 #include <gtest/gtest.h>
 
 #include <sstream>
 
-#include "app/compile_command.h"
 #include "platform/cp852.h"
 #include "platform/testing/fake_clock.h"
 #include "platform/testing/memory_files.h"

@@ -1,11 +1,12 @@
 // Line preprocessing seen through whole compiles: comments, blanks,
 // statement splitting, SYMBOL texts, APPEND bit groups, include files and
 // the error cursor.
+#include "compiler/line_preprocessor.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
-#include "compiler/line_preprocessor.h"
 #include "program_fixture.h"
 
 namespace {
