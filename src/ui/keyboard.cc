@@ -100,8 +100,11 @@ std::uint8_t readKeyTranslated(UiContext& ui) {
   DeadKey pending = DeadKey::kNone;
   for (;;) {
     while (!console.keyPressed() && !altWithLeftShiftAlone(console.shiftState())) console.waitForInput(-1);
+    // Only the modifiers alone make the switch. A waiting key reports its own
+    // flags; were a key typed with Alt and left Shift taken for the switch, it
+    // would stay unread and ask for the switch again on every call.
+    if (!console.keyPressed()) return kLayoutToggleKey;
     const std::uint8_t state = console.shiftState();
-    if (altWithLeftShiftAlone(state)) return kLayoutToggleKey;
 
     std::uint8_t key = console.readKey();
     if (console.lastKeyFromKeypad() || !ui.czechInput()) return key;

@@ -33,5 +33,6 @@ void toggleCzech(UiContext& ui);
 // The next key as the current layout makes it: a character code; 0 for an
 // extended key, whose scan code the caller reads next with Console::readKey;
 // kLayoutToggleKey when Alt and left Shift are held without any other
-// modifier (no key is read then).
+// modifier and no key is waiting (no key is read then); a key typed with
+// them is read as that key.
 std::uint8_t readKeyTranslated(UiContext& ui);

@@ -87,9 +87,10 @@ TEST_F(KeyboardTest, ExtendedKeyLeavesItsScanCodeForTheCaller) {
 
 TEST_F(KeyboardTest, AltWithLeftShiftAloneAsksForTheLayoutSwitch) {
   console.modifiers(shift::kAlt | shift::kLeftShift);
+  console.modifiers(0);
   console.key('a');
   EXPECT_EQ(readKeyTranslated(ui), kLayoutToggleKey);
-  EXPECT_TRUE(console.keyPressed());  // no key was read
+  EXPECT_EQ(readKeyTranslated(ui), 'a');  // the switch read no key
 
   // With Ctrl as well it is no gesture: the key is read as usual.
   FakeConsole keys;
@@ -97,6 +98,13 @@ TEST_F(KeyboardTest, AltWithLeftShiftAloneAsksForTheLayoutSwitch) {
   keys.modifiers(shift::kAlt | shift::kLeftShift | shift::kCtrl);
   keys.key('q');
   EXPECT_EQ(readKeyTranslated(context), 'q');
+
+  // A key typed with Alt and left Shift is that key, read once.
+  FakeConsole typed;
+  UiContext typing{typed, {&czechInput, &tabWidth, &statusMsgShown, &cursorLine}};
+  typed.key('x', shift::kAlt | shift::kLeftShift);
+  EXPECT_EQ(readKeyTranslated(typing), 'x');
+  EXPECT_TRUE(typed.scriptEmpty());
 }
 
 TEST_F(KeyboardTest, ToggleFlipsTheModeOnceAndWaitsForAltToGo) {
