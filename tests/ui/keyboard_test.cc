@@ -90,6 +90,7 @@ TEST_F(KeyboardTest, AltWithLeftShiftAloneAsksForTheLayoutSwitch) {
   console.modifiers(0);
   console.key('a');
   EXPECT_EQ(readKeyTranslated(ui), kLayoutToggleKey);
+  waitAltReleased(ui);
   EXPECT_EQ(readKeyTranslated(ui), 'a');  // the switch read no key
 
   // With Ctrl as well it is no gesture: the key is read as usual.
