@@ -1,0 +1,69 @@
+// The editor's compile command (F9, Alt+R): save, compile with the progress
+// box, and show the error or the result window.
+//
+// The buffer is first saved under the current file's name (a failure does
+// not stop the compile). An unchanged text that was compiled before goes
+// straight to the result window. Esc between two lines stops the compile
+// silently; the first error puts its message on the status line and the
+// cursor on its line and column. After a success the result window lists the
+// code blocks; when none is marked for sending the command waits for a key
+// (which the editor's return path then throws away), otherwise the download
+// (not the editor's business) takes over from the window.
+//
+// The CompileCommand is owned by the Editor and keeps the context of the
+// last compile, whose block table the download reads. It is the compile's
+// observer: it shows the progress and reads the keys typed meanwhile.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include "compiler/compile_context.h"
+#include "compiler/instruction_table.h"
+#include "config/config.h"
+#include "editor/display.h"
+#include "editor/editor_view.h"
+#include "editor/text_buffer.h"
+#include "platform/clock.h"
+#include "platform/files.h"
+#include "platform/short_str.h"
+#include "ui/ui_context.h"
+
+// The lines of the result window: the title, the column heads and one line
+// per used block ("  " start, length, "Ano" or " NE").
+std::vector<ShortStr> compileResultLines(const BlockTable& blocks);
+
+class CompileCommand : public CompileObserver {
+ public:
+  enum class End : std::uint8_t {
+    kEditor,      // an error (cursor on it, message shown), Esc, or no code at all
+    kResultShown, // the result window is up and a key is waiting
+    kDownload,    // the result window is up and some block is to be sent
+  };
+
+  CompileCommand(UiContext& ui, Files& files, Clock& clock, const InstructionTable& table);
+
+  // REQUIRES: the cursor line is committed. `current` is the current file's
+  // entry of the recent list; it receives the cursor when the text is saved.
+  End run(TextBuffer& buffer, EditorView& view, const Display& display, RecentFile& current);
+
+  const CompileContext& context() const { return *context_; }
+
+  void openProgress(std::string_view title, std::string_view unit, std::uint16_t total,
+                    std::uint16_t shown) override;
+  void updateProgress(std::uint16_t value) override;
+  bool escapePressed() override;
+
+ private:
+  // Returns the number of blocks marked for sending.
+  int showResultWindow();
+  void presentIfChanged();
+
+  UiContext& ui_;
+  Files& files_;
+  std::unique_ptr<CompileContext> context_;
+  bool compiledOnce_ = false;
+  std::uint64_t presentedVersion_ = 0;
+};

@@ -1,0 +1,427 @@
+#include "editor/editor.h"
+
+#include <algorithm>
+
+#include "editor/cursor_moves.h"
+#include "editor/editing.h"
+#include "platform/file_names.h"
+#include "ui/frame.h"
+#include "ui/keyboard.h"
+#include "ui/text_output.h"
+#include "ui/windows.h"
+
+namespace {
+
+// Extended codes (the scan codes after a 0).
+namespace scan {
+constexpr std::uint8_t kCtrlInsertCopy = 4;
+constexpr std::uint8_t kShiftInsertPaste = 5;
+constexpr std::uint8_t kShiftDeleteBlock = 6;
+constexpr std::uint8_t kAltR = 19;
+constexpr std::uint8_t kAltA = 30;
+constexpr std::uint8_t kAltS = 31;
+constexpr std::uint8_t kAltC = 46;
+constexpr std::uint8_t kAltN = 49;
+constexpr std::uint8_t kF1 = 59;
+constexpr std::uint8_t kF2 = 60;
+constexpr std::uint8_t kF3 = 61;
+constexpr std::uint8_t kF7 = 65;
+constexpr std::uint8_t kF8 = 66;
+constexpr std::uint8_t kF9 = 67;
+constexpr std::uint8_t kF10 = 68;
+constexpr std::uint8_t kHome = 71;
+constexpr std::uint8_t kUp = 72;
+constexpr std::uint8_t kPgUp = 73;
+constexpr std::uint8_t kLeft = 75;
+constexpr std::uint8_t kRight = 77;
+constexpr std::uint8_t kEnd = 79;
+constexpr std::uint8_t kDown = 80;
+constexpr std::uint8_t kPgDn = 81;
+constexpr std::uint8_t kDelete = 83;
+constexpr std::uint8_t kAltF4 = 107;
+constexpr std::uint8_t kCtrlLeft = 115;
+constexpr std::uint8_t kCtrlRight = 116;
+constexpr std::uint8_t kCtrlEnd = 117;
+constexpr std::uint8_t kCtrlPgDn = 118;
+constexpr std::uint8_t kCtrlHome = 119;
+constexpr std::uint8_t kCtrlPgUp = 132;
+}  // namespace scan
+
+// Character codes.
+namespace key {
+constexpr std::uint8_t kCtrlC = 3;
+constexpr std::uint8_t kCtrlF = 6;
+constexpr std::uint8_t kBackspace = 8;
+constexpr std::uint8_t kCtrlV = 22;
+constexpr std::uint8_t kCtrlX = 24;
+constexpr std::uint8_t kEsc = 27;
+}  // namespace key
+
+constexpr std::uint8_t kModifierBits = 0x0F;
+constexpr std::uint8_t kEitherShift = shift::kRightShift | shift::kLeftShift;
+// Beyond this a line number came from a move above line 0 that wrapped.
+constexpr std::uint16_t kWrappedLine = 60000;
+constexpr std::uint16_t kScrollStep = 10;
+constexpr int kFileNameColumn = 66;
+constexpr std::size_t kFileNameWidth = 12;
+
+bool isSelectionKey(std::uint8_t code) {
+  switch (code) {
+    case scan::kLeft: case scan::kRight: case scan::kHome: case scan::kEnd:
+    case scan::kCtrlLeft: case scan::kCtrlRight: case scan::kDown: case scan::kUp:
+    case scan::kPgDn: case scan::kPgUp: case scan::kCtrlEnd: case scan::kCtrlHome:
+    case scan::kCtrlPgDn: case scan::kCtrlPgUp:
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
+Editor::Editor(Console& console, UiContext& ui, Files& files, Clock& clock, Config& config, RecentFiles& recent,
+               const InstructionTable& table)
+    : console_(console),
+      ui_(ui),
+      files_(files),
+      config_(config),
+      recent_(recent),
+      buffer_(std::make_unique<TextBuffer>()),
+      display_(ui, table),
+      compile_(ui, files, clock, table),
+      previousBindings_(ui.bindings) {
+  ui_.bindings.statusMsgShown = &view_.statusMsgShown;
+  ui_.bindings.cursorLine = &view_.cursorLine;
+  ui_.bindings.tabWidth = &buffer_->tabWidth;
+}
+
+Editor::~Editor() { ui_.bindings = previousBindings_; }
+
+EditorRequest Editor::run() {
+  Step step = nextEntry_ == EditorEntry::kLoadingPoint     ? Step::kLoading
+              : nextEntry_ == EditorEntry::kReturnToEditor ? Step::kReturnPath
+                                                           : Step::kRedraw;
+  nextEntry_ = EditorEntry::kRedrawPoint;
+  for (;;) {
+    if (step == Step::kLoading) loadingPoint();
+    if (step == Step::kReturnPath) returnPath();
+    if (step <= Step::kReturnPath) redrawPoint();
+    // Whatever a dialog left in editLine must not reach the text; every way
+    // here has committed the cursor line.
+    if (step <= Step::kTurnStart) buffer_->bufferLine = buffer_->editLine;
+    if (step <= Step::kTurn) turnFromStep2();
+    turnFromContinuePoint();
+
+    const KeyResult result = nextKey();
+    if (result.hasRequest) {
+      commitCursorLine();
+      return result.request;
+    }
+    step = result.next;
+  }
+}
+
+std::uint8_t Editor::confirmDiscard() { return 13; }
+
+ShortStr Editor::wordAtCursor() const {
+  return buffer_->wordAt(static_cast<std::uint16_t>(buffer_->lineStart + view_.cursorColumn));
+}
+
+void Editor::loadingPoint() {
+  TextBuffer& buffer = *buffer_;
+  const RecentFile& current = recent_.current();
+  view_.cursorColumn = current.cursor.column;
+  view_.cursorLine = current.cursor.line;
+  view_.topLine = current.cursor.topLine;
+  view_.selecting = false;
+  view_.dropSelection();
+  buffer.lineStart = 0;
+  buffer.textLength = 0;
+  buffer.lineCount = 1;
+  buffer.modified = false;
+  buffer.needsCompile = true;
+  if (std::string_view name = trimFileName(current.name); !name.empty()) {
+    const LoadResult loaded = buffer.loadText(files_, name);
+    buffer.setFileMaskFor(name, config_.tabSettings);
+    if (!loaded) {
+      showMessageBox(ui_, loaded.message);
+      while (!console_.keyPressed()) console_.waitForInput(-1);
+      if (console_.readKey() == 0) console_.readKey();
+    }
+    view_.lastCursorLine = view_.cursorLine;
+  } else {
+    view_.cursorColumn = 0;
+    view_.cursorLine = 0;
+    view_.lastCursorLine = 1;
+  }
+  view_.drawnTopLine = static_cast<std::uint16_t>(view_.topLine + 1);
+}
+
+void Editor::redrawPoint() {
+  fullScreenWindow(ui_);
+  view_.redrawAll = true;
+  drawFileName();
+}
+
+void Editor::returnPath() {
+  waitAltReleased(ui_);
+  if (console_.keyPressed() && console_.readKey() == 0) console_.readKey();
+  view_.redrawAll = true;
+  view_.columnSet = true;
+}
+
+void Editor::drawFileName() {
+  const std::string_view name = trimFileName(recent_.current().name);
+  if (name.empty()) return;
+  Screen& screen = ui_.screen();
+  screen.gotoXY(kFileNameColumn, 1);
+  screen.setForeground(kWhite);
+  screen.setBackground(kCyan);
+  ShortStr shown(name);
+  shown.resize(kFileNameWidth, ' ');
+  writeText(ui_, shown);
+}
+
+void Editor::turnFromStep2() {
+  TextBuffer& buffer = *buffer_;
+  EditorView& view = view_;
+  if (view.redrawAll) buffer.countLines();
+  view.menuSelection = 0;
+  commitCursorLine();
+
+  if (view.cursorLine > kWrappedLine) {
+    view.cursorLine = 0;
+  } else if (view.cursorLine >= buffer.lineCount) {
+    view.cursorLine = static_cast<std::uint16_t>(buffer.lineCount - 1);
+  }
+  if (view.topLine > view.cursorLine) {
+    view.topLine = view.cursorLine;
+  } else if (view.cursorLine >= view.topLine + kTextRows) {
+    view.topLine = static_cast<std::uint16_t>(view.cursorLine - (kTextRows - 1));
+  }
+  if (view.topLine != view.drawnTopLine) {
+    view.topOffset = buffer.lineOffset(0, view.topLine);
+    view.drawnTopLine = view.topLine;
+    view.redrawAll = true;
+  }
+
+  buffer.lineStart = std::min(buffer.lineOffset(view.topOffset, view.cursorLine - view.topLine), buffer.textLength);
+  std::uint16_t pos = buffer.lineStart;
+  buffer.editLine = buffer.readLine(pos);
+  buffer.bufferLine = buffer.editLine;
+
+  // Vertical moves keep the preferred screen column where the line allows.
+  if (!view.columnSet && view.cursorLine != view.lastCursorLine) {
+    const std::uint16_t width = buffer.screenColumn(buffer.editLine, buffer.editLine.size());
+    const std::uint16_t target = std::min(width, view.preferredColumn);
+    view.cursorColumn = static_cast<std::uint16_t>(buffer.charIndexAtColumn(buffer.editLine, target) - 1);
+  }
+}
+
+void Editor::turnFromContinuePoint() {
+  TextBuffer& buffer = *buffer_;
+  EditorView& view = view_;
+  view.cursorColumn = static_cast<std::uint16_t>(std::min<std::size_t>(view.cursorColumn, buffer.editLine.size()));
+  view.cursorScreenColumn = buffer.screenColumn(buffer.editLine, view.cursorColumn);
+  if (view.columnSet) view.preferredColumn = view.cursorScreenColumn;
+  view.columnSet = false;
+
+  // The cursor never stands right of screen column 79.
+  if (view.cursorScreenColumn > view.horizontalScroll) {
+    while (view.cursorScreenColumn - view.horizontalScroll >= 79) {
+      view.horizontalScroll = static_cast<std::uint16_t>(view.horizontalScroll + kScrollStep);
+      view.redrawAll = true;
+    }
+  } else {
+    while (view.cursorColumn < view.horizontalScroll) {
+      view.horizontalScroll =
+          view.horizontalScroll < kScrollStep ? 0 : static_cast<std::uint16_t>(view.horizontalScroll - kScrollStep);
+      view.redrawAll = true;
+    }
+  }
+
+  // A selection lives while Shift+movement keys come and for one key after.
+  if (view.selecting) {
+    const auto p = static_cast<std::uint16_t>(buffer.lineStart + view.cursorColumn);
+    if (p > view.selectionAnchor) {
+      view.selectionStart = view.selectionAnchor;
+      view.selectionEnd = p;
+    } else {
+      view.selectionStart = p;
+      view.selectionEnd = view.selectionAnchor;
+      view.selectionStartLine = view.cursorLine;
+      view.selectionStartColumn = view.cursorColumn;
+    }
+    view.redrawAll = true;
+  } else if (view.topLine != view.drawnTopLine || view.selectionEnd != 0) {
+    view.redrawAll = true;
+    view.dropSelection();
+  }
+
+  const int cursorRow = kFirstTextRow + (view.cursorLine - view.topLine);
+  if (view.redrawAll) {
+    commitCursorLine();
+    display_.drawText(buffer, view);
+  }
+  // Typing draws only its line; a change the full text could not take yet
+  // is shown where it stands.
+  if (!view.redrawAll && !view.helpActive) display_.drawLine(buffer, view, buffer.editLine, buffer.lineStart, cursorRow);
+
+  fullScreenWindow(ui_);
+  if (!view.statusMsgShown) showStatusLine(ui_, view.selecting ? "2" : "1");
+  Screen& screen = ui_.screen();
+  screen.gotoXY(view.cursorScreenColumn - view.horizontalScroll + 1, cursorRow);
+  screen.setForeground(kBlack);
+  view.lastCursorLine = view.cursorLine;
+  view.columnSet = false;
+}
+
+void Editor::commitCursorLine() {
+  fullScreenWindow(ui_);
+  EditTarget target{*buffer_, view_, ui_, files_};
+  ::commitCursorLine(target);
+}
+
+Editor::KeyResult Editor::nextKey() {
+  // Alt pressed and released with no key between opens the File menu.
+  bool altHeld = false;
+  // The flags of the key read last count until the next wait; a wait that
+  // does not sleep leaves the modifiers held now.
+  if (!console_.keyPressed()) console_.waitForInput(0);
+  for (;;) {
+    const std::uint8_t held = console_.shiftState() & kModifierBits;
+    // A waiting key reports its own flags: Alt and left Shift alone switch
+    // the layout, a key typed with them is that key.
+    if (held == (shift::kAlt | shift::kLeftShift) && !console_.keyPressed()) return toggleLayout();
+    if (held & shift::kAlt) {
+      altHeld = true;
+    } else if (altHeld && !console_.keyPressed()) {
+      return request(EditorRequest::kFileMenu);
+    }
+    if (console_.keyPressed()) break;
+    console_.waitForInput(-1);
+  }
+
+  // The flags of the waiting key, before reading it moves them on.
+  const std::uint8_t flags = console_.shiftState();
+  const std::uint8_t code = readKeyTranslated(ui_);
+  if (code == kLayoutToggleKey) return toggleLayout();
+  const std::uint8_t extended = code == 0 ? console_.readKey() : 0;
+
+  if (code != key::kCtrlC && extended != scan::kCtrlInsertCopy) {
+    if ((flags & kEitherShift) && code == 0 && isSelectionKey(extended)) {
+      if (!view_.selecting) {
+        commitCursorLine();
+        view_.selectionAnchor = static_cast<std::uint16_t>(buffer_->lineStart + view_.cursorColumn);
+        view_.selectionStartLine = view_.cursorLine;
+        view_.selectionStartColumn = view_.cursorColumn;
+      }
+      view_.selecting = true;
+    } else {
+      view_.selecting = false;
+    }
+  }
+  view_.statusMsgShown = false;
+  return code == 0 ? dispatchExtended(extended, flags) : dispatchCharacter(code);
+}
+
+Editor::KeyResult Editor::dispatchExtended(std::uint8_t code, std::uint8_t shiftFlags) {
+  TextBuffer& buffer = *buffer_;
+  EditTarget target{buffer, view_, ui_, files_};
+  // The horizontal keys work on the line as it is being edited.
+  switch (code) {
+    case scan::kLeft: moveLeft(buffer, view_); break;
+    case scan::kRight: moveRight(buffer, view_); break;
+    case scan::kHome: moveHome(view_); break;
+    case scan::kEnd: moveEnd(buffer, view_); break;
+    case scan::kCtrlLeft: moveWordLeft(buffer, view_); break;
+    case scan::kCtrlRight: moveWordRight(buffer, view_); break;
+    case scan::kDelete:
+      if (view_.hasSelection()) {
+        deleteSelection(target);
+        return {Step::kTurnStart};
+      }
+      return {stepFor(deleteForward(target))};
+    default: {
+      commitCursorLine();
+      switch (code) {
+        case scan::kDown: moveLineDown(buffer, view_); return afterVerticalKey();
+        case scan::kUp: moveLineUp(view_); return afterVerticalKey();
+        case scan::kPgDn: movePageDown(buffer, view_); return afterVerticalKey();
+        case scan::kPgUp: movePageUp(view_); return afterVerticalKey();
+        case scan::kCtrlEnd: moveTextEnd(buffer, view_); return afterVerticalKey();
+        case scan::kCtrlHome: moveTextStart(view_); return afterVerticalKey();
+        case scan::kCtrlPgDn: movePageBottom(view_); return afterVerticalKey();
+        case scan::kCtrlPgUp: movePageTop(view_); return afterVerticalKey();
+        case scan::kCtrlInsertCopy:
+          if (shiftFlags & shift::kCtrl) return {stepFor(copySelection(target))};
+          return afterVerticalKey();
+        case scan::kShiftInsertPaste:
+          if (shiftFlags & kEitherShift) return {stepFor(paste(target))};
+          return afterVerticalKey();
+        case scan::kShiftDeleteBlock:
+          if (deleteSelection(target)) return {Step::kTurnStart};
+          return afterVerticalKey();
+        case scan::kAltF4: return request(EditorRequest::kQuit);
+        case scan::kF2: return request(EditorRequest::kSaveAs);
+        case scan::kAltS: case scan::kF10: return request(EditorRequest::kFileMenu);
+        case scan::kAltA: return request(EditorRequest::kToolsMenu);
+        case scan::kAltN: return request(EditorRequest::kHelpMenu);
+        case scan::kF1: return request(EditorRequest::kHelp);
+        case scan::kAltR: case scan::kF9: return compile();
+        case scan::kAltC: return toggleLayout();
+        default: return {Step::kContinue};
+      }
+    }
+  }
+  view_.columnSet = true;
+  return {Step::kTurn};
+}
+
+Editor::KeyResult Editor::dispatchCharacter(std::uint8_t code) {
+  EditTarget target{*buffer_, view_, ui_, files_};
+  switch (code) {
+    case kLayoutToggleKey: return toggleLayout();
+    case key::kEsc: return {Step::kContinue};
+    case key::kBackspace: return {stepFor(backspace(target))};
+    case key::kCtrlX: return {stepFor(cutSelection(target))};
+    case key::kCtrlC: return {stepFor(copySelection(target))};
+    case key::kCtrlV: return {stepFor(paste(target))};
+    default: return {stepFor(insertCharacter(target, code))};
+  }
+}
+
+Editor::KeyResult Editor::afterVerticalKey() {
+  const bool moved = view_.cursorLine != view_.lastCursorLine || view_.topLine != view_.drawnTopLine;
+  if (moved || view_.selecting || view_.selectionEnd != 0) return {Step::kTurn};
+  return {Step::kContinue};
+}
+
+Editor::KeyResult Editor::toggleLayout() {
+  commitCursorLine();
+  toggleCzech(ui_);
+  drawFrame(ui_);
+  return {Step::kRedraw};
+}
+
+Editor::KeyResult Editor::compile() {
+  switch (compile_.run(*buffer_, view_, display_, recent_.current())) {
+    case CompileCommand::End::kEditor: return {Step::kRedraw};
+    case CompileCommand::End::kResultShown: return {Step::kReturnPath};
+    case CompileCommand::End::kDownload: break;
+  }
+  return request(EditorRequest::kDownload);
+}
+
+Editor::KeyResult Editor::request(EditorRequest what) { return {Step::kRedraw, true, what}; }
+
+Editor::Step Editor::stepFor(Resume resume) {
+  switch (resume) {
+    case Resume::kContinuePoint: return Step::kContinue;
+    case Resume::kTurn: return Step::kTurn;
+    case Resume::kTurnStart: return Step::kTurnStart;
+    case Resume::kRedrawPoint: return Step::kRedraw;
+    case Resume::kReturnToEditor: return Step::kReturnPath;
+  }
+  return Step::kTurn;
+}

@@ -1,0 +1,121 @@
+// Editor: the program's main loop over the text buffer.
+//
+// Each turn the loop writes back a pending change of the cursor line, keeps
+// the cursor, the visible lines and the horizontal scroll consistent, redraws
+// what changed, shows the status-line hints and waits for a key, watching the
+// shift keys while it waits (Alt pressed and released alone opens the File
+// menu; Alt with the left Shift switches the keyboard layout). The key moves
+// the cursor, extends the selection, edits, searches or compiles. Whatever the
+// application does itself (quit, menus, help, Save as, the download) comes
+// back from run() as a request; the application calls run() again when it is
+// done, and the loop goes on at the point enterAt() chose (the redraw point
+// unless told otherwise).
+//
+// The Editor owns the text buffer, the view and the display; the console, the
+// toolkit, the files, the clock, the settings, the recent files and the
+// instruction table are the application's and must outlive it. While it
+// lives, the toolkit's status-message flag, cursor line and tab width are
+// those of the editor (the constructor binds them, the destructor puts the
+// previous ones back).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "compiler/instruction_table.h"
+#include "config/config.h"
+#include "editor/compile_command.h"
+#include "editor/display.h"
+#include "editor/editor_view.h"
+#include "editor/text_buffer.h"
+#include "platform/clock.h"
+#include "platform/console.h"
+#include "platform/files.h"
+#include "ui/ui_context.h"
+
+// What the user asked of the application.
+enum class EditorRequest : std::uint8_t {
+  kQuit,       // Alt+F4
+  kFileMenu,   // Alt alone, Alt+S, F10
+  kToolsMenu,  // Alt+A
+  kHelpMenu,   // Alt+N
+  kHelp,       // F1: help for wordAtCursor()
+  kSaveAs,     // F2
+  kDownload,   // a compile succeeded with blocks to send; lastCompile() holds them
+};
+
+// Where the next run() begins.
+enum class EditorEntry : std::uint8_t {
+  kLoadingPoint,    // load the current file of the recent list (at start, after a file was selected)
+  kRedrawPoint,     // keep the text, draw everything again
+  kReturnToEditor,  // after a tool: wait for Alt's release, drop one waiting key, redraw
+};
+
+class Editor {
+ public:
+  Editor(Console& console, UiContext& ui, Files& files, Clock& clock, Config& config, RecentFiles& recent,
+         const InstructionTable& table);
+  ~Editor();
+  Editor(const Editor&) = delete;
+  Editor& operator=(const Editor&) = delete;
+
+  // Runs the loop until the user asks for something the application does.
+  // The cursor line is written back before it returns.
+  EditorRequest run();
+  // Chooses where the next run() begins; run() itself continues at the
+  // redraw point afterwards.
+  void enterAt(EditorEntry entry) { nextEntry_ = entry; }
+
+  // The unsaved-changes prompt: Esc (27) when the caller must stop.
+  std::uint8_t confirmDiscard();
+  // The cursor as tovak.ini keeps it.
+  CursorPlace cursor() const { return {view_.cursorColumn, view_.cursorLine, view_.topLine}; }
+  // The word at the cursor, for F1.
+  ShortStr wordAtCursor() const;
+  // The last compile's results (block table, stepping request ...).
+  const CompileContext& lastCompile() const { return compile_.context(); }
+
+  TextBuffer& buffer() { return *buffer_; }
+  EditorView& view() { return view_; }
+
+ private:
+  enum class Step : std::uint8_t { kLoading, kRedraw, kReturnPath, kTurnStart, kTurn, kContinue };
+  struct KeyResult {
+    Step next = Step::kTurn;
+    bool hasRequest = false;
+    EditorRequest request = EditorRequest::kQuit;
+  };
+
+  void loadingPoint();
+  void redrawPoint();
+  void returnPath();
+  void turnFromStep2();
+  void turnFromContinuePoint();
+  // Waits for a key, watching the shift keys, and carries it out.
+  KeyResult nextKey();
+  KeyResult dispatchExtended(std::uint8_t code, std::uint8_t shiftFlags);
+  KeyResult dispatchCharacter(std::uint8_t code);
+  KeyResult afterVerticalKey();
+  KeyResult toggleLayout();
+  KeyResult compile();
+  static KeyResult request(EditorRequest what);
+  static Step stepFor(Resume resume);
+
+  // Writes back the cursor line; a text that would outgrow the buffer keeps
+  // the change in the line and says so on the status line.
+  void commitCursorLine();
+  // The file name in row 1, columns 66 to 77.
+  void drawFileName();
+
+  Console& console_;
+  UiContext& ui_;
+  Files& files_;
+  Config& config_;
+  RecentFiles& recent_;
+  std::unique_ptr<TextBuffer> buffer_;
+  EditorView view_;
+  Display display_;
+  CompileCommand compile_;
+  UiBindings previousBindings_;
+  EditorEntry nextEntry_ = EditorEntry::kLoadingPoint;
+};
