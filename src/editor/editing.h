@@ -69,9 +69,8 @@ Resume deleteForward(EditTarget& target);
 Resume copySelection(EditTarget& target);
 
 // Deletes the selected bytes; the cursor goes to where the selection started
-// and the top line is recomputed. False (and nothing changed but the cursor
-// line's start) when there is no selection. After a deletion the loop goes on
-// with Resume::kTurnStart.
+// and the top line is recomputed. False, changing nothing, when there is no
+// selection. After a deletion the loop goes on with Resume::kTurnStart.
 bool deleteSelection(EditTarget& target);
 
 // Ctrl+X: copySelection, then deleteSelection, but only when the copy was
