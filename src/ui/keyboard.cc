@@ -99,6 +99,10 @@ std::uint8_t readKeyTranslated(UiContext& ui) {
   Console& console = ui.console;
   DeadKey pending = DeadKey::kNone;
   for (;;) {
+    // The flags of the key read last count until the next wait; the switch
+    // must come from the modifiers held now, not from an Alt+Shift key just
+    // handled.
+    if (!console.keyPressed()) console.waitForInput(0);
     while (!console.keyPressed() && !altWithLeftShiftAlone(console.shiftState())) console.waitForInput(-1);
     // Only the modifiers alone make the switch. A waiting key reports its own
     // flags; were a key typed with Alt and left Shift taken for the switch, it

@@ -100,6 +100,14 @@ TEST_F(KeyboardTest, AltWithLeftShiftAloneAsksForTheLayoutSwitch) {
   keys.key('q');
   EXPECT_EQ(readKeyTranslated(context), 'q');
 
+  // Nor do the flags of an Alt+left Shift key already read.
+  console.extended(33, shift::kAlt | shift::kLeftShift);
+  console.modifiers(0);
+  console.key('q');
+  ASSERT_EQ(readKeyTranslated(ui), 0);
+  ASSERT_EQ(console.readKey(), 33);
+  EXPECT_EQ(readKeyTranslated(ui), 'q');
+
   // A key typed with Alt and left Shift is that key, read once.
   FakeConsole typed;
   UiContext typing{typed, {&czechInput, &tabWidth, &statusMsgShown, &cursorLine}};
