@@ -9,8 +9,6 @@
 
 namespace {
 
-constexpr std::string_view kClipboardFileName = "tovak.tmp";
-constexpr int kAltF4 = 107;
 // The title stays until the seconds of the clock have moved on by two; the
 // monotonic limit keeps a clock that jumps from holding it longer.
 constexpr int kTitleSeconds = 2;
@@ -22,7 +20,8 @@ Application::Application(Console& console, Files& files, Clock& clock)
     : console_(console),
       files_(files),
       clock_(clock),
-      ui_(console, UiBindings{&config_.czechInput, &tabWidth_, &statusMsgShown_, &cursor_.line}) {}
+      ui_(console, UiBindings{&config_.czechInput, &tabWidth_, &statusMsgShown_, &cursor_.line}),
+      editor_(console, ui_, files, clock, config_, recent_, instructions_) {}
 
 void Application::startUp(const std::optional<std::string>& commandLineFile) {
   loadConfig(files_, config_, recent_);
@@ -32,7 +31,6 @@ void Application::startUp(const std::optional<std::string>& commandLineFile) {
     selectFile(recent_, *commandLineFile, false, cursor_);
   }
   drawFrame();
-  cursor_ = {};
   showTitleScreen();
   waitAfterTitle();
 }
@@ -62,24 +60,35 @@ void Application::waitAfterTitle() {
 }
 
 ExitStatus Application::run() {
-  cursor_ = recent_.current().cursor;
-  drawFrame();
+  editor_.enterAt(EditorEntry::kLoadingPoint);
   for (;;) {
-    std::uint8_t key = console_.readKey();
-    if (key == 0 && console_.readKey() == kAltF4) {
-      if (std::optional<ExitStatus> status = shutDown()) return *status;
+    switch (editor_.run()) {
+      case EditorRequest::kQuit:
+        if (std::optional<ExitStatus> status = shutDown()) return *status;
+        editor_.enterAt(EditorEntry::kRedrawPoint);
+        break;
+      case EditorRequest::kFileMenu:
+      case EditorRequest::kToolsMenu:
+      case EditorRequest::kHelpMenu:
+      case EditorRequest::kHelp:
+      case EditorRequest::kSaveAs:
+      case EditorRequest::kDownload:
+        // Not carried out yet: back to the editor as after a tool.
+        editor_.enterAt(EditorEntry::kReturnToEditor);
+        break;
     }
   }
 }
 
 std::optional<ExitStatus> Application::shutDown() {
+  if (editor_.buffer().modified && editor_.confirmDiscard() == 27) return std::nullopt;
   Screen& screen = console_.screen();
   screen.fullScreenWindow();
   screen.setBackground(kBlack);
   screen.setForeground(kWhite);
   screen.clearWindow();
   console_.present();
-  if (FileResult saved = saveConfig(files_, config_, recent_, cursor_); !saved) {
+  if (FileResult saved = saveConfig(files_, config_, recent_, editor_.cursor()); !saved) {
     return ExitStatus{1, "cannot write tovak.ini: " + saved.error};
   }
   files_.remove(kClipboardFileName);

@@ -2,8 +2,9 @@
 // carries it from start-up through the editor to shut-down.
 //
 // It owns the settings, the recent files, the instruction table, the screen
-// toolkit and (through them) everything the editor and the tools work on;
-// the console, the files and the clock are the caller's and outlive it.
+// toolkit and the editor; the console, the files and the clock are the
+// caller's and outlive it. Whatever the editor hands back (quitting, menus,
+// help) is carried out here before the editor goes on.
 #pragma once
 
 #include <cstdint>
@@ -12,6 +13,7 @@
 
 #include "config/config.h"
 #include "compiler/instruction_table.h"
+#include "editor/editor.h"
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/files.h"
@@ -29,15 +31,15 @@ class Application {
   // Start-up up to and including the title wait: settings, the file named on
   // the command line, the frame and the title screen.
   void startUp(const std::optional<std::string>& commandLineFile);
-  // The editor's loop; returns when the program is to end.
+  // The editor and what it asks for; returns when the program is to end.
   ExitStatus run();
 
   // The empty application screen with the menu bar.
   void drawFrame();
   // The title box over the current screen.
   void showTitleScreen();
-  // The exit path: writes tovak.ini and removes the clipboard file. Nothing
-  // when the user stays.
+  // The exit path: asks about unsaved changes, writes tovak.ini and removes
+  // the clipboard file. Nothing when the user stays.
   std::optional<ExitStatus> shutDown();
 
   const Config& config() const { return config_; }
@@ -52,8 +54,10 @@ class Application {
   InstructionTable instructions_;
   Config config_;
   RecentFiles recent_;
-  CursorPlace cursor_;  // the editor's cursor column, line and top line
+  // The toolkit's bindings until the editor takes them over.
+  CursorPlace cursor_;
   std::uint8_t tabWidth_ = 12;
   bool statusMsgShown_ = false;
   UiContext ui_;
+  Editor editor_;
 };
