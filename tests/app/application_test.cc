@@ -30,7 +30,7 @@ TEST_F(ApplicationTest, DrawsTheFrameAndTheTitleThenWaitsAboutTwoSeconds) {
   app.startUp(std::nullopt);
   const Screen& screen = console.screen();
   EXPECT_EQ(screen.text(1), std::string(" Soubor    nÁstroje    Nápověda"_cp852) + std::string(49, ' '));
-  EXPECT_EQ(screen.cell(1, 1), (Cell{' ', kWhite, kCyan}));
+  EXPECT_EQ(screen.cell(2, 1), (Cell{'S', kWhite, kCyan}));
   EXPECT_EQ(screen.cell(40, 25).bg, kCyan);
   EXPECT_EQ(screen.cell(40, 3).bg, kLightGrey);
   EXPECT_EQ(screen.text(8, 20, 40), "         TOVAK BASIC verze 6.10         ");
@@ -54,6 +54,8 @@ TEST_F(ApplicationTest, ShutDownWritesTheSettingsAndRemovesTheClipboard) {
   files.files["tovak.ini"] = "2,,3,4,5,7\r\nTXT8 ,TVX12,\r\nabc\r\nB.TVX       1,2,0\r\nC.TVX       3,4,1\r\n"
                              "D.TVX       5,6,2\r\nsteptyps=abcdabcdabcdabcd\r\n";
   files.files["tovak.tmp"] = "clip";
+  files.files["D.TVX"] = "0123456789\r\n0123456789\r\n0123456789\r\n0123456789\r\n0123456789\r\n"
+                         "0123456789\r\n0123456789\r\n0123456789\r\n";
   Application app(console, files, clock);
   app.startUp("d.tvx");
   ExitStatus status = runUntilExit(app);
