@@ -1,0 +1,327 @@
+#include "linker/second_pass.h"
+
+#include <algorithm>
+#include <array>
+#include <string>
+#include <vector>
+
+#include "compiler/compile_context.h"
+#include "compiler/names.h"
+#include "expr/constants.h"
+#include "linker/reference_record.h"
+#include "platform/cp852.h"
+#include "platform/files.h"
+#include "platform/text.h"
+
+namespace {
+
+constexpr std::string_view kLinkedName = "tvx_2.tmp";
+constexpr std::size_t kCodesPerLine = 65;
+
+// Copies the listing line by line and writes patched values into the code
+// lines of the statements that made the references.
+class ListingPatcher {
+ public:
+  explicit ListingPatcher(std::string_view listing) {
+    while (!listing.empty()) {
+      std::size_t end = listing.find("\r\n");
+      lines_.emplace_back(listing.substr(0, end));
+      listing = end == std::string_view::npos ? std::string_view() : listing.substr(end + 2);
+    }
+  }
+
+  // The placeholder of the statement whose text is line `listingLine`, at
+  // `column` of its code line, becomes the decimal bytes of `value`.
+  void patch(std::uint16_t listingLine, std::uint16_t column, std::uint16_t value) {
+    if (!havePending_ || listingLine != pendingLine_) {
+      if (listingLine < copied_ + (havePending_ ? 1 : 0) || listingLine >= lines_.size()) return;
+      flushPending();
+      while (copied_ < listingLine) copyLine();
+      openPending(listingLine);
+    }
+    if (group_.empty()) return;
+    const std::size_t tab = group_[0].find('\t');
+    if (tab == std::string::npos) return;
+    const long low = static_cast<long>(column) + 4 - static_cast<long>(tab + 1);
+    if (low < 0) return;
+    // Both digits must still read 0, or the column does not name them.
+    if (!isZero(static_cast<std::size_t>(low)) || !isZero(static_cast<std::size_t>(low) + 2)) return;
+    replaceDigit(static_cast<std::size_t>(low), wordToText(value & 0xFF).str());
+    replaceDigit(static_cast<std::size_t>(low) + 2, wordToText(value >> 8).str());
+    patched_ = true;
+  }
+
+  bool patched() const { return patched_; }
+
+  std::string finish() {
+    flushPending();
+    while (copied_ < lines_.size()) copyLine();
+    return out_;
+  }
+
+ private:
+  void copyLine() { out_ += lines_[copied_++] + "\r\n"; }
+
+  // The code line after text line n and its continuation lines.
+  void openPending(std::uint16_t n) {
+    havePending_ = true;
+    pendingLine_ = n;
+    group_.clear();
+    shift_.clear();
+    for (std::size_t k = n; k < lines_.size() && (k == n || lines_[k].starts_with('\t')); ++k) {
+      group_.push_back(lines_[k]);
+      shift_.push_back(0);
+    }
+    copied_ = n + group_.size();
+  }
+
+  void flushPending() {
+    for (const std::string& line : group_) out_ += line + "\r\n";
+    group_.clear();
+    havePending_ = false;
+  }
+
+  // Where the character at index q of the statement's listing codes stands
+  // now: its line and the index in that line.
+  bool locate(std::size_t q, std::size_t& line, std::size_t& index) const {
+    line = q / kCodesPerLine;
+    if (line >= group_.size()) return false;
+    std::size_t prefix = line == 0 ? group_[0].find('\t') + 1 : 1;
+    index = prefix + q % kCodesPerLine + static_cast<std::size_t>(shift_[line]);
+    return index < group_[line].size();
+  }
+
+  bool isZero(std::size_t q) const {
+    std::size_t line = 0, index = 0;
+    return locate(q, line, index) && group_[line][index] == '0';
+  }
+
+  void replaceDigit(std::size_t q, const std::string& digits) {
+    std::size_t line = 0, index = 0;
+    if (!locate(q, line, index)) return;
+    group_[line].replace(index, 1, digits);
+    shift_[line] += static_cast<long>(digits.size()) - 1;
+  }
+
+  std::vector<std::string> lines_;
+  std::size_t copied_ = 0;
+  std::string out_;
+  bool havePending_ = false;
+  std::uint16_t pendingLine_ = 0;
+  std::vector<std::string> group_;
+  std::vector<long> shift_;
+  bool patched_ = false;
+};
+
+// Copies the code stream block by block, chunk by chunk, summing the bytes
+// of each block and adding block 1's checksum trailer.
+class CodeCopier {
+ public:
+  CodeCopier(CompileContext& ctx, std::string_view input, bool sums, std::uint16_t editorLines)
+      : ctx_(ctx), input_(input), sums_(sums), editorLines_(std::max<std::uint16_t>(editorLines, 1)) {
+    lastBlock_ = std::max(ctx.code.blocks.count, 1);
+  }
+
+  // Brings the bytes at `address` and `address + 1` into the buffer; false
+  // when the code ends before them.
+  bool advanceTo(std::uint16_t address) {
+    for (;;) {
+      if (holds(address)) return true;
+      if (!nextChunk(address)) return false;
+    }
+  }
+  // Copies everything that is left.
+  void finish() {
+    while (nextChunk(std::nullopt)) {
+    }
+  }
+  // The block whose bytes the buffer holds.
+  int block() const { return block_; }
+  void set(std::uint16_t address, std::uint8_t byte) {
+    buffer_[static_cast<std::size_t>(address - bufferBase_)] = byte;
+  }
+  std::string& output() { return output_; }
+  // Stream offset of `address` in the block that holds it, for a later copy.
+  std::size_t offsetOf(std::uint16_t address) const {
+    return outputBase_ + static_cast<std::size_t>(address - bufferBase_);
+  }
+
+ private:
+  bool holds(std::uint16_t address) const {
+    return bufferSize_ >= 2 && address >= bufferBase_ &&
+           static_cast<std::size_t>(address) + 1 < static_cast<std::size_t>(bufferBase_) + bufferSize_;
+  }
+
+  void writeBuffer() {
+    for (std::size_t k = 0; k < bufferSize_; ++k) {
+      output_ += static_cast<char>(buffer_[k]);
+      if (sums_) sum_ = static_cast<std::uint16_t>(sum_ + buffer_[k]);
+    }
+    bufferSize_ = 0;
+    if (sums_) {
+      const auto perLine = std::max<std::size_t>(ctx_.work.code.bytes.size() / editorLines_, 1);
+      ctx_.observer.updateProgress(static_cast<std::uint16_t>(output_.size() / perLine + editorLines_ - 1));
+    }
+  }
+
+  void finishBlock() {
+    Block& current = ctx_.code.blocks.entries[static_cast<std::size_t>(block_)];
+    if (sums_ && block_ == 1) {
+      if (!ctx_.driver.FirstStatementIsData) {
+        sum_ = static_cast<std::uint16_t>(sum_ + kTraceMark);
+        output_ += static_cast<char>(kTraceMark);
+        output_ += static_cast<char>(sum_ & 0xFF);
+        output_ += static_cast<char>(sum_ >> 8);
+        current.end = static_cast<std::uint16_t>(current.end + 3);
+      } else if (output_.size() >= 2) {
+        sum_ = static_cast<std::uint16_t>(sum_ - static_cast<unsigned char>(output_[output_.size() - 1]) -
+                                          static_cast<unsigned char>(output_[output_.size() - 2]));
+      }
+    }
+    if (sums_) current.sum = sum_;
+    sum_ = 0;
+    ++block_;
+    readInBlock_ = 0;
+  }
+
+  // Writes the buffer and reads the next chunk; false at the end of the code.
+  bool nextChunk(std::optional<std::uint16_t> target) {
+    writeBuffer();
+    for (;;) {
+      if (block_ > lastBlock_) return false;
+      const Block& current = ctx_.code.blocks.entries[static_cast<std::size_t>(block_)];
+      const std::size_t length = current.end >= current.start ? current.end - current.start : 0;
+      if (readInBlock_ < length) break;
+      finishBlock();
+    }
+    const Block& current = ctx_.code.blocks.entries[static_cast<std::size_t>(block_)];
+    const std::size_t length = current.end - current.start;
+    const std::size_t remaining = length - readInBlock_;
+    const auto chunkStart = static_cast<std::uint16_t>(current.start + readInBlock_);
+    std::size_t chunk = std::min<std::size_t>(60, remaining);
+    // A placeholder across the chunk's end would be split between two chunks.
+    if (target && *target >= chunkStart + 59 && *target <= chunkStart + 60) chunk = std::min<std::size_t>(62, remaining);
+    chunk = std::min(chunk, input_.size() > inputPos_ ? input_.size() - inputPos_ : 0);
+    if (chunk == 0) {
+      readInBlock_ = length;  // the code file ended early
+      return nextChunk(target);
+    }
+    outputBase_ = output_.size();
+    for (std::size_t k = 0; k < chunk; ++k) buffer_[k] = static_cast<std::uint8_t>(input_[inputPos_ + k]);
+    inputPos_ += chunk;
+    bufferSize_ = chunk;
+    bufferBase_ = chunkStart;
+    readInBlock_ += chunk;
+    return true;
+  }
+
+  CompileContext& ctx_;
+  std::string_view input_;
+  bool sums_;
+  std::uint16_t editorLines_;
+  int lastBlock_ = 1;
+  int block_ = 1;
+  std::size_t readInBlock_ = 0;
+  std::size_t inputPos_ = 0;
+  std::array<std::uint8_t, CodeImage::kWindowStorage> buffer_{};
+  std::size_t bufferSize_ = 0;
+  std::uint16_t bufferBase_ = 0;
+  std::size_t outputBase_ = 0;
+  std::string output_;
+  std::uint16_t sum_ = 0;
+};
+
+bool isPseudoName(std::string_view name) { return name == "LENBLOCK" || name == "ORG" || name == "SUMBLOCK"; }
+
+// Fails the pass on the statement that made the reference.
+void failOnRecord(CompileContext& ctx, const ReferenceRecord& record, std::string_view message) {
+  ctx.driver.EditorLine = record.editorLine;
+  reportError(ctx, message);
+  ctx.errorColumn = record.statementEnd;
+}
+
+void writeFile(CompileContext& ctx, std::string_view name, std::string_view bytes) {
+  if (!ctx.files.write(name, bytes)) reportError(ctx, (ShortStr("nelze zapsat soubor "_cp852) + name).view());
+}
+
+}  // namespace
+
+void SecondPass(CompileContext& ctx, std::uint16_t editorLines) {
+  const std::vector<ReferenceRecord> records = ReadReferenceRecords(ctx.work.references.bytes);
+  CodeCopier copier(ctx, ctx.work.code.bytes, true, editorLines);
+  ListingPatcher listing(ctx.work.listing.bytes);
+  std::array<long, BlockTable::kMaxBlocks + 2> sumPlaces;
+  sumPlaces.fill(-1);
+  const bool traced = ctx.code.trace.count > 0;
+
+  // Stepping starts at address 54 instead of 121: the prologue's jump at 6.
+  if (traced && copier.advanceTo(7)) {
+    copier.set(7, 54);
+    copier.set(8, 0);
+  }
+  for (const ReferenceRecord& record : records) {
+    if (ctx.observer.escapePressed()) {
+      // Only what was copied so far reaches the code file.
+      ctx.files.write(kLinkedName, copier.output());
+      return stopByUser(ctx);
+    }
+    const std::string_view name = record.operand.view();
+    std::uint16_t value = 0;
+    if (name.starts_with(':')) {
+      int index = ctx.names.names.find(name);
+      if (index < 0) return failOnRecord(ctx, record, (ShortStr(name) + "  neznámé jméno"_cp852).view());
+      value = ctx.names.names.entries[static_cast<std::size_t>(index)].value;
+    } else if (isPseudoName(name)) {
+      if (!copier.advanceTo(record.address)) break;
+      const Block& block = ctx.code.blocks.entries[static_cast<std::size_t>(copier.block())];
+      if (name == "SUMBLOCK") {
+        long& place = sumPlaces[static_cast<std::size_t>(copier.block())];
+        if (place >= 0) {
+          ctx.files.write(kLinkedName, copier.output());
+          return failOnRecord(ctx, record, "SUMBLOCK se nesmí v bloku opakovat"_cp852);
+        }
+        place = static_cast<long>(copier.offsetOf(record.address));
+        continue;
+      }
+      value = name == "ORG" ? block.start : static_cast<std::uint16_t>(block.end - block.start);
+    } else {
+      std::size_t pos = 1;
+      OperandKind kind = kMissing;
+      value = EvalConstOperand(ctx, name, pos, kind);
+      if (kind != kByte && kind != kWord) {
+        ctx.files.write(kLinkedName, copier.output());
+        return failOnRecord(ctx, record, (ShortStr(name) + "  neznámé jméno"_cp852).view());
+      }
+    }
+    // Records behind the end of the code are not processed.
+    if (!copier.advanceTo(record.address)) break;
+    copier.set(record.address, static_cast<std::uint8_t>(value & 0xFF));
+    copier.set(static_cast<std::uint16_t>(record.address + 1), static_cast<std::uint8_t>(value >> 8));
+    if (!(traced && record.address < 8)) listing.patch(record.listingLine, record.listingColumn, value);
+  }
+  copier.finish();
+  if (ctx.observer.escapePressed()) {
+    ctx.files.write(kLinkedName, copier.output());
+    return stopByUser(ctx);
+  }
+  if (listing.patched()) {
+    ctx.work.listing.bytes = listing.finish();
+    writeFile(ctx, WorkFiles::kListingName, ctx.work.listing.bytes);
+  }
+  if (ctx.code.blocks.count == 0) ctx.code.blocks.count = 1;
+
+  std::string& linked = copier.output();
+  bool summed = false;
+  for (int b = 1; b <= BlockTable::kMaxBlocks; ++b) {
+    const long place = sumPlaces[static_cast<std::size_t>(b)];
+    if (place < 0 || static_cast<std::size_t>(place) >= linked.size()) continue;
+    // The byte makes the block's sum a multiple of 256.
+    const std::uint16_t sum = ctx.code.blocks.entries[static_cast<std::size_t>(b)].sum;
+    linked[static_cast<std::size_t>(place)] = static_cast<char>((0 - sum) & 0xFF);
+    summed = true;
+  }
+  writeFile(ctx, kLinkedName, linked);
+  // With SUMBLOCK the linked code went through a fresh "tvx_1.tmp" that
+  // then took the name "tvx_2.tmp".
+  if (summed && ctx.ok()) ctx.files.remove(WorkFiles::kCodeName);
+}

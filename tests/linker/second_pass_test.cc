@@ -1,0 +1,196 @@
+#include "linker/second_pass.h"
+
+#include <gtest/gtest.h>
+
+#include "../expr/context_fixture.h"
+#include "compiler/listing_writer.h"
+#include "expr/constants.h"
+#include "expr/operand_encoder.h"
+#include "linker/code_image.h"
+#include "platform/cp852.h"
+#include "platform/text.h"
+
+namespace {
+
+using Bytes = std::vector<int>;
+
+class EscapeObserver : public CompileObserver {
+ public:
+  bool escapePressed() override { return escape; }
+  bool escape = false;
+};
+
+// Builds pass-1 output statement by statement, then runs the second pass.
+class SecondPassTest : public ::testing::Test {
+ protected:
+  ContextFixture f;
+  CompileContext& ctx = f.ctx;
+
+  void SetUp() override { ctx.driver.FirstStatementIsData = true; }
+
+  // One listed statement: its bytes, with "?NAME" for a reference.
+  void statement(std::string_view text, std::initializer_list<std::string_view> items) {
+    f.statement(text);
+    ctx.driver.EditorLine = static_cast<std::uint16_t>(ctx.driver.EditorLine + 1);
+    ctx.lines.statementEnds[1] = static_cast<std::uint16_t>(text.size() + 1);
+    ShortStr prefix = wordToText(ctx.code.RunAddress) + ",\t";
+    for (std::string_view item : items) {
+      if (item.starts_with('?')) {
+        EmitForwardRef(ctx, item.substr(1));
+      } else {
+        EmitCode(ctx, static_cast<std::uint8_t>(textToWord(item)));
+      }
+    }
+    writeStatementListing(ctx, prefix.view(), text);
+  }
+  void label(std::string_view name) { DefineLabel(ctx, name); }
+
+  void link() {
+    FlushCode(ctx);
+    ctx.work.code.open = false;
+    ctx.work.listing.open = false;
+    SecondPass(ctx, 10);
+  }
+  Bytes linked() {
+    Bytes out;
+    for (unsigned char b : f.files.files.at("tvx_2.tmp")) out.push_back(b);
+    return out;
+  }
+  std::string listing() { return f.files.files.count("tovak.lst") ? f.files.files.at("tovak.lst") : ""; }
+};
+
+TEST_F(SecondPassTest, WithoutReferencesTheCodeIsCopied) {
+  statement("X=1", {"48", "1", "232"});
+  link();
+  ASSERT_TRUE(ctx.ok());
+  EXPECT_EQ(linked(), (Bytes{48, 1, 232}));
+  EXPECT_EQ(listing(), "");  // unchanged, so not written again
+  EXPECT_EQ(ctx.code.blocks.count, 1);
+}
+
+TEST_F(SecondPassTest, ForwardReferenceIsPatchedInCodeAndListing) {
+  statement("GOTO LATER", {"1", "?LATER"});
+  for (int i = 0; i < 97; ++i) statement("NOP", {"0"});
+  ASSERT_EQ(ctx.code.RunAddress, 100);
+  ctx.code.RunAddress = 300;  // as after TEMPADR
+  label("LATER");
+  statement("NOP", {"0"});
+  link();
+  ASSERT_TRUE(ctx.ok()) << f.error();
+  Bytes code = linked();
+  EXPECT_EQ((Bytes{code[0], code[1], code[2]}), (Bytes{1, 44, 1}));
+  EXPECT_TRUE(listing().starts_with("\tGOTO LATER\r\n 0\t 1 44 1\r\n\tNOP\r\n")) << listing();
+}
+
+TEST_F(SecondPassTest, TwoReferencesOfOneStatementShareItsCodeLine) {
+  statement("DATA A,B", {"?A", "?B"});
+  ctx.code.RunAddress = 1000;
+  label("A");
+  ctx.code.RunAddress = 20;
+  label("B");
+  statement("NOP", {"0"});
+  link();
+  ASSERT_TRUE(ctx.ok()) << f.error();
+  EXPECT_EQ(linked(), (Bytes{232, 3, 20, 0, 0}));
+  EXPECT_TRUE(listing().starts_with("\tDATA A,B\r\n 0\t 232 3 20 0\r\n")) << listing();
+}
+
+TEST_F(SecondPassTest, PlaceholderInAContinuationLineIsPatched) {
+  std::vector<std::string_view> items(30, "100");
+  items.push_back("?FAR");
+  f.statement("DATA");
+  ctx.driver.EditorLine = 1;
+  for (std::string_view item : items) {
+    if (item.starts_with('?')) {
+      EmitForwardRef(ctx, item.substr(1));
+    } else {
+      EmitCode(ctx, 100);
+    }
+  }
+  writeStatementListing(ctx, "0,\t", "DATA");
+  ctx.code.RunAddress = 513;
+  label("FAR");
+  link();
+  ASSERT_TRUE(ctx.ok()) << f.error();
+  std::string codes;
+  for (int i = 0; i < 30; ++i) codes += " 100";
+  codes += " 1 2";
+  std::string expected = "\tDATA\r\n 0\t" + codes.substr(0, 65) + "\r\n\t" + codes.substr(65) + "\r\n";
+  EXPECT_EQ(listing(), expected);
+}
+
+TEST_F(SecondPassTest, UnknownNameFailsOnItsStatement) {
+  statement("X=1", {"48", "1"});
+  statement("GOTO NOWHERE", {"1", "?NOWHERE"});
+  link();
+  EXPECT_EQ(f.error(), "NOWHERE  neznámé jméno"_cp852);
+  EXPECT_EQ(ctx.driver.EditorLine, 2);
+  EXPECT_EQ(ctx.errorColumn, 13);
+  EXPECT_EQ(listing(), "");
+}
+
+TEST_F(SecondPassTest, PrologueTrailerCarriesBlockOnesSum) {
+  ctx.driver.FirstStatementIsData = false;
+  // 3 * 250 + 6 + 244 = 1000; LENBLOCK reads the length before the trailer.
+  statement("DATA", {"250", "250", "250", "?LENBLOCK"});
+  statement("DATA", {"244"});
+  link();
+  ASSERT_TRUE(ctx.ok()) << f.error();
+  const Block& block = ctx.code.blocks.entries[1];
+  EXPECT_EQ(block.sum, 1000 + 63);
+  EXPECT_EQ(block.end, 6 + 3);
+  EXPECT_EQ(linked(), (Bytes{250, 250, 250, 6, 0, 244, 63, 39, 4}));
+}
+
+TEST_F(SecondPassTest, SourceStartingWithDataLeavesItsLastTwoBytesOutOfTheSum) {
+  statement("DATA", {"1", "2", "3", "4"});
+  link();
+  EXPECT_EQ(ctx.code.blocks.entries[1].sum, 3);
+  EXPECT_EQ(linked(), (Bytes{1, 2, 3, 4}));
+}
+
+TEST_F(SecondPassTest, OrgAndSumblockPerBlock) {
+  statement("DATA", {"7"});
+  StartBlock(ctx, 200, kByte);
+  statement("DATA", {"100", "100", "100", "?SUMBLOCK", "?ORG"});
+  link();
+  ASSERT_TRUE(ctx.ok()) << f.error();
+  EXPECT_EQ(ctx.code.blocks.entries[2].sum, 300 + 200);
+  // 0 - 500 = 65036, low byte 12: 500 + 12 = 512.
+  EXPECT_EQ(linked(), (Bytes{7, 100, 100, 100, 12, 0, 200, 0}));
+  EXPECT_FALSE(f.files.exists("tvx_1.tmp"));
+}
+
+TEST_F(SecondPassTest, SecondSumblockInABlockIsRefused) {
+  statement("DATA", {"?SUMBLOCK"});
+  statement("DATA", {"?SUMBLOCK"});
+  link();
+  EXPECT_EQ(f.error(), "SUMBLOCK se nesmí v bloku opakovat"_cp852);
+  EXPECT_EQ(ctx.driver.EditorLine, 2);
+}
+
+TEST_F(SecondPassTest, TraceMarksRedirectThePrologueJump) {
+  ctx.driver.FirstStatementIsData = false;
+  statement("DATA", {"1", "12", "0", "1", "118", "0", "1", "121", "0", "1"});
+  ctx.code.trace.count = 1;
+  link();
+  Bytes code = linked();
+  EXPECT_EQ((Bytes{code[6], code[7], code[8]}), (Bytes{1, 54, 0}));
+  EXPECT_EQ(listing(), "");
+}
+
+TEST_F(SecondPassTest, EscapeStopsQuietly) {
+  EscapeObserver escape;
+  CompileContext stopped(f.table, f.files, f.clock, escape);
+  stopped.names = ctx.names;
+  stopped.work.references.open = true;
+  stopped.work.code.open = true;
+  std::size_t pos = 1;
+  EncodeOperands(stopped, "X", pos, "GOTO,1,a");
+  FlushCode(stopped);
+  escape.escape = true;
+  SecondPass(stopped);
+  EXPECT_EQ(stopped.CompileError, " ");
+}
+
+}  // namespace
