@@ -56,6 +56,7 @@ int runCompileCommand(const std::string& file, Files& files, Clock& clock, std::
   switch (outcome.kind) {
     case CompileOutcome::Kind::Success:
       printResult(ctx->code.blocks, out);
+      if (!outcome.saveCodeError.empty()) err << "tovak: " << outcome.saveCodeError << '\n';
       return 0;
     case CompileOutcome::Kind::NoCode:
     case CompileOutcome::Kind::Stopped:

@@ -3,11 +3,12 @@
 #include "compiler/compile_context.h"
 #include "compiler/io_statements.h"
 #include "compiler/line_preprocessor.h"
+#include "compiler/statement_compiler.h"
 #include "expr/constants.h"
 #include "linker/code_image.h"
 #include "linker/reference_record.h"
-//#include "linker/save_code.h"
-//#include "linker/second_pass.h"
+#include "linker/save_code.h"
+#include "linker/second_pass.h"
 #include "platform/cp852.h"
 #include "platform/text.h"
 
@@ -129,6 +130,12 @@ CompileOutcome compileProgram(CompileContext& ctx, const CompileSource& source) 
 
   if (!runPass1(ctx, source, outcome)) return outcome;
   flushPendingDisplay(ctx, false);
+  // A jump over the rest of the last line, or over data at the end, lands
+  // behind the last code instead of at a label no line defines.
+  if (ctx.statement.PendingLineLabel || ctx.statement.PendingDataLabel) {
+    ctx.statement.PendingLineLabel = ctx.statement.PendingDataLabel = false;
+    defineLocalLabel(ctx);
+  }
   FlushCode(ctx);
   closeWorkFile(ctx, ctx.work.code, WorkFiles::kCodeName);
   closeWorkFile(ctx, ctx.work.listing, WorkFiles::kListingName);
@@ -137,12 +144,11 @@ CompileOutcome compileProgram(CompileContext& ctx, const CompileSource& source) 
     closeWorkFiles(ctx);
     return {CompileOutcome::Kind::NoCode, {}, 0, 0};
   }
-  // SecondPass(ctx);
+  SecondPass(ctx, source.lineCount());
   if (!ctx.ok()) return failed(ctx, driver.EditorLine);
-  if (ctx.saveCode.mode != 0) {
-    // WriteSaveCode(ctx);
-    if (!ctx.ok()) return failed(ctx, driver.EditorLine);
-  }
   closeWorkFiles(ctx);
-  return {CompileOutcome::Kind::Success, {}, 0, 0};
+  CompileOutcome success{CompileOutcome::Kind::Success, {}, 0, 0, {}};
+  // A dump that cannot be written leaves the compiled code as good as it is.
+  if (FileResult dumped = WriteSaveCode(ctx); !dumped) success.saveCodeError = dumped.error;
+  return success;
 }

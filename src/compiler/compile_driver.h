@@ -16,6 +16,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "platform/short_str.h"
@@ -58,6 +59,8 @@ struct CompileOutcome {
   ShortStr message;                // CompileError
   std::uint16_t cursorLine = 0;    // 0-based buffer line of the error
   std::uint16_t cursorColumn = 0;  // 0-based column of the error
+  // After a success: why the SAVECODE dump could not be written (UTF-8).
+  std::string saveCodeError;
 };
 
 // Compiles `source` with a fresh run state in `ctx`.

@@ -131,7 +131,7 @@ void compileThenGoto(CompileContext& ctx, std::uint8_t jump, std::size_t gotoCol
     return;
   }
   if (kind == kUnknownName) {
-    EmitForwardRef(ctx, line.view().substr(start - 1, pos - start));
+    EmitForwardRef(ctx, textFrom(line, start).substr(0, pos - start));
   } else {
     EmitWord(ctx, target);
   }

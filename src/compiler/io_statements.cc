@@ -44,7 +44,7 @@ bool generate(CompileContext& ctx) {
 // The pin of SERIN, SEROUT and SOUND: an optional PORT and a constant 0 to 7.
 int readPin(CompileContext& ctx, std::string_view text, std::size_t& pos) {
   while (at(text, pos) == ' ') ++pos;
-  if (text.substr(pos - 1, 4) == "PORT") pos += 4;
+  if (textFrom(text, pos).substr(0, 4) == "PORT") pos += 4;
   OperandKind kind = kMissing;
   const std::uint16_t pin = EvalConstOperand(ctx, text, pos, kind);
   if ((kind != kByte && kind != kWord) || pin > kMaxPin) {
@@ -150,8 +150,12 @@ int readSingleVariable(CompileContext& ctx, std::string_view text, std::size_t& 
   const int n = LookupVariable(ctx, text, pos);
   // A name that is no variable would silently take a free variable's place.
   if (pos == start || !ctx.names.variables.isNamed(n)) {
-    const std::string_view name = leadingName(text.substr(start - 1));
-    reportError(ctx, (ShortStr(name.empty() ? text.substr(start - 1) : name) + "  neznámé jméno"_cp852).view());
+    const std::string_view name = leadingName(textFrom(text, start));
+    if (name.empty()) {
+      reportError(ctx, "chybí sólo proměnná"_cp852);
+    } else {
+      reportError(ctx, (ShortStr(name) + "  neznámé jméno"_cp852).view());
+    }
     return -1;
   }
   if (at(text, pos) != ',') {

@@ -46,6 +46,11 @@ bool checkOwnLine(CompileContext& ctx);
 // separators may follow on the line from line column `fromColumn` on.
 void finishLineEnd(CompileContext& ctx, std::size_t fromColumn);
 
+// The text from 1-based position `pos` on; empty when pos is past its end.
+inline std::string_view textFrom(std::string_view text, std::size_t pos) {
+  return pos >= 1 && pos <= text.size() ? text.substr(pos - 1) : std::string_view();
+}
+
 // The position of the ")" that closes the "(" at position `open`, nested
 // parentheses counted; 0 when it is missing.
 std::size_t matchingParenthesis(std::string_view text, std::size_t open);

@@ -42,6 +42,17 @@ TEST(CompileDriverTest, ASourceThatBeginsWithDataHasNoPrologue) {
   }
 }
 
+TEST(CompileDriverTest, JumpsPastTheLastLineLandBehindTheCode) {
+  for (const char* source : {"X=0\nIF X=1 THEN X=2", "X=0\nDATA 1,2"}) {
+    ProgramFixture fixture;
+    fixture.compile(source);
+    ASSERT_EQ(fixture.outcome.kind, CompileOutcome::Kind::Success) << source << ": " << fixture.message();
+    const std::vector<int> code = fixture.userCode();
+    const int end = static_cast<int>(kPrologueBytes + code.size());
+    EXPECT_NE(std::find(code.begin(), code.end(), end), code.end()) << source;
+  }
+}
+
 TEST(CompileDriverTest, ASourceWithoutCodeEndsQuietly) {
   ProgramFixture fixture;
   EXPECT_EQ(fixture.compile("DATA \"\"").kind, CompileOutcome::Kind::NoCode);

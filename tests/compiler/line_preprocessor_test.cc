@@ -69,6 +69,10 @@ TEST(LinePreprocessorTest, AppendBitsShareOneReadAndOneWrite) {
   const std::vector<int> code = fixture.userCode();
   ASSERT_GE(code.size(), 4u);
   EXPECT_EQ(std::vector<int>(code.end() - 4, code.end()), bytes("211 197 34 2"));
+  // Only the first group of a line is rewritten; a second one is refused
+  // rather than compiled into a read of nothing.
+  fixture.compile("APPEND(2),3=1:NOP:APPEND(3),1=1");
+  EXPECT_EQ(fixture.message(), "zde nelze použít bitovou instrukci");
 }
 
 TEST(LinePreprocessorTest, TheErrorCursorStandsOnTheFailingStatement) {
