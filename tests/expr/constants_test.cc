@@ -28,7 +28,9 @@ TEST(ParseNumberTest, LiteralForms) {
     std::uint16_t value = ParseNumber(c.text, pos, size);
     EXPECT_EQ(value, c.value) << c.text;
     EXPECT_EQ(size, c.size) << c.text;
-    if (c.size > 0) EXPECT_EQ(pos, c.end) << c.text;
+    if (c.size > 0) {
+      EXPECT_EQ(pos, c.end) << c.text;
+    }
   }
 }
 
@@ -82,7 +84,9 @@ TEST_F(EvalConstOperandTest, ValuesAndKinds) {
     std::size_t pos = 0;
     std::uint16_t value = eval(c.text, kind, pos);
     EXPECT_EQ(kind, c.kind) << c.text;
-    if (c.kind == kByte || c.kind == kWord) EXPECT_EQ(value, c.value) << c.text;
+    if (c.kind == kByte || c.kind == kWord) {
+      EXPECT_EQ(value, c.value) << c.text;
+    }
   }
 }
 

@@ -33,7 +33,9 @@ class OperandEncoderTest : public ::testing::Test {
     bool ok = EncodeOperands(fx.ctx, c.operands, pos, c.form);
     EXPECT_EQ(fx.error(), c.error) << c.form << " / " << c.operands;
     EXPECT_EQ(ok, c.error.empty()) << c.form << " / " << c.operands;
-    if (c.error.empty()) EXPECT_EQ(fx.ctx.code.ListingCodes.str(), c.codes) << c.form << " / " << c.operands;
+    if (c.error.empty()) {
+      EXPECT_EQ(fx.ctx.code.ListingCodes.str(), c.codes) << c.form << " / " << c.operands;
+    }
   }
 
   // A fixture with the names of SetUp, for one case.
