@@ -88,6 +88,7 @@ Editor::Editor(Console& console, UiContext& ui, Files& files, Clock& clock, Conf
       recent_(recent),
       buffer_(std::make_unique<TextBuffer>()),
       display_(ui, table),
+      search_(EditTarget{*buffer_, view_, ui, files}, config, display_),
       compile_(ui, files, clock, table),
       previousBindings_(ui.bindings) {
   ui_.bindings.statusMsgShown = &view_.statusMsgShown;
@@ -121,7 +122,11 @@ EditorRequest Editor::run() {
   }
 }
 
-std::uint8_t Editor::confirmDiscard() { return 13; }
+std::uint8_t Editor::confirmDiscard() {
+  commitCursorLine();
+  EditTarget edit = target();
+  return ::confirmDiscard(edit, recent_, saveAs_);
+}
 
 ShortStr Editor::wordAtCursor() const {
   return buffer_->wordAt(static_cast<std::uint16_t>(buffer_->lineStart + view_.cursorColumn));
@@ -155,6 +160,8 @@ void Editor::loadingPoint() {
     view_.lastCursorLine = 1;
   }
   view_.drawnTopLine = static_cast<std::uint16_t>(view_.topLine + 1);
+  // The restored column is the one vertical moves keep from now on.
+  view_.columnSet = true;
 }
 
 void Editor::redrawPoint() {
@@ -213,8 +220,8 @@ void Editor::turnFromStep2() {
   // Vertical moves keep the preferred screen column where the line allows.
   if (!view.columnSet && view.cursorLine != view.lastCursorLine) {
     const std::uint16_t width = buffer.screenColumn(buffer.editLine, buffer.editLine.size());
-    const std::uint16_t target = std::min(width, view.preferredColumn);
-    view.cursorColumn = static_cast<std::uint16_t>(buffer.charIndexAtColumn(buffer.editLine, target) - 1);
+    const std::uint16_t wanted = std::min(width, view.preferredColumn);
+    view.cursorColumn = static_cast<std::uint16_t>(buffer.charIndexAtColumn(buffer.editLine, wanted) - 1);
   }
 }
 
@@ -278,8 +285,8 @@ void Editor::turnFromContinuePoint() {
 
 void Editor::commitCursorLine() {
   fullScreenWindow(ui_);
-  EditTarget target{*buffer_, view_, ui_, files_};
-  ::commitCursorLine(target);
+  EditTarget edit = target();
+  ::commitCursorLine(edit);
 }
 
 Editor::KeyResult Editor::nextKey() {
@@ -327,7 +334,7 @@ Editor::KeyResult Editor::nextKey() {
 
 Editor::KeyResult Editor::dispatchExtended(std::uint8_t code, std::uint8_t shiftFlags) {
   TextBuffer& buffer = *buffer_;
-  EditTarget target{buffer, view_, ui_, files_};
+  EditTarget edit = target();
   // The horizontal keys work on the line as it is being edited.
   switch (code) {
     case scan::kLeft: moveLeft(buffer, view_); break;
@@ -338,10 +345,10 @@ Editor::KeyResult Editor::dispatchExtended(std::uint8_t code, std::uint8_t shift
     case scan::kCtrlRight: moveWordRight(buffer, view_); break;
     case scan::kDelete:
       if (view_.hasSelection()) {
-        deleteSelection(target);
+        deleteSelection(edit);
         return {Step::kTurnStart};
       }
-      return {stepFor(deleteForward(target))};
+      return {stepFor(deleteForward(edit))};
     default: {
       commitCursorLine();
       switch (code) {
@@ -354,13 +361,13 @@ Editor::KeyResult Editor::dispatchExtended(std::uint8_t code, std::uint8_t shift
         case scan::kCtrlPgDn: movePageBottom(view_); return afterVerticalKey();
         case scan::kCtrlPgUp: movePageTop(view_); return afterVerticalKey();
         case scan::kCtrlInsertCopy:
-          if (shiftFlags & shift::kCtrl) return {stepFor(copySelection(target))};
+          if (shiftFlags & shift::kCtrl) return {stepFor(copySelection(edit))};
           return afterVerticalKey();
         case scan::kShiftInsertPaste:
-          if (shiftFlags & kEitherShift) return {stepFor(paste(target))};
+          if (shiftFlags & kEitherShift) return {stepFor(paste(edit))};
           return afterVerticalKey();
         case scan::kShiftDeleteBlock:
-          if (deleteSelection(target)) return {Step::kTurnStart};
+          if (deleteSelection(edit)) return {Step::kTurnStart};
           return afterVerticalKey();
         case scan::kAltF4: return request(EditorRequest::kQuit);
         case scan::kF2: return request(EditorRequest::kSaveAs);
@@ -370,6 +377,8 @@ Editor::KeyResult Editor::dispatchExtended(std::uint8_t code, std::uint8_t shift
         case scan::kF1: return request(EditorRequest::kHelp);
         case scan::kAltR: case scan::kF9: return compile();
         case scan::kAltC: return toggleLayout();
+        case scan::kF3: case scan::kF8: return {stepFor(search_.findNext())};
+        case scan::kF7: return {stepFor(search_.findWordAtCursor())};
         default: return {Step::kContinue};
       }
     }
@@ -379,15 +388,16 @@ Editor::KeyResult Editor::dispatchExtended(std::uint8_t code, std::uint8_t shift
 }
 
 Editor::KeyResult Editor::dispatchCharacter(std::uint8_t code) {
-  EditTarget target{*buffer_, view_, ui_, files_};
+  EditTarget edit = target();
   switch (code) {
     case kLayoutToggleKey: return toggleLayout();
     case key::kEsc: return {Step::kContinue};
-    case key::kBackspace: return {stepFor(backspace(target))};
-    case key::kCtrlX: return {stepFor(cutSelection(target))};
-    case key::kCtrlC: return {stepFor(copySelection(target))};
-    case key::kCtrlV: return {stepFor(paste(target))};
-    default: return {stepFor(insertCharacter(target, code))};
+    case key::kBackspace: return {stepFor(backspace(edit))};
+    case key::kCtrlX: return {stepFor(cutSelection(edit))};
+    case key::kCtrlC: return {stepFor(copySelection(edit))};
+    case key::kCtrlV: return {stepFor(paste(edit))};
+    case key::kCtrlF: return {stepFor(search_.findAndReplace())};
+    default: return {stepFor(insertCharacter(edit, code))};
   }
 }
 

@@ -21,12 +21,15 @@
 
 #include <cstdint>
 #include <memory>
+#include <utility>
 
 #include "compiler/instruction_table.h"
 #include "config/config.h"
 #include "editor/compile_command.h"
 #include "editor/display.h"
 #include "editor/editor_view.h"
+#include "editor/file_commands.h"
+#include "editor/search.h"
 #include "editor/text_buffer.h"
 #include "platform/clock.h"
 #include "platform/console.h"
@@ -66,8 +69,10 @@ class Editor {
   // redraw point afterwards.
   void enterAt(EditorEntry entry) { nextEntry_ = entry; }
 
-  // The unsaved-changes prompt: Esc (27) when the caller must stop.
+  // The unsaved-changes prompt: Esc (27) when the caller must stop. A text
+  // without a name is saved through the Save as command, once there is one.
   std::uint8_t confirmDiscard();
+  void setSaveAs(SaveAs saveAs) { saveAs_ = std::move(saveAs); }
   // The cursor as tovak.ini keeps it.
   CursorPlace cursor() const { return {view_.cursorColumn, view_.cursorLine, view_.topLine}; }
   // The word at the cursor, for F1.
@@ -104,6 +109,7 @@ class Editor {
   // Writes back the cursor line; a text that would outgrow the buffer keeps
   // the change in the line and says so on the status line.
   void commitCursorLine();
+  EditTarget target() { return {*buffer_, view_, ui_, files_}; }
   // The file name in row 1, columns 66 to 77.
   void drawFileName();
 
@@ -115,7 +121,9 @@ class Editor {
   std::unique_ptr<TextBuffer> buffer_;
   EditorView view_;
   Display display_;
+  Search search_;
   CompileCommand compile_;
+  SaveAs saveAs_;
   UiBindings previousBindings_;
   EditorEntry nextEntry_ = EditorEntry::kLoadingPoint;
 };

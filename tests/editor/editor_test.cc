@@ -1,0 +1,309 @@
+#include "editor/editor.h"
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "editor_fixture.h"
+#include "platform/cp852.h"
+
+namespace {
+
+namespace scan {
+constexpr std::uint8_t kAltA = 30, kAltS = 31, kAltC = 46, kAltN = 49, kF1 = 59, kF2 = 60, kF9 = 67, kF10 = 68;
+constexpr std::uint8_t kHome = 71, kUp = 72, kPgUp = 73, kLeft = 75, kRight = 77, kEnd = 79, kDown = 80, kPgDn = 81;
+constexpr std::uint8_t kAltF4 = 107, kCtrlLeft = 115, kCtrlRight = 116, kCtrlEnd = 117, kCtrlPgDn = 118;
+constexpr std::uint8_t kCtrlHome = 119, kCtrlPgUp = 132;
+}  // namespace scan
+
+struct Place {
+  std::uint16_t line, column;
+};
+
+TEST(EditorLoadTest, ShowsTheFileItsNameTheHintsAndTheCursor) {
+  EditorFixture f;
+  f.openFile("A.TVX", "goto loop\r\nsecond\r\n", {3, 1, 0});
+  EXPECT_FALSE(f.play());
+  EXPECT_EQ(f.row(2, 1, 10), "GOTO loop ");
+  EXPECT_EQ(f.console.screen().cell(1, 2).fg, kBlue);
+  EXPECT_EQ(f.row(3, 1, 7), "second ");
+  EXPECT_EQ(f.row(4, 1, 3), "   ");
+  EXPECT_EQ(f.row(1, 66, 12), "A.TVX       ");
+  EXPECT_EQ(f.row(25, 2, 19), "2   Alt:do nabidky ");
+  EXPECT_EQ(f.screenColumn(), 4);
+  EXPECT_EQ(f.screenRow(), 3);
+  EXPECT_FALSE(f.buffer().modified);
+}
+
+TEST(EditorLoadTest, AnEmptyNameGivesAnEmptyText) {
+  EditorFixture f;
+  f.recent.current().cursor = {5, 7, 2};
+  EXPECT_FALSE(f.play());
+  EXPECT_EQ(f.view().cursorLine, 0);
+  EXPECT_EQ(f.view().cursorColumn, 0);
+  EXPECT_EQ(f.buffer().lineCount, 1);
+  EXPECT_EQ(f.row(1, 66, 12), std::string(12, ' '));
+}
+
+TEST(EditorMoveTest, HorizontalAndWordKeys) {
+  const std::string text = "GOTO LOOP, X=1\r\nab\r\n\r\nlast line";
+  struct Case {
+    Place start;
+    std::vector<std::uint8_t> keys;
+    Place end;
+  } cases[] = {
+      {{0, 0}, {scan::kLeft}, {0, 0}},
+      {{1, 0}, {scan::kLeft}, {0, 14}},
+      {{1, 2}, {scan::kRight}, {2, 0}},
+      {{3, 9}, {scan::kRight}, {3, 9}},
+      {{0, 7}, {scan::kHome}, {0, 0}},
+      {{0, 7}, {scan::kEnd}, {0, 14}},
+      {{0, 0}, {scan::kCtrlRight}, {0, 5}},
+      {{0, 5}, {scan::kCtrlRight}, {0, 11}},
+      {{0, 11}, {scan::kCtrlRight}, {0, 13}},
+      {{0, 13}, {scan::kCtrlRight}, {0, 14}},
+      {{0, 14}, {scan::kCtrlRight}, {1, 0}},
+      {{3, 9}, {scan::kCtrlRight}, {3, 9}},
+      {{0, 14}, {scan::kCtrlLeft}, {0, 13}},
+      {{0, 13}, {scan::kCtrlLeft}, {0, 11}},
+      {{0, 3}, {scan::kCtrlLeft}, {0, 0}},
+      {{1, 0}, {scan::kCtrlLeft}, {0, 13}},  // over the break to the last word before it
+      {{0, 0}, {scan::kCtrlLeft}, {0, 0}},
+      {{0, 3}, {scan::kUp}, {0, 3}},
+      {{3, 4}, {scan::kDown}, {3, 4}},
+      {{1, 1}, {scan::kCtrlEnd}, {3, 9}},
+      {{3, 5}, {scan::kCtrlHome}, {0, 0}},
+  };
+  for (const Case& c : cases) {
+    EditorFixture f;
+    f.openFile("A.TVX", text, {c.start.column, c.start.line, 0});
+    for (std::uint8_t code : c.keys) f.console.extended(code);
+    f.play();
+    EXPECT_EQ(f.view().cursorLine, c.end.line) << c.start.line << "," << c.start.column << " key " << int(c.keys[0]);
+    EXPECT_EQ(f.view().cursorColumn, c.end.column) << c.start.line << "," << c.start.column << " key " << int(c.keys[0]);
+  }
+}
+
+TEST(EditorMoveTest, PageKeysKeepTheCursorOnTheText) {
+  struct Case {
+    CursorPlace start;
+    std::uint8_t key;
+    std::uint16_t line, topLine;
+  } cases[] = {
+      {{0, 5, 0}, scan::kPgUp, 0, 0},
+      {{0, 30, 25}, scan::kPgUp, 7, 2},
+      {{0, 0, 0}, scan::kPgDn, 23, 23},
+      {{0, 40, 30}, scan::kPgDn, 49, 27},  // the last line stands in the bottom row
+      {{0, 3, 0}, scan::kCtrlPgDn, 22, 0},
+      {{0, 30, 25}, scan::kCtrlPgUp, 25, 25},
+  };
+  for (const Case& c : cases) {
+    EditorFixture f;
+    f.openFile("A.TVX", numberedLines(50), c.start);
+    f.console.extended(c.key);
+    f.play();
+    EXPECT_EQ(f.view().cursorLine, c.line) << int(c.key) << " from " << c.start.line;
+    EXPECT_EQ(f.view().topLine, c.topLine) << int(c.key) << " from " << c.start.line;
+    EXPECT_EQ(f.row(2, 1, 4), "L" + std::to_string(c.topLine) + (c.topLine < 10 ? "  " : " "));
+    EXPECT_EQ(f.screenRow(), 2 + c.line - c.topLine);
+  }
+}
+
+TEST(EditorMoveTest, VerticalMovesKeepThePreferredColumn) {
+  EditorFixture f;
+  f.openFile("A.TVX", std::string(60, 'a') + "\r\n0123456789\r\n" + std::string(60, 'b') + "\r\n\tx", {40, 0, 0});
+  f.console.extended(scan::kDown);
+  f.play();
+  EXPECT_EQ(f.view().cursorColumn, 10);
+  f.console.extended(scan::kDown);
+  f.play();
+  EXPECT_EQ(f.view().cursorColumn, 40);
+  // A TAB (width 12) covers screen columns 0 to 10: the cursor goes behind it.
+  f.console.extended(scan::kDown);
+  f.play();
+  EXPECT_EQ(f.view().cursorColumn, 2);
+  // A horizontal move sets a new preferred column.
+  f.console.extended(scan::kHome);
+  f.console.extended(scan::kUp);
+  f.play();
+  EXPECT_EQ(f.view().cursorColumn, 0);
+}
+
+TEST(EditorScrollTest, TheCursorStaysLeftOfScreenColumn80) {
+  EditorFixture f;
+  f.openFile("A.TVX", std::string(100, 'a') + "\r\nshort", {78, 0, 0});
+  f.play();
+  EXPECT_EQ(f.view().horizontalScroll, 0);
+  EXPECT_EQ(f.screenColumn(), 79);
+  f.console.extended(scan::kRight);  // screen column 80 would be next
+  f.play();
+  EXPECT_EQ(f.view().horizontalScroll, 10);
+  EXPECT_EQ(f.screenColumn(), 70);
+  EXPECT_EQ(f.row(2, 1, 1), "<");
+  EXPECT_EQ(f.row(2, 80, 1), ">");
+  EXPECT_EQ(f.row(3, 1, 2), "< ");
+
+  f.console.extended(scan::kEnd);
+  f.play();
+  EXPECT_EQ(f.view().horizontalScroll, 30);
+  EXPECT_EQ(f.screenColumn(), 71);
+  f.console.extended(scan::kDown);  // into a line shorter than the scroll
+  f.play();
+  EXPECT_EQ(f.view().cursorColumn, 5);
+  EXPECT_EQ(f.view().horizontalScroll, 0);
+  EXPECT_EQ(f.screenColumn(), 6);
+}
+
+TEST(EditorSelectionTest, LivesForOneKeyAfterTheLastShiftMove) {
+  EditorFixture f;
+  f.openFile("A.TVX", "abcdefgh\r\nsecond", {2, 0, 0});
+  for (int i = 0; i < 3; ++i) f.console.extended(scan::kRight, shift::kLeftShift);
+  f.play();
+  EXPECT_TRUE(f.view().selecting);
+  EXPECT_EQ(f.view().selectionStart, 2);
+  EXPECT_EQ(f.view().selectionEnd, 5);
+  for (int column = 1; column <= 6; ++column) {
+    EXPECT_EQ(f.console.screen().cell(column, 2).bg, column >= 3 && column <= 5 ? kBrown : kLightGrey) << column;
+  }
+  EXPECT_EQ(f.row(25, 2, 14), "1   Ctrl+C: ko");
+
+  // One key without Shift may still use the selection; the next turn drops it.
+  f.console.extended(scan::kRight);
+  f.play();
+  EXPECT_FALSE(f.view().selecting);
+  EXPECT_EQ(f.view().selectionEnd, 0);
+  EXPECT_EQ(f.console.screen().cell(4, 2).bg, kLightGrey);
+  EXPECT_EQ(f.row(25, 2, 9), "1   Alt:d");
+}
+
+TEST(EditorSelectionTest, ASelectionMadeBackwardsOverLines) {
+  EditorFixture f;
+  f.openFile("A.TVX", "abcdefgh\r\nsecond", {3, 1, 0});
+  f.console.extended(scan::kUp, shift::kRightShift);
+  f.console.extended(scan::kLeft, shift::kRightShift);
+  f.play();
+  EXPECT_EQ(f.view().selectionStart, 2);
+  EXPECT_EQ(f.view().selectionEnd, 12);  // offset 9 starts "second"
+  EXPECT_EQ(f.view().selectionStartLine, 0);
+  EXPECT_EQ(f.view().selectionStartColumn, 2);
+}
+
+TEST(EditorKeysTest, WhatTheApplicationDoesComesBackAsARequest) {
+  struct Case {
+    const char* what;
+    std::uint8_t code;
+    std::uint8_t flags;
+    EditorRequest request;
+  } cases[] = {
+      {"Alt+S", scan::kAltS, shift::kAlt, EditorRequest::kFileMenu},
+      {"F10", scan::kF10, 0, EditorRequest::kFileMenu},
+      {"Alt+A", scan::kAltA, shift::kAlt, EditorRequest::kToolsMenu},
+      {"Alt+N", scan::kAltN, shift::kAlt, EditorRequest::kHelpMenu},
+      {"F1", scan::kF1, 0, EditorRequest::kHelp},
+      {"F2", scan::kF2, 0, EditorRequest::kSaveAs},
+      {"Alt+F4", scan::kAltF4, shift::kAlt, EditorRequest::kQuit},
+  };
+  for (const Case& c : cases) {
+    EditorFixture f;
+    f.openFile("A.TVX", "GOTO LOOP", {6, 0, 0});
+    f.console.extended(c.code, c.flags);
+    EXPECT_EQ(f.play(), c.request) << c.what;
+    // Back from the application the loop goes on where it was.
+    EXPECT_FALSE(f.play()) << c.what;
+    EXPECT_EQ(f.view().cursorColumn, 6) << c.what;
+    EXPECT_EQ(f.row(2, 1, 9), "GOTO LOOP") << c.what;
+  }
+  EditorFixture f;
+  f.openFile("A.TVX", "GOTO LOOP", {6, 0, 0});
+  f.console.extended(scan::kF1);
+  f.play();
+  EXPECT_EQ(f.editor->wordAtCursor(), "LOOP");
+}
+
+TEST(EditorKeysTest, AltPressedAndReleasedAloneOpensTheFileMenu) {
+  EditorFixture f;
+  f.openFile("A.TVX", "x");
+  f.console.modifiers(shift::kAlt);
+  f.console.modifiers(0);
+  EXPECT_EQ(f.play(), EditorRequest::kFileMenu);
+
+  // Alt with a key is that key, not the menu.
+  f.console.modifiers(shift::kAlt);
+  f.console.extended(scan::kAltA, shift::kAlt);
+  f.console.modifiers(0);
+  EXPECT_EQ(f.play(), EditorRequest::kToolsMenu);
+  EXPECT_FALSE(f.play());
+}
+
+TEST(EditorKeysTest, AltWithLeftShiftSwitchesTheLayoutOnce) {
+  EditorFixture f;
+  f.openFile("A.TVX", "x");
+  f.console.modifiers(shift::kAlt | shift::kLeftShift);
+  f.console.modifiers(0);
+  EXPECT_FALSE(f.play());
+  EXPECT_TRUE(f.config.czechInput);
+  EXPECT_EQ(f.row(1, 1, 14), " Soubor    nÁs"_cp852);
+  EXPECT_EQ(f.row(2, 1, 2), "x ");
+
+  f.console.extended(scan::kAltC, shift::kAlt);
+  EXPECT_FALSE(f.play());
+  EXPECT_FALSE(f.config.czechInput);
+  EXPECT_EQ(f.row(1, 1, 14), " Soubor    nAs");
+}
+
+TEST(EditorCompileTest, TheFirstErrorPutsTheCursorOnItsLineAndColumn) {
+  EditorFixture f;
+  f.openFile("A.TVX", "X=1\r\nX=2\r\nX=1 : GOTO NOWHERE\r\nX=3");
+  f.console.extended(scan::kF9);
+  EXPECT_FALSE(f.play());
+  EXPECT_EQ(f.view().cursorLine, 2);
+  EXPECT_EQ(f.view().cursorColumn, f.editor->lastCompile().errorColumn);
+  EXPECT_EQ(f.console.screen().cell(2, 25).bg, kRed);
+  EXPECT_EQ(f.row(25, 2, 6), std::string(f.editor->lastCompile().CompileError.view().substr(0, 6)));
+  EXPECT_TRUE(f.buffer().needsCompile);
+  // The message stands until the next key.
+  f.console.extended(scan::kLeft);
+  f.play();
+  EXPECT_EQ(f.row(25, 2, 3), "3  ");
+}
+
+TEST(EditorCompileTest, SuccessShowsTheBlocksAndAnUnchangedTextIsNotCompiledAgain) {
+  EditorFixture f;
+  f.openFile("A.TVX", "X=1\r\n");
+  f.console.extended(scan::kF9);
+  EXPECT_EQ(f.play(), EditorRequest::kDownload);
+  // Without the Czech mode the accents are folded.
+  EXPECT_EQ(f.row(14, 29, 17), "     ZKOMPILOVANO");
+  EXPECT_EQ(f.row(15, 29, 22), " ADRESA  BYTU  ODESLAT");
+  EXPECT_EQ(f.row(16, 29, 20).substr(0, 9), "  0      ");
+  EXPECT_EQ(f.row(16, 29, 20).substr(17), "Ano");
+  EXPECT_FALSE(f.buffer().needsCompile);
+  const auto codeWrites = [&f] {
+    int count = 0;
+    for (const auto& write : f.files.writes) count += write.name == "tvx_1.tmp";
+    return count;
+  };
+  EXPECT_EQ(codeWrites(), 1);
+  EXPECT_EQ(f.files.files["A.TVX"], "X=1\r\n");  // saved before compiling
+
+  EXPECT_FALSE(f.play());  // the application's download ends; the text is back
+  EXPECT_EQ(f.row(14, 29, 17), std::string(17, ' '));
+  f.console.extended(scan::kF9);
+  EXPECT_EQ(f.play(), EditorRequest::kDownload);
+  EXPECT_EQ(codeWrites(), 1);
+  EXPECT_EQ(f.row(14, 29, 17), "     ZKOMPILOVANO");
+}
+
+TEST(EditorCompileTest, EscBetweenLinesStopsSilently) {
+  EditorFixture f;
+  f.openFile("A.TVX", "X=1\r\nX=2\r\nX=3\r\n");
+  f.console.extended(scan::kF9);
+  f.console.key(27);
+  EXPECT_FALSE(f.play());
+  EXPECT_TRUE(f.buffer().needsCompile);
+  EXPECT_EQ(f.row(25, 2, 9), "1   Alt:d");
+  EXPECT_EQ(f.row(11, 29, 23).find("KOMPILACE"), std::string::npos);
+}
+
+}  // namespace
