@@ -2,7 +2,7 @@
 # Runs every fuzz target of a fuzz build for a few seconds each, starting from
 # its seed corpus in tests/fuzz/<name>_corpus when there is one.
 set -euo pipefail
-build=$1
+build=$(cd "$1" && pwd)
 seconds=${2:-20}
 root=$(cd "$(dirname "$0")/.." && pwd)
 status=0
