@@ -53,6 +53,14 @@ TEST(CompileDriverTest, JumpsPastTheLastLineLandBehindTheCode) {
   }
 }
 
+TEST(CompileDriverTest, AnUnresolvedNameIsReportedAtItsStatement) {
+  ProgramFixture fixture;
+  fixture.compile("X=1\nY=2:GOTO NOWHERE\nZ=3");
+  EXPECT_EQ(fixture.message(), "NOWHERE  neznámé jméno");
+  EXPECT_EQ(fixture.outcome.cursorLine, 1);
+  EXPECT_EQ(fixture.outcome.cursorColumn, 16);
+}
+
 TEST(CompileDriverTest, ASourceWithoutCodeEndsQuietly) {
   ProgramFixture fixture;
   EXPECT_EQ(fixture.compile("DATA \"\"").kind, CompileOutcome::Kind::NoCode);
