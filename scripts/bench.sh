@@ -11,3 +11,4 @@ for script in "$root"/bench/*.sh; do
   [ -e "$script" ] && bash "$script" "$build"
 done
 python3 "$root/bench/terminal_cost.py" "$build/tovak" "editor without a file"
+python3 "$root/bench/compile_speed.py" "$build/tovak"
