@@ -114,6 +114,8 @@ void compileThenGoto(CompileContext& ctx, std::uint8_t jump, std::size_t gotoCol
   }
   ShortStr rest = line.substr(statement.endColumn - 1, lineEnd - statement.endColumn);
   while (!rest.empty() && rest[0] == ' ') rest.erase(0, 1);
+  // The separator that preprocessing put at the end is not part of the text.
+  while (!rest.empty() && (rest.back() == '\\' || rest.back() == ' ')) rest.resize(rest.size() - 1);
   statement.listingText += " ";
   statement.listingText += rest.view();
   EmitCode(ctx, jump);

@@ -126,6 +126,8 @@ TEST(CompileDriverTest, TheListingShowsEachStatementAndItsCode) {
   EXPECT_EQ(*(at + 1), " 115\t 48 5 232");
   EXPECT_EQ(*(at + 2), "\tGOTO START");
   EXPECT_EQ(*(at + 3), " 118\t 1 115 0");
+  fixture.compile("X=1\nIF X=1 THEN GOTO 300 ' done");
+  EXPECT_EQ(fixture.listing().at(fixture.listing().size() - 2), "\tIF X=1 THEN GOTO 300");
 }
 
 TEST(CompileDriverTest, AWorkFileThatCannotBeWrittenStopsTheCompile) {
