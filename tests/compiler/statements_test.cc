@@ -177,7 +177,9 @@ INSTANTIATE_TEST_SUITE_P(
                     StatementCase{"SAVECODE\n!", "", "krokování nelze použít při SAVECODE,BEGIN..END"},
                     StatementCase{"DATA 1\n!", "", "krokování nelze použít při DATA v 1.řádku"},
                     StatementCase{"ORG 65535", "", "zápis mimo rozsah eeprom"},
-                    StatementCase{"OFFMOVE X", "", "\" X\" znak(y) bez významu"}));
+                    StatementCase{"OFFMOVE X", "", "\" X\" znak(y) bez významu"},
+                    StatementCase{"\"A", "", "chybná náhrada znaku (\"znak\"=kód)"},
+                    StatementCase{"\"", "", "chybná náhrada znaku (\"znak\"=kód)"}));
 
 TEST(DirectiveTest, SaveCodeWritesItsDump) {
   ProgramFixture fixture;
