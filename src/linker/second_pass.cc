@@ -127,6 +127,9 @@ class CodeCopier {
   bool advanceTo(std::uint16_t address) {
     for (;;) {
       if (holds(address)) return true;
+      // A placeholder that starts on the chunk's last byte keeps that byte
+      // in the buffer, so that both of its bytes are patched together.
+      if (bufferSize_ > 0 && address == bufferBase_ + bufferSize_ - 1 && carryLastByte()) continue;
       if (!nextChunk(address)) return false;
     }
   }
@@ -182,6 +185,26 @@ class CodeCopier {
     sum_ = 0;
     ++block_;
     readInBlock_ = 0;
+  }
+
+  // Writes all but the buffer's last byte and reads the rest of the block's
+  // next chunk behind it; false when the block has no byte left.
+  bool carryLastByte() {
+    const Block& current = ctx_.code.blocks.entries[static_cast<std::size_t>(block_)];
+    const std::size_t length = current.end - current.start;
+    if (readInBlock_ >= length || inputPos_ >= input_.size()) return false;
+    const std::uint8_t last = buffer_[bufferSize_ - 1];
+    --bufferSize_;
+    writeBuffer();
+    const std::size_t more = std::min({std::size_t{60}, length - readInBlock_, input_.size() - inputPos_});
+    outputBase_ = output_.size();
+    buffer_[0] = last;
+    for (std::size_t k = 0; k < more; ++k) buffer_[k + 1] = static_cast<std::uint8_t>(input_[inputPos_ + k]);
+    inputPos_ += more;
+    readInBlock_ += more;
+    bufferBase_ = static_cast<std::uint16_t>(current.start + readInBlock_ - more - 1);
+    bufferSize_ = more + 1;
+    return true;
   }
 
   // Writes the buffer and reads the next chunk; false at the end of the code.

@@ -95,6 +95,39 @@ TEST_F(SecondPassTest, TwoReferencesOfOneStatementShareItsCodeLine) {
   EXPECT_TRUE(listing().starts_with("\tDATA A,B\r\n 0\t 232 3 20 0\r\n")) << listing();
 }
 
+TEST_F(SecondPassTest, PlaceholdersAcrossChunkEndsArePatched) {
+  // Placeholders on every position around the 60-byte chunk ends.
+  std::vector<std::string_view> items = {"9", "?A", "?A"};
+  for (int i = 0; i < 54; ++i) items.push_back("9");
+  for (int i = 0; i < 6; ++i) items.push_back("?A");
+  f.statement("DATA");
+  for (std::string_view item : items) {
+    if (item.starts_with('?')) {
+      EmitForwardRef(ctx, item.substr(1));
+    } else {
+      EmitCode(ctx, 9);
+    }
+  }
+  ASSERT_EQ(ctx.code.LocationCounter, 71);
+  for (int odd = 0; odd < 2; ++odd) {
+    EmitCode(ctx, 9);
+    for (int i = 0; i < 3; ++i) EmitForwardRef(ctx, "A");
+  }
+  writeStatementListing(ctx, "0,\t", "DATA");
+  ctx.code.RunAddress = 0x0201;
+  label("A");
+  link();
+  ASSERT_TRUE(ctx.ok()) << f.error();
+  Bytes code = linked();
+  ASSERT_EQ(code.size(), 85u);
+  int placeholders = 0;
+  for (std::size_t i = 0; i + 1 < code.size(); ++i) {
+    if (code[i] == 1 && code[i + 1] == 2) ++placeholders;
+    EXPECT_FALSE(code[i] == 0 && code[i + 1] == 0) << "unpatched at " << i;
+  }
+  EXPECT_EQ(placeholders, 2 + 6 + 6);
+}
+
 TEST_F(SecondPassTest, PlaceholderInAContinuationLineIsPatched) {
   std::vector<std::string_view> items(30, "100");
   items.push_back("?FAR");
