@@ -16,7 +16,7 @@
 //  - Every failure goes through reportError(). The first error wins; a later
 //    call leaves the text alone. Every caller tests the context after each
 //    step that can fail and unwinds at once:
-//        compileExpression(ctx, text, pos);
+//        CompileExpression(ctx, text, pos);
 //        if (!ctx.ok()) return;
 //  - `CompileError` " " (one blank) is a stop by the user (Esc); it is never
 //    shown. stopByUser() sets it.
@@ -30,16 +30,13 @@
 //    empties them.
 //  - Each state struct offers resetForRun(bool prePass) doing its share of
 //    the reset at the start of every run of pass 1.
-//  - The statement dispatch (statement_compiler.h) hands the statements of
-//    the names stage to these procedures, each taking the statement text S
-//    (upper case outside quotes) and reporting through reportError:
-//        void compileCharSubstitution(CompileContext&, const ShortStr& S);
-//        void compileDefinition(CompileContext&, const ShortStr& S);  // @ and SYMBOL, inline data too
-//        void compileLabelLine(CompileContext&, const ShortStr& S);
-//    The statement being compiled is ctx.statement (text, columns, number in
-//    its line); its listing label goes to ctx.statement.pendingListingLabel.
-//    Reference records name their listing line by ctx.work.nextListingLine
-//    and their address text by the digits of ctx.statement.listingPrefix.
+//  - The statement dispatch (statement_compiler.h) hands the definitions
+//    (label lines, @ and SYMBOL, character substitutions; definitions.h) the
+//    statement text S, upper case outside quotes. The statement being
+//    compiled is ctx.statement (text, columns, number in its line); a label
+//    line's name goes to ctx.statement.pendingListingLabel. Reference records
+//    name their listing line by ctx.work.nextListingLine and their address
+//    text by ctx.statement.statementAddress.
 #pragma once
 
 #include <array>
