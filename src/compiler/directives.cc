@@ -45,6 +45,15 @@ void jumpOverData(CompileContext& ctx) {
   EmitForwardRef(ctx, (ShortStr(":") + wordToText(statement.LocalLabelCounter).view()).view());
 }
 
+// ORG and TEMPADR: a constant address for the code image; no listing line.
+void compileAddressDirective(CompileContext& ctx, std::size_t pos,
+                             void (*apply)(CompileContext&, std::uint16_t, std::uint16_t)) {
+  OperandKind kind = kMissing;
+  const std::uint16_t address = EvalConstOperand(ctx, ctx.statement.text, pos, kind);
+  apply(ctx, address, kind);
+  checkLeftover(ctx, pos);
+}
+
 }  // namespace
 
 void compileData(CompileContext& ctx) {
@@ -82,23 +91,9 @@ void compileFill(CompileContext& ctx) {
   finishStatement(ctx, S.size() + 1);
 }
 
-void compileOrg(CompileContext& ctx) {
-  const std::string_view S = ctx.statement.text.view();
-  std::size_t pos = 4;
-  OperandKind kind = kMissing;
-  const std::uint16_t address = EvalConstOperand(ctx, S, pos, kind);
-  StartBlock(ctx, address, kind);
-  checkLeftover(ctx, pos);
-}
+void compileOrg(CompileContext& ctx) { compileAddressDirective(ctx, 4, StartBlock); }
 
-void compileTempAdr(CompileContext& ctx) {
-  const std::string_view S = ctx.statement.text.view();
-  std::size_t pos = 8;
-  OperandKind kind = kMissing;
-  const std::uint16_t address = EvalConstOperand(ctx, S, pos, kind);
-  SetRunAddress(ctx, address, kind);
-  checkLeftover(ctx, pos);
-}
+void compileTempAdr(CompileContext& ctx) { compileAddressDirective(ctx, 8, SetRunAddress); }
 
 void compileOffMove(CompileContext& ctx) {
   ctx.code.clearSendFlag();

@@ -9,6 +9,7 @@
 #include "platform/cp852.h"
 #include "platform/files.h"
 #include "platform/text.h"
+#include "platform/text_file.h"
 
 namespace {
 
@@ -24,22 +25,6 @@ char at(std::string_view text, std::size_t pos) { return pos >= 1 && pos <= text
 std::size_t closingQuote(std::string_view text, std::size_t pos) {
   std::size_t close = text.find('"', pos);  // 0-based search from pos + 1
   return close == std::string_view::npos ? 0 : close + 1;
-}
-
-// Splits a whole file into lines, each cut at 255 characters. CR LF, a lone
-// CR and a lone LF all end a line, as the runtime's line reader takes them.
-std::vector<ShortStr> splitLines(std::string_view bytes) {
-  std::vector<ShortStr> lines;
-  std::size_t start = 0;
-  while (start < bytes.size()) {
-    std::size_t end = bytes.find_first_of("\r\n", start);
-    if (end == std::string_view::npos) end = bytes.size();
-    lines.emplace_back(bytes.substr(start, end - start));
-    start = end;
-    if (start < bytes.size() && bytes[start] == '\r') ++start;
-    if (start < bytes.size() && bytes[start] == '\n') ++start;
-  }
-  return lines;
 }
 
 // Records the statement ends of the line and removes its comment. Colons
@@ -349,7 +334,7 @@ void openInclude(CompileContext& ctx, const ShortStr& statement) {
   }
   IncludeSlot& include = state.includes[static_cast<std::size_t>(slot)];
   include.name = name;
-  include.lines = splitLines(*bytes);
+  include.lines = readTextLines(*bytes);
   include.next = 0;
   writeListingLine(ctx, state.line);
 }

@@ -12,7 +12,10 @@ struct StatementCase {
   const char* error = "";
 };
 
-void expectCompiles(const StatementCase& c) {
+class StatementTest : public testing::TestWithParam<StatementCase> {};
+
+TEST_P(StatementTest, Compiles) {
+  const StatementCase& c = GetParam();
   ProgramFixture fixture;
   fixture.compile(c.source);
   if (*c.error != '\0') {
@@ -24,12 +27,8 @@ void expectCompiles(const StatementCase& c) {
   EXPECT_EQ(fixture.userCode(), bytes(c.code)) << c.source;
 }
 
-class AssignmentTest : public testing::TestWithParam<StatementCase> {};
-
-TEST_P(AssignmentTest, Compiles) { expectCompiles(GetParam()); }
-
 INSTANTIATE_TEST_SUITE_P(
-    Statements, AssignmentTest,
+    Assignments, StatementTest,
     testing::Values(
         StatementCase{"X=5", "48 5 232"}, StatementCase{"#5=1", "48 1 229"}, StatementCase{"#B=1", "48 1"},
         StatementCase{"#A=3", "49 3"}, StatementCase{"#40=1", "", "chybný zápis levé strany rovnice"},
@@ -61,12 +60,8 @@ TEST(AssignmentTest, VariablesRunOut) {
   EXPECT_EQ(fixture.outcome.cursorLine, 16);
 }
 
-class TableStatementTest : public testing::TestWithParam<StatementCase> {};
-
-TEST_P(TableStatementTest, Compiles) { expectCompiles(GetParam()); }
-
 INSTANTIATE_TEST_SUITE_P(
-    Statements, TableStatementTest,
+    TableStatements, StatementTest,
     testing::Values(StatementCase{"GOTO 300", "1 44 1"}, StatementCase{"GOTOL\nL:", "1 118 0"},
                     StatementCase{"RETURN", "43"}, StatementCase{"RET", "43"}, StatementCase{"PAUSE 1", "13 8"},
                     StatementCase{"PAUSE 1,5", "", "chybí parametr \"stav portu\""},
@@ -75,12 +70,8 @@ INSTANTIATE_TEST_SUITE_P(
                     StatementCase{"GOTO 300 'jump", "1 44 1"},
                     StatementCase{"RETURN:X=1", "", "znak(y) bez významu(GOTO a RET ukončí řádek)"}));
 
-class IoStatementTest : public testing::TestWithParam<StatementCase> {};
-
-TEST_P(IoStatementTest, Compiles) { expectCompiles(GetParam()); }
-
 INSTANTIATE_TEST_SUITE_P(
-    Statements, IoStatementTest,
+    IoStatements, StatementTest,
     testing::Values(StatementCase{"X=0\nSENDV 1,2,X", "4 232 200 49 232 113 17"},
                     StatementCase{"SENDV 1,2,PORT", "33 49 32 113 17"},
                     StatementCase{"SENDV 1", "", "chybí parametr (SENDV Pin,Deska,Proměnná)"},
@@ -110,12 +101,8 @@ INSTANTIATE_TEST_SUITE_P(
                     StatementCase{"PRINT \"A\"X", "", "znak(y) bez významu"},
                     StatementCase{"TOVAK-M\nPRINT 1", "", "\"PRINT 1\"=nepřípustná insrukce"}));
 
-class ControlFlowTest : public testing::TestWithParam<StatementCase> {};
-
-TEST_P(ControlFlowTest, Compiles) { expectCompiles(GetParam()); }
-
 INSTANTIATE_TEST_SUITE_P(
-    Statements, ControlFlowTest,
+    ControlFlows, StatementTest,
     testing::Values(StatementCase{"IF 2>1 THEN X=1", "48 1 232"}, StatementCase{"IF 1>2 THEN X=1:Y=2\nZ=3", "48 3 232"},
                     StatementCase{"X=0\nIF X,3=1 THEN GOTO 300", "4 232 200 83 44 1"},
                     StatementCase{"IF #B,0=0 THEN GOTO 300", "64 44 1"},
@@ -154,12 +141,8 @@ TEST(ControlFlowTest, ComparisonsJumpWithTheirCodes) {
   }
 }
 
-class DirectiveTest : public testing::TestWithParam<StatementCase> {};
-
-TEST_P(DirectiveTest, Compiles) { expectCompiles(GetParam()); }
-
 INSTANTIATE_TEST_SUITE_P(
-    Statements, DirectiveTest,
+    Directives, StatementTest,
     testing::Values(StatementCase{"X=1\nDATA 1,2\nY=2", "48 1 232 1 123 0 1 2 48 2 233"},
                     StatementCase{"RETURN\nDATA 1,2", "43 1 2"},
                     StatementCase{"X=1\nTAB:DATA 5,6\nY=2", "48 1 232 1 123 0 5 6 48 2 233"},
