@@ -12,6 +12,11 @@ namespace {
 
 bool beginsWith(std::string_view text, std::string_view word) { return text.substr(0, word.size()) == word; }
 
+// The text from 1-based pos on; empty past its end.
+std::string_view from(std::string_view text, std::size_t pos) {
+  return pos >= 1 && pos <= text.size() ? text.substr(pos - 1) : std::string_view();
+}
+
 ShortStr occupied(std::string_view name) { return ShortStr("jméno "_cp852) + name + " obsazeno"; }
 
 // The statement that follows the current one in its line, from its first
@@ -32,7 +37,7 @@ void defineInlineData(CompileContext& ctx, std::string_view S, std::size_t start
   switch (kind) {
     case kByte: EmitCode(ctx, static_cast<std::uint8_t>(value)); break;
     case kWord: EmitWord(ctx, value); break;
-    case kUnknownName: EmitForwardRef(ctx, S.substr(start - 1)); break;
+    case kUnknownName: EmitForwardRef(ctx, from(S, start)); break;
     default: reportError(ctx, "chybná definice"_cp852); break;
   }
 }
@@ -160,9 +165,9 @@ void compileCharSubstitution(CompileContext& ctx, const ShortStr& statement) {
   CharSubstitutions& table = ctx.names.substitutions;
   if (table.count == CharSubstitutions::kCapacity) return reportError(ctx, "tab. znaků obsazena (max.20)"_cp852);
   std::size_t equals = 0;  // 1-based position of the "="
-  if (S.substr(2, 2) == "\"=") {
+  if (from(S, 3).starts_with("\"=")) {
     equals = 4;
-  } else if (S.substr(3, 2) == "\"=") {
+  } else if (from(S, 4).starts_with("\"=")) {
     equals = 5;
   }
   std::size_t pos = equals + 1;

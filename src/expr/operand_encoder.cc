@@ -107,7 +107,7 @@ bool encodeVariable(CompileContext& ctx, std::string_view source, std::size_t& p
   } else {
     number = LookupVariable(ctx, source, pos);
     if (pos == start) {
-      return fail(ctx, (ShortStr(source.substr(start - 1)) + "  neznámé jméno"_cp852).view());
+      return fail(ctx, (ShortStr(source.substr(std::min(start - 1, source.size()))) + "  neznámé jméno"_cp852).view());
     }
   }
   if (number < 8 || number > 23) return fail(ctx, "přenos 1 Bytu lze jen u proměnné 8 az 23"_cp852);

@@ -170,6 +170,7 @@ TEST_F(NamesTest, TextSymbolFailures) {
       {"@T=NOCOMMA", "chybná definice"_cp852},
       {"@=5", "chybná definice"_cp852},
       {"@\"", "chybná definice"_cp852},
+      {"SYMBOL", "chybná definice"_cp852},
   };
   for (const Case& c : cases) {
     ContextFixture fresh;
@@ -232,7 +233,7 @@ TEST_F(NamesTest, CharacterSubstitutionFailures) {
   f.statement("\"A\"=66");
   compileCharSubstitution(ctx, ctx.statement.text);
   EXPECT_EQ(f.error(), "tab. znaků obsazena (max.20)"_cp852);
-  for (std::string_view S : {"\"ABC\"=1", "\"A\"=300", "\"A\"=", "\"A\"X"}) {
+  for (std::string_view S : {"\"ABC\"=1", "\"A\"=300", "\"A\"=", "\"A\"X", "\"", "\"A"}) {
     ContextFixture fresh;
     fresh.statement(S);
     compileCharSubstitution(fresh.ctx, fresh.ctx.statement.text);
