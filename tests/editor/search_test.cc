@@ -193,28 +193,21 @@ TEST_F(SearchTest, TheOfferedOccurrenceIsShownHighlighted) {
   }
   EXPECT_EQ(console.screen().text(25, 2, 24), std::string("ENTER=změnit/f8=pokraČuj"_cp852));
 
-  // An occurrence above the top line comes to the second row, line 0 to the first.
-  view.topLine = 50;
-  placeCursor(50, 0);
-  view.topLine = 50;
-  queueFindAndReplace("line", "x");
-  console.key(27);
-  search.findAndReplace();
-  EXPECT_EQ(view.cursorLine, 51);
-  EXPECT_EQ(view.topLine, 50);
-  placeCursor(59, 0);
-  view.topLine = 59;
-  queueFindAndReplace("find", "x");
-  console.key(27);
-  search.findAndReplace();
-  EXPECT_EQ(view.topLine, 59);
-  placeCursor(60, 0);
-  view.topLine = 60;
-  queueFindAndReplace("line", "x");
-  console.key(27);
-  search.findAndReplace();
-  EXPECT_EQ(view.cursorLine, 0);
-  EXPECT_EQ(view.topLine, 0);
+  // The top line moves only as far as it must, and never above line 0.
+  struct Move {
+    std::uint16_t fromLine;
+    std::string find;
+    std::uint16_t foundLine, topLine;
+  } moves[] = {{50, "line", 51, 50}, {59, "find", 60, 59}, {60, "line", 0, 0}, {10, "find", 60, 39}};
+  for (const Move& m : moves) {
+    placeCursor(m.fromLine, 0);
+    view.topLine = m.fromLine;
+    queueFindAndReplace(m.find, "x");
+    console.key(27);
+    search.findAndReplace();
+    EXPECT_EQ(view.cursorLine, m.foundLine) << m.fromLine;
+    EXPECT_EQ(view.topLine, m.topLine) << m.fromLine;
+  }
 }
 
 TEST_F(SearchTest, AReplacementThatDoesNotFitKeepsTheOccurrence) {
