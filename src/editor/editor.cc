@@ -233,23 +233,24 @@ void Editor::turnFromContinuePoint() {
   if (view.columnSet) view.preferredColumn = view.cursorScreenColumn;
   view.columnSet = false;
 
-  // The cursor never stands right of screen column 79.
-  if (view.cursorScreenColumn > view.horizontalScroll) {
-    while (view.cursorScreenColumn - view.horizontalScroll >= 79) {
-      view.horizontalScroll = static_cast<std::uint16_t>(view.horizontalScroll + kScrollStep);
-      view.redrawAll = true;
-    }
-  } else {
+  // Scrolling back goes by the character count, which TABs make smaller
+  // than the screen column; the cursor must still end up left of screen
+  // column 80, so the step to the right comes after it.
+  if (view.cursorScreenColumn <= view.horizontalScroll) {
     while (view.cursorColumn < view.horizontalScroll) {
       view.horizontalScroll =
           view.horizontalScroll < kScrollStep ? 0 : static_cast<std::uint16_t>(view.horizontalScroll - kScrollStep);
       view.redrawAll = true;
     }
   }
+  while (view.cursorScreenColumn - view.horizontalScroll >= 79) {
+    view.horizontalScroll = static_cast<std::uint16_t>(view.horizontalScroll + kScrollStep);
+    view.redrawAll = true;
+  }
 
   // A selection lives while Shift+movement keys come and for one key after.
   if (view.selecting) {
-    const auto p = static_cast<std::uint16_t>(buffer.lineStart + view.cursorColumn);
+    const std::uint16_t p = cursorOffset();
     if (p > view.selectionAnchor) {
       view.selectionStart = view.selectionAnchor;
       view.selectionEnd = p;
@@ -281,6 +282,11 @@ void Editor::turnFromContinuePoint() {
   screen.setForeground(kBlack);
   view.lastCursorLine = view.cursorLine;
   view.columnSet = false;
+}
+
+std::uint16_t Editor::cursorOffset() const {
+  const TextBuffer& buffer = *buffer_;
+  return static_cast<std::uint16_t>(buffer.lineStart + std::min<std::size_t>(view_.cursorColumn, buffer.bufferLine.size()));
 }
 
 void Editor::commitCursorLine() {
@@ -319,7 +325,7 @@ Editor::KeyResult Editor::nextKey() {
     if ((flags & kEitherShift) && code == 0 && isSelectionKey(extended)) {
       if (!view_.selecting) {
         commitCursorLine();
-        view_.selectionAnchor = static_cast<std::uint16_t>(buffer_->lineStart + view_.cursorColumn);
+        view_.selectionAnchor = cursorOffset();
         view_.selectionStartLine = view_.cursorLine;
         view_.selectionStartColumn = view_.cursorColumn;
       }

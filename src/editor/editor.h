@@ -110,6 +110,10 @@ class Editor {
   // the change in the line and says so on the status line.
   void commitCursorLine();
   EditTarget target() { return {*buffer_, view_, ui_, files_}; }
+  // The buffer offset the cursor stands at. A change of the cursor line that
+  // the full text could not take yet is not part of the text: an offset
+  // behind it is kept to the committed line.
+  std::uint16_t cursorOffset() const;
   // The file name in row 1, columns 66 to 77.
   void drawFileName();
 

@@ -33,7 +33,9 @@ class EditorFixture {
   }
 
   // Runs the loop over the queued keys: the request it returned, or nothing
-  // when it was waiting for a key at the end of the script.
+  // when it was waiting for a key at the end of the script. A run that ends
+  // with the script leaves typing in the cursor line uncommitted, and the
+  // next run starts at the redraw point, which drops it: type in one run.
   std::optional<EditorRequest> play() {
     if (!editor) editor = std::make_unique<Editor>(console, ui, files, clock, config, recent, table);
     try {

@@ -155,6 +155,33 @@ TEST(EditorScrollTest, TheCursorStaysLeftOfScreenColumn80) {
   EXPECT_EQ(f.screenColumn(), 6);
 }
 
+TEST(EditorScrollTest, TypingIntoColumn80ScrollsTenColumns) {
+  for (std::string_view typed : {"bbb", "bbbc"}) {
+    EditorFixture f;
+    f.openFile("A.TVX", std::string(75, 'a'), {75, 0, 0});
+    f.console.text(typed);
+    f.play();
+    const bool scrolled = typed.size() == 4;
+    EXPECT_EQ(f.view().horizontalScroll, scrolled ? 10 : 0) << typed;
+    EXPECT_EQ(f.screenColumn(), scrolled ? 70 : 79) << typed;
+    EXPECT_EQ(f.row(2, scrolled ? 66 : 76, 4), scrolled ? "bbbc" : "bbb ") << typed;
+  }
+}
+
+TEST(EditorScrollTest, ALineOfTabsNeverLeavesTheCursorOffTheScreen) {
+  // 30 TABs reach screen column 359; the line below ends in column 240 but
+  // has only 21 characters, fewer than the scroll.
+  EditorFixture f;
+  f.openFile("A.TVX", std::string(30, '\t') + "\r\n" + std::string(20, '\t') + "x", {30, 0, 0});
+  f.play();
+  EXPECT_EQ(f.view().horizontalScroll, 290);
+  f.console.extended(scan::kDown);
+  f.play();
+  EXPECT_EQ(f.view().cursorColumn, 21);
+  EXPECT_EQ(f.view().horizontalScroll, 170);
+  EXPECT_EQ(f.screenColumn(), 71);
+}
+
 TEST(EditorSelectionTest, LivesForOneKeyAfterTheLastShiftMove) {
   EditorFixture f;
   f.openFile("A.TVX", "abcdefgh\r\nsecond", {2, 0, 0});
