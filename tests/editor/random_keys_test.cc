@@ -143,7 +143,9 @@ void playRandomKeys(std::string_view startText, unsigned seed, int keys) {
       break;
     }
   }
-  if (!::testing::Test::HasFatalFailure()) EXPECT_TRUE(fake.scriptEmpty());
+  if (!::testing::Test::HasFatalFailure()) {
+    EXPECT_TRUE(fake.scriptEmpty());
+  }
 }
 
 TEST(RandomKeysTest, ASmallTextStaysConsistent) {
