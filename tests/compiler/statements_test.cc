@@ -121,6 +121,44 @@ INSTANTIATE_TEST_SUITE_P(
                     StatementCase{"BEGIN\nBEGIN", "", "chybí \"END\""}, StatementCase{"BEGIN\nX=1", "", "chybí END"},
                     StatementCase{"X=1:END", "", "instrukce vyžaduje samostatný řádek"}));
 
+// One display instruction for a run of display data, counted in its one
+// length byte: "text" of `count` characters `ch`.
+std::vector<int> displayInstruction(int count, char ch) {
+  std::vector<int> bytes = {5, count};
+  bytes.insert(bytes.end(), static_cast<std::size_t>(count), ch);
+  return bytes;
+}
+
+TEST(IoStatementTest, DisplayDataMergesWhileItsLengthByteCanCountIt) {
+  const struct {
+    int first;
+    int second;
+    bool merged;
+  } cases[] = {
+      {100, 10, true},   // up to 100 pending bytes the next statement joins them
+      {101, 10, false},  // past 100 it starts an instruction of its own
+      {90, 200, false},  // so does one that would carry the count past 255
+      {10, 240, true},
+  };
+  for (const auto& c : cases) {
+    ProgramFixture fixture;
+    fixture.compile("DISPL \"" + std::string(static_cast<std::size_t>(c.first), 'A') + "\"\nDISPL \"" +
+                    std::string(static_cast<std::size_t>(c.second), 'B') + "\"");
+    ASSERT_EQ(fixture.outcome.kind, CompileOutcome::Kind::Success) << c.first << ": " << fixture.message();
+    std::vector<int> expected;
+    if (c.merged) {
+      expected = {5, c.first + c.second};
+      expected.insert(expected.end(), static_cast<std::size_t>(c.first), 'A');
+      expected.insert(expected.end(), static_cast<std::size_t>(c.second), 'B');
+    } else {
+      expected = displayInstruction(c.first, 'A');
+      const std::vector<int> second = displayInstruction(c.second, 'B');
+      expected.insert(expected.end(), second.begin(), second.end());
+    }
+    EXPECT_EQ(fixture.userCode(), expected) << c.first << "+" << c.second;
+  }
+}
+
 TEST(ControlFlowTest, ComparisonsJumpWithTheirCodes) {
   const struct {
     const char* op;
