@@ -135,8 +135,8 @@ TEST(IoStatementTest, DisplayDataMergesWhileItsLengthByteCanCountIt) {
     int second;
     bool merged;
   } cases[] = {
-      {100, 10, true},   // up to 100 pending bytes the next statement joins them
-      {101, 10, false},  // past 100 it starts an instruction of its own
+      {99, 10, true},    // below 100 pending bytes the next statement joins them
+      {100, 10, false},  // from 100 on it starts an instruction of its own
       {90, 200, false},  // so does one that would carry the count past 255
       {10, 240, true},
   };
