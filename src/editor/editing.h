@@ -3,10 +3,10 @@
 // of the selected block through the clipboard file tovak.tmp.
 //
 // Changes inside the cursor line are made in `editLine` and written back by
-// the buffer's commitLine; joins, block deletion and paste change the buffer
-// directly, after the cursor line has been committed. Every operation works on
-// the EditTarget the Editor passes in and keeps nothing between calls; it
-// returns where the main loop goes on (see Resume in editor_view.h). Messages
+// the buffer's commitLine; joins and paste commit the cursor line first and
+// then change the buffer directly, as block deletion does. Every operation
+// works on the EditTarget the Editor passes in and keeps nothing between
+// calls; it returns where the main loop goes on (Resume, editor_view.h). Messages
 // (the buffer is full, the clipboard cannot be written) go to the status line
 // through showErrorLine, which leaves them standing until the next key.
 //
@@ -16,8 +16,10 @@
 // line) carries one NUL byte before its CR LF. Bytes are written as they
 // stand. A piece too long for one line of 255 characters (or one that itself
 // ends in NUL) is written as several NUL-marked lines, so that pasting gives
-// back exactly the copied bytes. The file is replaced by every copy, kept by
-// paste and removed at exit by the application.
+// back exactly the copied bytes (all but a Ctrl+Z, which ends a text file
+// when it is read, as it ends a source file being loaded). The file is
+// replaced by every copy, kept by paste and removed at exit by the
+// application.
 #pragma once
 
 #include <cstdint>
@@ -36,7 +38,7 @@ struct EditTarget {
   Files& files;
 };
 
-// The longest line typing may still grow.
+// Typing grows only a line shorter than this.
 inline constexpr std::size_t kTypingLimit = 250;
 
 // Writes a pending change of the cursor line back into the text. False (with
