@@ -164,7 +164,7 @@ TEST_F(EditingTest, CopyWritesThePiecesWithTheNulMark) {
       {"AB\rC", 0, 3, "AB\r\n"},
       {"hello\rworld", 2, 8, std::string("llo\r\nwo\0\r\n", 10)},
       {"a\r\rb", 1, 3, "\r\n\r\n"},
-      {"a\x07\t\x1A" "b", 1, 4, std::string("\x07\t\x1A\0\r\n", 6)},  // bytes as they stand
+      {"a\x07\t\032b", 1, 4, std::string("\x07\t\032\0\r\n", 6)},  // bytes as they stand
       // A piece longer than a clipboard line is split into NUL-marked parts.
       {big + "\r", 0, 301, big.substr(0, 254) + std::string(1, '\0') + "\r\n" + big.substr(254) + "\r\n"},
   };
@@ -182,12 +182,9 @@ TEST_F(EditingTest, CopyThenPasteGivesBackExactlyTheSelectedBytes) {
   const std::string line255(255, 'm');
   const std::string nul(1, '\0');
   const std::string texts[] = {
-      "hello\rworld",
-      "10 GOTO 20\r20 PRINT \"A\"\r",
-      line255 + "\r" + line255,
-      std::string(600, 'q') + "\rend",
-      "a" + nul + "\rb" + nul,
-      line255.substr(1) + nul + "\r",
+      "hello\rworld",           "10 GOTO 20\r20 PRINT \"A\"\r",
+      line255 + "\r" + line255, std::string(600, 'q') + "\rend",
+      "a" + nul + "\rb" + nul,  line255.substr(1) + nul + "\r",
   };
   for (const std::string& original : texts) {
     // Every selection that starts at a line start or in the middle of line 0.

@@ -63,13 +63,13 @@ TEST_F(FileCommandsTest, TheAnswerDecidesWhetherTheTextIsSaved) {
     std::uint8_t result;
     bool saved;
   } cases[] = {
-      {'a', 'A', true}, {'A', 'A', true}, {'y', 'Y', true}, {13, 13, true},
+      {'a', 'A', true},  {'A', 'A', true},  {'y', 'Y', true}, {13, 13, true},
       {'n', 'N', false}, {'N', 'N', false}, {27, 27, false},
   };
   for (const Case& c : cases) {
     files.writes.clear();
     buffer->modified = true;
-    console.key('x');     // ignored
+    console.key('x');      // ignored
     console.extended(59);  // ignored, both codes
     console.key(c.key);
     EXPECT_EQ(confirmDiscard(target, recent, nullptr), c.result) << int(c.key);

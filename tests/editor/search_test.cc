@@ -33,7 +33,7 @@ TEST_F(SearchTest, FindsForwardIgnoringCaseAndAccentsAndWrapsAround) {
   struct Case {
     std::string text;
     std::string find;
-    std::uint16_t line, column;          // the cursor
+    std::uint16_t line, column;  // the cursor
     std::uint16_t foundLine, foundColumn;
   } cases[] = {
       {"goto a\rGoto b\rgOtO c", "goto", 0, 0, 1, 0},  // not the occurrence under the cursor
@@ -81,9 +81,9 @@ TEST_F(SearchTest, WordAtTheCursorIsProposed) {
     std::uint16_t column;
     std::string proposal;
   } cases[] = {
-      {"GOTO LOOP\rx", 6, "LOOP"},   // inside the word
-      {"GOTO LOOP\rx", 9, "LOOP"},   // just behind it at the end of the line
-      {"GOTO  LOOP", 5, "LOOP"},     // on the blank before the word
+      {"GOTO LOOP\rx", 6, "LOOP"},  // inside the word
+      {"GOTO LOOP\rx", 9, "LOOP"},  // just behind it at the end of the line
+      {"GOTO  LOOP", 5, "LOOP"},    // on the blank before the word
       {"GOTO LOOP", 0, "GOTO"},
       {"x=@LABEL", 3, "LABEL"},      // the at sign of a label is left out
       {"end.  \r next", 5, "next"},  // breaks are passed over, line ends too
