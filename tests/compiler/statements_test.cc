@@ -74,6 +74,8 @@ INSTANTIATE_TEST_SUITE_P(
     IoStatements, StatementTest,
     testing::Values(StatementCase{"X=0\nSENDV 1,2,X", "4 232 200 49 232 113 17"},
                     StatementCase{"SENDV 1,2,PORT", "33 49 32 113 17"},
+                    StatementCase{"X=0\nSENDV 1,2,X=5", "4 232 48 5 49 232 113 17"},
+                    StatementCase{"SENDB 1,2,3,4", "48 4 49 3 114 17"}, StatementCase{"RECB 1,2,5", "48 5 52 119 17"},
                     StatementCase{"SENDV 1", "", "chybí parametr (SENDV Pin,Deska,Proměnná)"},
                     StatementCase{"SENDV 1,2,", "", "chybí cílová proměnná"},
                     StatementCase{"SENDV 1,2,5", "", "není jméno proměné"},
