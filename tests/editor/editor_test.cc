@@ -10,6 +10,8 @@
 
 namespace {
 
+using namespace std::literals;
+
 namespace scan {
 constexpr std::uint8_t kAltA = 30, kAltS = 31, kAltC = 46, kAltN = 49, kF1 = 59, kF2 = 60, kF9 = 67, kF10 = 68;
 constexpr std::uint8_t kHome = 71, kUp = 72, kPgUp = 73, kLeft = 75, kRight = 77, kEnd = 79, kDown = 80, kPgDn = 81;
@@ -33,6 +35,23 @@ TEST(EditorLoadTest, ShowsTheFileItsNameTheHintsAndTheCursor) {
   EXPECT_EQ(f.row(25, 2, 19), "2   Alt:do nabidky ");
   EXPECT_EQ(f.screenColumn(), 4);
   EXPECT_EQ(f.screenRow(), 3);
+  EXPECT_FALSE(f.buffer().modified);
+}
+
+TEST(EditorLoadTest, ATextLongerThanTheBufferIsShownInPartAfterAMessage) {
+  std::string text;
+  while (text.size() < 42000) text += std::string(38, 'a') + "\r\n";
+  EditorFixture waiting;
+  waiting.openFile("BIG.TXT", text);
+  EXPECT_FALSE(waiting.play());
+  EXPECT_EQ(waiting.row(11, 28, 25), "SOUBOR NENI ZOBRAZEN CELY");
+
+  EditorFixture f;
+  f.openFile("BIG.TXT", text);
+  f.console.key('x');  // the key that closes the message is not typed
+  EXPECT_FALSE(f.play());
+  EXPECT_EQ(f.buffer().textLength, TextBuffer::kCapacity);
+  EXPECT_EQ(f.row(2, 1, 39), std::string(38, 'a') + " ");
   EXPECT_FALSE(f.buffer().modified);
 }
 
@@ -204,6 +223,43 @@ TEST(EditorSelectionTest, LivesForOneKeyAfterTheLastShiftMove) {
   EXPECT_EQ(f.row(25, 2, 9), "1   Alt:d");
 }
 
+TEST(EditorSelectionTest, TheKeyAfterTheSelectionActsOnIt) {
+  struct Case {
+    const char* what;
+    std::uint8_t code;
+    bool extended;
+    std::uint8_t flags;
+    std::string_view text;
+    std::string_view clipboard;  // empty: no clipboard file
+  } cases[] = {
+      {"Ctrl+C", 3, false, shift::kCtrl, "abcdefgh", "cde\0\r\n"sv},
+      {"Ctrl+X", 24, false, shift::kCtrl, "abfgh", "cde\0\r\n"sv},
+      {"Delete", 83, true, 0, "abfgh", ""},
+  };
+  for (const Case& c : cases) {
+    EditorFixture f;
+    f.openFile("A.TVX", "abcdefgh", {2, 0, 0});
+    for (int i = 0; i < 3; ++i) f.console.extended(scan::kRight, shift::kLeftShift);
+    if (c.extended) {
+      f.console.extended(c.code, c.flags);
+    } else {
+      f.console.key(c.code, c.flags);
+    }
+    f.play();
+    EXPECT_EQ(f.buffer().text(), c.text) << c.what;
+    const auto clipboard = f.files.files.find("tovak.tmp");
+    EXPECT_EQ(clipboard == f.files.files.end() ? "" : clipboard->second, c.clipboard) << c.what;
+    // A copy keeps the selection shown until a key without Shift follows.
+    const bool kept = c.code == 3;
+    EXPECT_EQ(f.view().selectionEnd, kept ? 5 : 0) << c.what;
+    EXPECT_EQ(f.console.screen().cell(4, 2).bg, kept ? kBrown : kLightGrey) << c.what;
+    f.console.extended(scan::kRight);
+    f.play();
+    EXPECT_EQ(f.view().selectionEnd, 0) << c.what;
+    EXPECT_EQ(f.console.screen().cell(4, 2).bg, kLightGrey) << c.what;
+  }
+}
+
 TEST(EditorSelectionTest, ASelectionMadeBackwardsOverLines) {
   EditorFixture f;
   f.openFile("A.TVX", "abcdefgh\r\nsecond", {3, 1, 0});
@@ -320,6 +376,24 @@ TEST(EditorCompileTest, SuccessShowsTheBlocksAndAnUnchangedTextIsNotCompiledAgai
   EXPECT_EQ(f.play(), EditorRequest::kDownload);
   EXPECT_EQ(codeWrites(), 1);
   EXPECT_EQ(f.row(14, 29, 17), "     ZKOMPILOVANO");
+}
+
+TEST(EditorCompileTest, WithNothingToSendTheResultStaysUntilAKeyWhichIsThrownAway) {
+  EditorFixture waiting;
+  waiting.openFile("A.TVX", "X=1\r\nOFFMOVE");
+  waiting.console.extended(scan::kF9);
+  EXPECT_FALSE(waiting.play());
+  EXPECT_EQ(waiting.row(16, 29, 20).substr(17), " NE");
+
+  EditorFixture f;
+  f.openFile("A.TVX", "X=1\r\nOFFMOVE");
+  f.console.extended(scan::kF9);
+  f.console.modifiers(0);  // the compile would swallow a key typed ahead
+  f.console.key('q');
+  EXPECT_FALSE(f.play());
+  EXPECT_EQ(f.buffer().text(), "X=1\rOFFMOVE");
+  EXPECT_EQ(f.row(14, 29, 17), std::string(17, ' '));
+  EXPECT_EQ(f.row(25, 2, 9), "1   Alt:d");
 }
 
 TEST(EditorCompileTest, EscBetweenLinesStopsSilently) {
