@@ -79,14 +79,14 @@ def main():
         cpu, out = cpu_seconds(pid) - cpu_before, bytes_written(pid) - out_before
         print(f"{label}: {cpu:.3f} s CPU and {out} bytes written in {seconds} s idle (goals: < 0.05 s, 0 bytes)")
         if args:
-            for name, keys in (("PgDn on a full screen", ["PageDown"]),
-                               ("typing one character mid-line", ["Down", "End", "Left", "Left", "Left"])):
-                cost = key_cost(pane, pid, keys[:1]) if len(keys) == 1 else None
-                if cost is None:
-                    for key in keys:
-                        key_cost(pane, pid, [key])
-                    cost = key_cost(pane, pid, ["x"])
-                print(f"{label}: {name}: {cost} bytes written")
+            print(f"{label}: PgDn on a full screen: {key_cost(pane, pid, ['PageDown'])} bytes written "
+                  f"(goal: under one screen of cells with their colour changes)")
+            # Into the middle of the assignment on line 6, away from keywords
+            # (a keyword that stops being one is recoloured, which costs more).
+            for key in ["C-Home"] + ["Down"] * 5 + ["Home"] + ["Right"] * 5:
+                key_cost(pane, pid, [key])
+            print(f"{label}: typing one character mid-line: {key_cost(pane, pid, ['x'])} bytes written "
+                  f"(goal: under 64)")
         pane.keys("M-F4")
 
 

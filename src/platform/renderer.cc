@@ -43,28 +43,32 @@ void Renderer::invalidate() {
 
 void Renderer::render(const Screen& screen, std::string& out) {
   const bool full = !valid_;
+  const std::size_t frameStart = out.size();
   bool drawing = false;
+  int jumps = 0;
   for (int row = 1; row <= Screen::kRows; ++row) {
     for (int column = 1; column <= Screen::kColumns; ++column) {
       const Cell& cell = screen.cell(column, row);
       Cell& shown = shown_[row - 1][column - 1];
       if (!full && cell == shown) continue;
-      if (!drawing) {
-        // A hidden cursor keeps it from flickering across the changed cells.
-        out += "\x1b[?25l";
-        if (full) {
-          out += "\x1b[0m\x1b[2J";
-          invalidate();
-        }
-        drawing = true;
+      if (!drawing && full) {
+        out += "\x1b[0m\x1b[2J";
+        invalidate();
       }
+      drawing = true;
+      if (row != row_ || column != column_) ++jumps;
       drawCell(column, row, cell, out);
       shown = cell;
     }
   }
   valid_ = true;
   moveTo(screen.cursorColumn(), screen.cursorRow(), out);
-  if (drawing) out += "\x1b[?25h";
+  if (full || jumps > 0) {
+    // A hidden cursor keeps it from flickering across the changed cells; a
+    // change that starts at the cursor (typing) has nothing to hide.
+    out.insert(frameStart, "\x1b[?25l");
+    out += "\x1b[?25h";
+  }
 }
 
 void Renderer::renderTooSmall(int columns, int rows, std::string& out) {

@@ -194,6 +194,11 @@ TEST(Renderer, ChangesSendOnlyWhatDiffers) {
   screen.gotoXY(25, 7);
   screen.write("c");
   EXPECT_EQ(frame(renderer, screen), "\x1b[?25l\x1b[7;20Hab\x1b[3Cc\x1b[?25h");
+
+  // Typing at the cursor: the change starts where the cursor stands, so
+  // there is no cursor to hide.
+  screen.write("de");
+  EXPECT_EQ(frame(renderer, screen), "de");
 }
 
 TEST(Renderer, ColourChangesAreSentOncePerRun) {
