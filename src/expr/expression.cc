@@ -21,8 +21,13 @@ bool startsWith(std::string_view text, std::size_t pos, std::string_view word) {
 
 bool isDigit(char ch) { return ch >= '0' && ch <= '9'; }
 
+// A comma, or the end of the statement (its text or a separator).
+bool endsExpression(std::string_view text, std::size_t pos) {
+  return pos > text.size() || text[pos - 1] == ',' || text[pos - 1] == ':' || text[pos - 1] == '\\';
+}
+
 // 1-based position of the expression's end: the first comma outside
-// parentheses and quotes, or the end of the text.
+// parentheses and quotes, a statement separator, or the end of the text.
 std::size_t expressionEnd(std::string_view text, std::size_t pos) {
   int depth = 0;
   bool quoted = false;
@@ -32,7 +37,7 @@ std::size_t expressionEnd(std::string_view text, std::size_t pos) {
     if (quoted) continue;
     if (ch == '(') ++depth;
     if (ch == ')') --depth;
-    if (ch == ',' && depth <= 0) break;
+    if ((ch == ',' && depth <= 0) || ch == ':' || ch == '\\') break;
   }
   return pos;
 }
@@ -214,10 +219,10 @@ bool Parser::parse(std::size_t& pos) {
   // Forms with two run-time arguments rewrite the text while it is parsed.
   const std::string& text = text_;
   while (pos <= text.size() && text[pos - 1] == ' ') ++pos;
-  if (pos > text.size() || text[pos - 1] == ',') return fail("schází definice"_cp852);
-  while (pos <= text.size() && text[pos - 1] != ',' && ctx_.ok()) {
+  if (endsExpression(text, pos)) return fail("schází definice"_cp852);
+  while (!endsExpression(text, pos) && ctx_.ok()) {
     while (at(text, pos) == ' ') ++pos;
-    if (pos > text.size() || text[pos - 1] == ',') break;
+    if (endsExpression(text, pos)) break;
     if (text[pos - 1] == ')') {
       if (!addEntry(')', ")")) return false;
       ++pos;

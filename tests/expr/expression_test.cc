@@ -169,6 +169,9 @@ TEST_F(ExpressionTest, EndsAtATopLevelComma) {
   EXPECT_EQ(r.error, "");
   EXPECT_EQ(r.end, 13u);
   // A rewritten expression still hands back the position in the caller's text.
+  r = compile("X+Y\\Z=1");
+  EXPECT_EQ(r.codes, " 200 137 21");
+  EXPECT_EQ(r.end, 4u);
   r = compile("AD(3,1,2)+X AND @3,5");
   EXPECT_EQ(r.error, "");
   EXPECT_EQ(r.end, 19u);
