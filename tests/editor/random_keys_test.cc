@@ -45,7 +45,7 @@ class CheckedConsole : public Console {
 // keys as their own input (F7, Ctrl+F) are left out.
 void queueRandomKey(FakeConsole& console, std::mt19937& random) {
   static constexpr std::uint8_t kMoves[] = {75, 77, 71, 79, 115, 116, 80, 72, 81, 73, 117, 119, 118, 132};
-  static constexpr std::uint8_t kOtherKeys[] = {83, 6, 61, 66, 0};
+  static constexpr std::uint8_t kOtherKeys[] = {83, 6, 61, 66};  // Delete, delete block, F3, F8
   const auto pick = [&random](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
   const int kind = pick(100);
   if (kind < 35) {
@@ -59,7 +59,7 @@ void queueRandomKey(FakeConsole& console, std::mt19937& random) {
     const std::uint8_t flags = pick(3) == 0 ? shift::kLeftShift : 0;
     console.extended(kMoves[pick(std::size(kMoves))], flags);
   } else if (kind < 80) {
-    console.extended(kOtherKeys[pick(4)]);
+    console.extended(kOtherKeys[pick(std::size(kOtherKeys))]);
   } else if (kind < 84) {
     console.key(3, shift::kCtrl);
   } else if (kind < 87) {
