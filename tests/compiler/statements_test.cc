@@ -108,6 +108,8 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(StatementCase{"IF 2>1 THEN X=1", "48 1 232"}, StatementCase{"IF 1>2 THEN X=1:Y=2\nZ=3", "48 3 232"},
                     StatementCase{"X=0\nIF X,3=1 THEN GOTO 300", "4 232 200 83 44 1"},
                     StatementCase{"IF #B,0=0 THEN GOTO 300", "64 44 1"},
+                    StatementCase{"IF APPEND(2),3=1 THEN GOTO 300", "34 130 83 44 1"},
+                    StatementCase{"IF SEC,1=0 THEN GOTO 300", "27 65 44 1"},
                     StatementCase{"X=0\nIF X,3=1 THEN X=1\nNOP", "4 232 200 67 124 0 48 1 232 0"},
                     StatementCase{"IF X THEN Y=1", "", "chybí porovnání"},
                     StatementCase{"IF 1=Q THEN Y=1", "", "1  neznámé jméno"},
