@@ -5,6 +5,7 @@
 #include "../expr/context_fixture.h"
 #include "compiler/names.h"
 #include "expr/constants.h"
+#include "expr/operand_encoder.h"
 #include "platform/cp852.h"
 
 namespace {
@@ -205,6 +206,21 @@ TEST_F(CodeImageTest, DeferredBytesComeOutBehindTheirCount) {
   EmitDeferred(ctx);
   EXPECT_FALSE(code.defer.open());
   EXPECT_EQ(f.bytes(), (Bytes{9, 5, 2, 65, 66}));
+}
+
+TEST_F(CodeImageTest, ReferenceInHeldBackBytesNamesTheirFinalAddress) {
+  f.statement("DISPL 1,LATER");
+  EmitCode(ctx, 9);
+  code.defer.count = 1;
+  EmitCode(ctx, 1);
+  EmitForwardRef(ctx, "LATER");
+  EXPECT_TRUE(ctx.work.references.bytes.empty());
+  ctx.work.nextListingLine = 6;
+  f.statement("X=1");
+  EmitDeferred(ctx);
+  // 9 at 0, then 5, 3, 1 and the placeholder at address 4.
+  EXPECT_EQ(f.bytes(), (Bytes{9, 5, 3, 1, 0, 0}));
+  EXPECT_TRUE(ctx.work.references.bytes.starts_with("LATER,4,6,"));
 }
 
 TEST_F(CodeImageTest, DeferralHoldsAtMost255Bytes) {

@@ -194,6 +194,16 @@ TEST_F(SecondPassTest, OrgAndSumblockPerBlock) {
   EXPECT_FALSE(f.files.exists("tvx_1.tmp"));
 }
 
+TEST_F(SecondPassTest, AnEmptyFirstBlockDoesNotHideTheOthers) {
+  StartBlock(ctx, 0, kByte);
+  StartBlock(ctx, 100, kByte);
+  statement("X=1", {"48", "1", "232"});
+  link();
+  ASSERT_TRUE(ctx.ok()) << f.error();
+  EXPECT_EQ(linked(), (Bytes{48, 1, 232}));
+  EXPECT_EQ(ctx.code.blocks.entries[2].sum, 281);
+}
+
 TEST_F(SecondPassTest, SecondSumblockInABlockIsRefused) {
   statement("DATA", {"?SUMBLOCK"});
   statement("DATA", {"?SUMBLOCK"});
