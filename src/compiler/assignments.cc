@@ -21,10 +21,6 @@ constexpr std::uint8_t kReadVariable = 192;
 constexpr std::uint8_t kWriteVariable = 224;
 constexpr std::uint16_t kHighestVariable = 31;
 
-char at(std::string_view text, std::size_t pos) { return pos >= 1 && pos <= text.size() ? text[pos - 1] : '\0'; }
-
-bool beginsWith(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
-
 // The opcode of the source form whose name is exactly `name`, or -1.
 int sourceOpcode(const InstructionTable& table, std::string_view name) {
   for (int index = 0; index < InstructionTable::kSourceEnd; ++index) {
@@ -54,8 +50,8 @@ void compileIndexedTarget(CompileContext& ctx, const ShortStr& entry, std::size_
     return;
   }
   std::size_t equals = close + 1;
-  while (at(S, equals) == ' ') ++equals;
-  if (at(S, equals) != '=') {
+  while (charAt(S, equals) == ' ') ++equals;
+  if (charAt(S, equals) != '=') {
     reportError(ctx, "znak(y) bez významu"_cp852);
     return;
   }
@@ -92,8 +88,8 @@ void compileIndexedTarget(CompileContext& ctx, const ShortStr& entry, std::size_
 // Everything after the target: "=", the right side, the store code.
 void compileSimpleTarget(CompileContext& ctx, std::size_t pos, std::uint8_t storeCode, bool registerA) {
   const std::string_view S = ctx.statement.text.view();
-  while (at(S, pos) == ' ') ++pos;
-  if (at(S, pos) != '=') {
+  while (charAt(S, pos) == ' ') ++pos;
+  if (charAt(S, pos) != '=') {
     reportError(ctx, "nepřípustný znak"_cp852);
     return;
   }
@@ -233,7 +229,7 @@ bool readBitForm(CompileContext& ctx, std::string_view text, bool allowAppend, B
   std::uint16_t bitOffset = 0;
   auto unknownName = [&] {
     std::string_view shown = text.substr(0, comma);
-    if (beginsWith(shown, "IF ")) shown.remove_prefix(3);
+    if (textBeginsWith(shown, "IF ")) shown.remove_prefix(3);
     reportError(ctx, (ShortStr(shown) + "  neznámé jméno"_cp852).view());
     return false;
   };
@@ -244,7 +240,7 @@ bool readBitForm(CompileContext& ctx, std::string_view text, bool allowAppend, B
   };
   if (target == "#B") {
     form.target = BitForm::Target::RegisterB;
-  } else if (beginsWith(target, "#")) {
+  } else if (textBeginsWith(target, "#")) {
     std::size_t pos = 2;
     int size = 0;
     const std::uint16_t n = ParseNumber(target, pos, size);
@@ -253,7 +249,7 @@ bool readBitForm(CompileContext& ctx, std::string_view text, bool allowAppend, B
       return false;
     }
     variableCodes(n);
-  } else if (beginsWith(target, "LO(") || beginsWith(target, "HI(")) {
+  } else if (textBeginsWith(target, "LO(") || textBeginsWith(target, "HI(")) {
     const std::size_t close = matchingParenthesis(target, 3);
     if (close == 0) {
       reportError(ctx, "chybí \")\""_cp852);
@@ -265,8 +261,8 @@ bool readBitForm(CompileContext& ctx, std::string_view text, bool allowAppend, B
     if (!ctx.names.variables.isNamed(n) || pos == 1) return unknownName();
     variableCodes(n);
     bitLimit = 7;
-    if (beginsWith(target, "HI(")) bitOffset = 8;
-  } else if (allowAppend && beginsWith(target, "APPEND(")) {
+    if (textBeginsWith(target, "HI(")) bitOffset = 8;
+  } else if (allowAppend && textBeginsWith(target, "APPEND(")) {
     form.target = BitForm::Target::Append;
   } else {
     std::size_t pos = 1;

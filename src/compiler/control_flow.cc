@@ -24,8 +24,6 @@ constexpr std::uint8_t kEqual = 4;
 constexpr std::uint8_t kGreaterOrEqual = 17;
 constexpr std::uint8_t kNotEqual = 20;
 
-char at(std::string_view text, std::size_t pos) { return pos >= 1 && pos <= text.size() ? text[pos - 1] : '\0'; }
-
 bool isDigits(std::string_view text) {
   return !text.empty() && text.size() <= 5 && text.find_first_not_of("0123456789") == std::string_view::npos;
 }
@@ -107,7 +105,7 @@ void compileThenGoto(CompileContext& ctx, std::uint8_t jump, std::size_t gotoCol
   const ShortStr& line = ctx.lines.line;
   std::size_t lineEnd = line.size() + 1;
   for (std::size_t pos = statement.endColumn; pos <= line.size(); ++pos) {
-    if (at(line, pos) == '\'' || at(line, pos) == '`') {
+    if (charAt(line, pos) == '\'' || charAt(line, pos) == '`') {
       lineEnd = pos;
       break;
     }
@@ -149,7 +147,7 @@ void compileThen(CompileContext& ctx, std::uint8_t jump) {
   StatementState& statement = ctx.statement;
   const ShortStr& line = ctx.lines.line;
   std::size_t pos = statement.endColumn;
-  while (at(line, pos) == ' ' || at(line, pos) == ':' || at(line, pos) == '\\') ++pos;
+  while (charAt(line, pos) == ' ' || charAt(line, pos) == ':' || charAt(line, pos) == '\\') ++pos;
   if (line.view().substr(pos - 1 < line.size() ? pos - 1 : line.size(), 4) == "GOTO") {
     compileThenGoto(ctx, jump, pos);
     return;
@@ -271,17 +269,17 @@ void compileBranch(CompileContext& ctx) {
   const std::string_view S = ctx.statement.text.view();
   std::size_t pos = 7;
   while (ctx.ok()) {
-    while (at(S, pos) == ' ' || at(S, pos) == ',') ++pos;
+    while (charAt(S, pos) == ' ' || charAt(S, pos) == ',') ++pos;
     std::uint8_t base = kConditionalJump;
-    if (at(S, pos) == '/') {
+    if (charAt(S, pos) == '/') {
       base = 80;
       ++pos;
     }
     unsigned mask = 0;
     bool low = false;
     bool high = false;
-    while (pos < S.size() && at(S, pos) != ' ' && at(S, pos) != ',') {
-      const char digit = at(S, pos);
+    while (pos < S.size() && charAt(S, pos) != ' ' && charAt(S, pos) != ',') {
+      const char digit = charAt(S, pos);
       if (digit < '0' || digit > '7') {
         reportError(ctx, "chybný bit (0;7)"_cp852);
         return;
@@ -298,7 +296,7 @@ void compileBranch(CompileContext& ctx) {
       EmitCode(ctx, 7);
       mask >>= 4;
     }
-    if (at(S, pos) != ',' && at(S, pos) != ' ') {
+    if (charAt(S, pos) != ',' && charAt(S, pos) != ' ') {
       reportError(ctx, "schází adresa"_cp852);
       return;
     }
@@ -323,7 +321,7 @@ void compileBranch(CompileContext& ctx) {
     if (!ctx.ok()) return;
     if (pos > S.size()) break;
     // An operand that stopped on a character it cannot take would never end.
-    if (at(S, pos) != ',' && at(S, pos) != ' ') break;
+    if (charAt(S, pos) != ',' && charAt(S, pos) != ' ') break;
   }
   finishStatement(ctx, pos);
 }

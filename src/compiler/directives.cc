@@ -18,10 +18,6 @@ namespace {
 constexpr std::uint8_t kGoto = 1;
 constexpr std::size_t kSaveCodeNameLength = 20;
 
-char at(std::string_view text, std::size_t pos) { return pos >= 1 && pos <= text.size() ? text[pos - 1] : '\0'; }
-
-bool beginsWith(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
-
 // Data in the middle of code gets a jump over it; consecutive DATA and FILL
 // statements share one jump, whose label the next code statement defines.
 void jumpOverData(CompileContext& ctx) {
@@ -29,8 +25,9 @@ void jumpOverData(CompileContext& ctx) {
   CodeImage& code = ctx.code;
   const std::string_view previous = statement.PreviousStatement.view();
   const Block& block = code.blocks.current();
-  if (previous == "RET" || previous == "RETURN" || beginsWith(previous, "DATA") || beginsWith(previous, "GOTO ") ||
-      beginsWith(previous, "FILL ") || code.LocationCounter == block.start || statement.PendingDataLabel) {
+  if (previous == "RET" || previous == "RETURN" || textBeginsWith(previous, "DATA") ||
+      textBeginsWith(previous, "GOTO ") || textBeginsWith(previous, "FILL ") || code.LocationCounter == block.start ||
+      statement.PendingDataLabel) {
     return;
   }
   NameTable& names = ctx.names.names;
@@ -72,7 +69,7 @@ void compileFill(CompileContext& ctx) {
   if (!ctx.ok()) return;
   const std::string_view S = ctx.statement.text.view();
   std::size_t pos = 5;
-  while (at(S, pos) == ' ' || at(S, pos) == ',') ++pos;
+  while (charAt(S, pos) == ' ' || charAt(S, pos) == ',') ++pos;
   int size = 0;
   const std::uint16_t count = ParseNumber(S, pos, size);
   if (size == 0 || count == 0) {

@@ -23,8 +23,6 @@ constexpr std::uint16_t kDisplayEnd = 127;
 // Display data statements merge until this many bytes are pending.
 constexpr int kDeferFlushCount = 100;
 
-char at(std::string_view text, std::size_t pos) { return pos >= 1 && pos <= text.size() ? text[pos - 1] : '\0'; }
-
 // The 1-based position of the n-th comma (from 1) of `text` outside single
 // quotes, or 0.
 std::size_t nthComma(std::string_view text, int n) {
@@ -43,7 +41,7 @@ bool generate(CompileContext& ctx) {
 
 // The pin of SERIN, SEROUT and SOUND: an optional PORT and a constant 0 to 7.
 int readPin(CompileContext& ctx, std::string_view text, std::size_t& pos) {
-  while (at(text, pos) == ' ') ++pos;
+  while (charAt(text, pos) == ' ') ++pos;
   if (textFrom(text, pos).substr(0, 4) == "PORT") pos += 4;
   OperandKind kind = kMissing;
   const std::uint16_t pin = EvalConstOperand(ctx, text, pos, kind);
@@ -62,7 +60,7 @@ bool readString(std::string_view text, std::size_t& pos, std::string& out) {
   std::size_t i = pos + 1;
   while (i <= text.size()) {
     if (text[i - 1] == '"') {
-      if (at(text, i + 1) == '"') {
+      if (charAt(text, i + 1) == '"') {
         out += '"';
         i += 2;
         continue;
@@ -117,8 +115,8 @@ std::size_t nextSemicolon(std::string_view text, std::size_t pos) {
 bool compileRequiredOperand(CompileContext& ctx, std::string_view text, std::size_t& pos, std::string_view missing) {
   // An operand left out would otherwise read as an empty expression.
   std::size_t first = pos;
-  while (at(text, first) == ' ') ++first;
-  const char ch = at(text, first);
+  while (charAt(text, first) == ' ') ++first;
+  const char ch = charAt(text, first);
   if (first > text.size() || ch == ',' || ch == ':' || ch == '\\') {
     reportError(ctx, missing);
     return false;
@@ -134,8 +132,8 @@ bool compileRequiredOperand(CompileContext& ctx, std::string_view text, std::siz
 }
 
 int readSingleVariable(CompileContext& ctx, std::string_view text, std::size_t& pos) {
-  while (at(text, pos) == ' ') ++pos;
-  if (at(text, pos) == '#') {
+  while (charAt(text, pos) == ' ') ++pos;
+  if (charAt(text, pos) == '#') {
     std::size_t numberPos = pos + 1;
     int size = 0;
     const std::uint16_t n = ParseNumber(text, numberPos, size);
@@ -158,7 +156,7 @@ int readSingleVariable(CompileContext& ctx, std::string_view text, std::size_t& 
     }
     return -1;
   }
-  if (at(text, pos) != ',') {
+  if (charAt(text, pos) != ',') {
     reportError(ctx, "chybí sólo proměnná"_cp852);
     return -1;
   }
@@ -401,9 +399,9 @@ void compileDisplayData(CompileContext& ctx) {
 
 void compileDisplayList(CompileContext& ctx, std::string_view text, std::size_t pos) {
   while (ctx.ok()) {
-    while (at(text, pos) == ' ' || at(text, pos) == ',') ++pos;
+    while (charAt(text, pos) == ' ' || charAt(text, pos) == ',') ++pos;
     if (pos > text.size()) return;
-    if (at(text, pos) == '"') {
+    if (charAt(text, pos) == '"') {
       std::string chars;
       if (!readString(text, pos, chars)) {
         reportError(ctx, "schází \""_cp852);
@@ -438,7 +436,7 @@ void compilePrint(CompileContext& ctx) {
   definePendingDataLabel(ctx);
   if (!ctx.ok()) return;
   std::size_t pos = 6;
-  while (at(statement.text, pos) == ' ') ++pos;
+  while (charAt(statement.text, pos) == ' ') ++pos;
   if (statement.text.find(';') == std::string::npos) {
     statement.text.insert(pos - 1, ";");
     ctx.lines.line.insert(statement.startColumn + pos - 2, ";");
@@ -465,17 +463,17 @@ void compilePrint(CompileContext& ctx) {
   }
   std::string pendingText;
   pos = semicolon + 1;
-  while (at(S, pos) == ' ' || at(S, pos) == ',') ++pos;
+  while (charAt(S, pos) == ' ' || charAt(S, pos) == ',') ++pos;
   while (pos <= S.size() && ctx.ok()) {
-    if (at(S, pos) == ',' || at(S, pos) == ';') ++pos;
+    if (charAt(S, pos) == ',' || charAt(S, pos) == ';') ++pos;
     if (pos > S.size()) break;
-    if (at(S, pos) == '"') {
+    if (charAt(S, pos) == '"') {
       std::string chars;
       if (!readString(S, pos, chars)) {
         reportError(ctx, "schází \""_cp852);
         return;
       }
-      if (pos <= S.size() && at(S, pos) != ';') {
+      if (pos <= S.size() && charAt(S, pos) != ';') {
         reportError(ctx, "znak(y) bez významu"_cp852);
         return;
       }

@@ -17,9 +17,6 @@ constexpr std::size_t kMaxSubstitutedLine = 200;
 
 bool isBlankOrTab(char ch) { return ch == ' ' || ch == '\t'; }
 
-// 1-based access that reads past either end as NUL.
-char at(std::string_view text, std::size_t pos) { return pos >= 1 && pos <= text.size() ? text[pos - 1] : '\0'; }
-
 // The position of the double quote that closes the string opened at `pos`,
 // or 0 when the text ends first.
 std::size_t closingQuote(std::string_view text, std::size_t pos) {
@@ -41,12 +38,12 @@ void recordStatementEnds(LineState& state) {
       ends[static_cast<std::size_t>(++recorded)] = static_cast<std::uint16_t>(column);
   };
   std::size_t pos = 1;
-  while (pos <= line.size() && isBlankOrTab(at(line, pos))) ++pos;
+  while (pos <= line.size() && isBlankOrTab(charAt(line, pos))) ++pos;
   while (pos <= line.size() && pos < line.size()) {
     std::size_t p = pos;
     bool comment = false;
     while (true) {
-      if (at(line, p) == '"') {
+      if (charAt(line, p) == '"') {
         std::size_t close = closingQuote(line, p);
         p = close == 0 ? line.size() : close;
         if (p >= line.size()) break;
@@ -57,7 +54,7 @@ void recordStatementEnds(LineState& state) {
         comment = true;
         break;
       }
-      if (at(line, p) == ':' || line.compare(p - 1, 4, "THEN") == 0 || p >= line.size()) break;
+      if (charAt(line, p) == ':' || line.compare(p - 1, 4, "THEN") == 0 || p >= line.size()) break;
       ++p;
     }
     if (comment) {
@@ -65,7 +62,7 @@ void recordStatementEnds(LineState& state) {
       std::size_t q = p - 1;
       bool separator = false;
       while (q >= 1) {
-        char ch = at(line, q);
+        char ch = charAt(line, q);
         if (ch == '\\') {
           line.erase(q - 1, 1);
           separator = true;
@@ -80,7 +77,7 @@ void recordStatementEnds(LineState& state) {
     }
     const bool last = p >= line.size();
     record(last ? p : p - 1);
-    if (at(line, p) == ':') line[p - 1] = '\\';
+    if (charAt(line, p) == ':') line[p - 1] = '\\';
     if (line.compare(p - 1, 4, "THEN") == 0) line[p - 1] = 't';
     if (last) {
       line += '\\';
@@ -98,7 +95,7 @@ void normaliseBlanks(ShortStr& text) {
   std::string line = text.str();
   std::size_t i = 1;
   while (i < line.size()) {
-    char ch = at(line, i);
+    char ch = charAt(line, i);
     if (ch == '"') {
       std::size_t close = closingQuote(line, i);
       if (close == 0) break;
@@ -106,12 +103,12 @@ void normaliseBlanks(ShortStr& text) {
       continue;
     }
     if (isBlankOrTab(ch) || ch == ',' || ch == '=' || ch == '\\') {
-      if (i > 1 && isBlankOrTab(at(line, i - 1))) {
+      if (i > 1 && isBlankOrTab(charAt(line, i - 1))) {
         line.erase(i - 2, 1);
         --i;
         continue;
       }
-      if (i + 1 <= line.size() && isBlankOrTab(at(line, i + 1))) {
+      if (i + 1 <= line.size() && isBlankOrTab(charAt(line, i + 1))) {
         line.erase(i, 1);
         continue;
       }
@@ -134,8 +131,8 @@ void substituteSymbols(CompileContext& ctx) {
     while (line.size() >= name.size() && pos + name.size() <= line.size() + 1) {
       std::size_t found = findOutsideStrings(name, line, pos);
       if (found == 0) break;
-      const char before = at(line, found - 1);
-      const char after = at(line, found + name.size());
+      const char before = charAt(line, found - 1);
+      const char after = charAt(line, found + name.size());
       if (before == '@' || (found > 1 && isNameChar(static_cast<std::uint8_t>(before))) ||
           isNameChar(static_cast<std::uint8_t>(after))) {
         pos = found + 1;
@@ -185,7 +182,7 @@ void expandAppendBits(ShortStr& text) {
     std::size_t end = 0;
     if (!parseForm(start, pin, setting, end)) continue;
     std::string replacement = "#B=APPEND(" + pin + "):" + setting;
-    while (end <= line.size() && (at(line, end) == ':' || at(line, end) == '\\')) {
+    while (end <= line.size() && (charAt(line, end) == ':' || charAt(line, end) == '\\')) {
       std::string nextPin, nextSetting;
       std::size_t nextEnd = 0;
       if (!parseForm(end + 1, nextPin, nextSetting, nextEnd) || nextPin != pin) break;
@@ -211,7 +208,7 @@ void compileStatements(CompileContext& ctx) {
     bool lineEnds = false;
     std::size_t end = line.size() + 1;
     while (p <= line.size()) {
-      const char ch = at(line, p);
+      const char ch = charAt(line, p);
       if (ch == '"') {
         std::size_t close = closingQuote(line, p);
         p = close == 0 ? line.size() + 1 : close + 1;
@@ -238,7 +235,7 @@ void compileStatements(CompileContext& ctx) {
     compileStatement(ctx, line.substr(pos - 1, end - pos));
     if (lineEnds) break;
     std::size_t next = ctx.statement.endColumn;
-    const char separator = at(ctx.lines.line, next);
+    const char separator = charAt(ctx.lines.line, next);
     if (separator == ':' || separator == '\\') ++next;
     // A statement compiler that left its end behind its start would loop.
     pos = next > pos ? next : pos + 1;
@@ -288,7 +285,7 @@ std::size_t findOutsideStrings(std::string_view pattern, std::string_view text, 
 }
 
 bool isCommentStart(std::string_view text, std::size_t pos) {
-  const char ch = at(text, pos);
+  const char ch = charAt(text, pos);
   if (ch == '\'' || ch == '`') return true;
   return pos >= 1 && pos + 2 <= text.size() && text.substr(pos - 1, 3) == "REM";
 }

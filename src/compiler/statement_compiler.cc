@@ -29,10 +29,6 @@ constexpr int kRetForm = 4;
 constexpr int kPauseForm = 7;
 constexpr int kSleepForm = 8;
 
-bool beginsWith(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
-
-char at(std::string_view text, std::size_t pos) { return pos >= 1 && pos <= text.size() ? text[pos - 1] : '\0'; }
-
 bool isWordChar(char ch) {
   return (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z') || (ch >= '0' && ch <= '9') || ch == '_';
 }
@@ -75,7 +71,7 @@ bool isShorthand(std::string_view text) {
   const std::size_t blank = text.find(' ');
   if (blank == std::string_view::npos) return false;
   const std::string_view rest = text.substr(blank);
-  return beginsWith(rest, " XOR ") || beginsWith(rest, " OR ") || beginsWith(rest, " AND ");
+  return textBeginsWith(rest, " XOR ") || textBeginsWith(rest, " OR ") || textBeginsWith(rest, " AND ");
 }
 
 // Steps 7 and 8 of the preparation and the dispatch.
@@ -94,57 +90,58 @@ void prepareAndDispatch(CompileContext& ctx) {
 
   const ShortStr& s = statement.text;
   const std::string_view S = s.view();
-  if (beginsWith(S, "TOVAK-M")) {
+  if (textBeginsWith(S, "TOVAK-M")) {
     statement.moduleType = ModuleType::TovakM;
     return;
   }
-  if (beginsWith(S, "TOVAK-T")) {
+  if (textBeginsWith(S, "TOVAK-T")) {
     statement.moduleType = ModuleType::TovakT;
     return;
   }
-  if (statement.moduleType == ModuleType::TovakM &&
-      (beginsWith(S, "PAUSE") || beginsWith(S, "CLS") || beginsWith(S, "WRDI") || beginsWith(S, "DISPL"))) {
+  if (statement.moduleType == ModuleType::TovakM && (textBeginsWith(S, "PAUSE") || textBeginsWith(S, "CLS") ||
+                                                     textBeginsWith(S, "WRDI") || textBeginsWith(S, "DISPL"))) {
     reportError(ctx, (ShortStr("\"") + S + "\"=nepřípustná insrukce"_cp852).view());
     return;
   }
-  if (at(S, 1) == '"') return compileCharSubstitution(ctx, s);
-  if (at(S, 1) == '!') return compileStepping(ctx);
-  if (beginsWith(S, "SYMBOL") || at(S, 1) == '@') return compileDefinition(ctx, s);
-  if (beginsWith(S, "DISPL") && at(S, 6) != '=' && at(S, 6) != '(') return compileDisplayData(ctx);
+  if (charAt(S, 1) == '"') return compileCharSubstitution(ctx, s);
+  if (charAt(S, 1) == '!') return compileStepping(ctx);
+  if (textBeginsWith(S, "SYMBOL") || charAt(S, 1) == '@') return compileDefinition(ctx, s);
+  if (textBeginsWith(S, "DISPL") && charAt(S, 6) != '=' && charAt(S, 6) != '(') return compileDisplayData(ctx);
   if (ctx.code.defer.open()) {
     flushPendingDisplay(ctx, true);
     if (!ctx.ok()) return;
     statement.text = ShortStr(statement.listingText);
     return prepareAndDispatch(ctx);
   }
-  if (beginsWith(S, "RECB") && std::count(S.begin(), S.end(), ',') >= 2) return compileRecbValue(ctx);
-  if (beginsWith(S, "SENDB")) return compileSendB(ctx);
-  if (beginsWith(S, "SENDV")) return compileSendV(ctx);
-  if (beginsWith(S, "SERIN") || beginsWith(S, "SEROUT")) return compileSerial(ctx, beginsWith(S, "SEROUT"));
+  if (textBeginsWith(S, "RECB") && std::count(S.begin(), S.end(), ',') >= 2) return compileRecbValue(ctx);
+  if (textBeginsWith(S, "SENDB")) return compileSendB(ctx);
+  if (textBeginsWith(S, "SENDV")) return compileSendV(ctx);
+  if (textBeginsWith(S, "SERIN") || textBeginsWith(S, "SEROUT")) return compileSerial(ctx, textBeginsWith(S, "SEROUT"));
   if (int form = ctx.table.findStatementForm(S); form != InstructionTable::kStatementEnd) {
     return compileTableStatement(ctx, form);
   }
-  if (beginsWith(S, "IF")) return compileIf(ctx);
-  if (beginsWith(S, "BRANCH")) return compileBranch(ctx);
-  if (beginsWith(S, "SEARCH")) return compileSearch(ctx);
-  if (beginsWith(S, "RDEP") || beginsWith(S, "WREP")) return compileEepromTransfer(ctx, beginsWith(S, "RDEP"));
-  if (beginsWith(S, "SOUND")) return compileSound(ctx);
-  if (beginsWith(S, "DISPL(")) return compileDisplayRegisters(ctx);
-  if (beginsWith(S, "DATA")) return compileData(ctx);
-  if (beginsWith(S, "INCLUDE")) {
+  if (textBeginsWith(S, "IF")) return compileIf(ctx);
+  if (textBeginsWith(S, "BRANCH")) return compileBranch(ctx);
+  if (textBeginsWith(S, "SEARCH")) return compileSearch(ctx);
+  if (textBeginsWith(S, "RDEP") || textBeginsWith(S, "WREP"))
+    return compileEepromTransfer(ctx, textBeginsWith(S, "RDEP"));
+  if (textBeginsWith(S, "SOUND")) return compileSound(ctx);
+  if (textBeginsWith(S, "DISPL(")) return compileDisplayRegisters(ctx);
+  if (textBeginsWith(S, "DATA")) return compileData(ctx);
+  if (textBeginsWith(S, "INCLUDE")) {
     if (checkOwnLine(ctx)) openInclude(ctx, s);
     return;
   }
-  if (beginsWith(S, "FILL")) return compileFill(ctx);
-  if (beginsWith(S, "PRINT")) return compilePrint(ctx);
-  if (beginsWith(S, "OFFMOVE")) return compileOffMove(ctx);
-  if (beginsWith(S, "ORG")) return compileOrg(ctx);
-  if (beginsWith(S, "TEMPADR")) return compileTempAdr(ctx);
+  if (textBeginsWith(S, "FILL")) return compileFill(ctx);
+  if (textBeginsWith(S, "PRINT")) return compilePrint(ctx);
+  if (textBeginsWith(S, "OFFMOVE")) return compileOffMove(ctx);
+  if (textBeginsWith(S, "ORG")) return compileOrg(ctx);
+  if (textBeginsWith(S, "TEMPADR")) return compileTempAdr(ctx);
   if (S.find('=') != std::string_view::npos) return compileAssignment(ctx);
-  if (at(S, 1) == '#') return compileRawByte(ctx);
+  if (charAt(S, 1) == '#') return compileRawByte(ctx);
   if (S == "BEGIN") return compileBegin(ctx);
-  if (beginsWith(S, "END") && (S.size() == 3 || !isWordChar(at(S, 4)))) return compileEnd(ctx);
-  if (beginsWith(S, "SAVECODE")) return compileSaveCode(ctx);
+  if (textBeginsWith(S, "END") && (S.size() == 3 || !isWordChar(charAt(S, 4)))) return compileEnd(ctx);
+  if (textBeginsWith(S, "SAVECODE")) return compileSaveCode(ctx);
   if (isShorthand(S)) return compileShorthandAssignment(ctx);
   compileLabelLine(ctx, s);
 }
@@ -186,7 +183,7 @@ void compileStatement(CompileContext& ctx, ShortStr text) {
     }
   }
   if (!skip) {
-    separator = at(lines.line, statement.endColumn) == '\\';
+    separator = charAt(lines.line, statement.endColumn) == '\\';
     if (text.size() > 4) {
       ShortStr upper = text;
       for (std::size_t i = 0; i < upper.size(); ++i) upper[i] = static_cast<char>(upperNoAccent(upper.byte(i)));
@@ -264,9 +261,9 @@ bool checkOwnLine(CompileContext& ctx) {
   }
   const ShortStr& line = ctx.lines.line;
   std::size_t pos = statement.endColumn;
-  if (at(line, pos) == ':' || at(line, pos) == '\\') ++pos;
+  if (charAt(line, pos) == ':' || charAt(line, pos) == '\\') ++pos;
   for (; alone && pos <= line.size(); ++pos) {
-    const char ch = at(line, pos);
+    const char ch = charAt(line, pos);
     if (ch == '\'' || ch == '`') break;
     if (ch == ':' || ch == '\\') alone = false;
   }
@@ -284,7 +281,7 @@ void finishLineEnd(CompileContext& ctx, std::size_t fromColumn) {
   writeStatementListing(ctx, statement.listingPrefix, text);
   const ShortStr& line = ctx.lines.line;
   for (std::size_t pos = fromColumn; pos <= line.size(); ++pos) {
-    const char ch = at(line, pos);
+    const char ch = charAt(line, pos);
     if (ch == '\'' || ch == '`') break;
     if (ch != ' ' && ch != ':' && ch != '\\') {
       statement.endColumn = static_cast<std::uint16_t>(line.size() + 1);

@@ -46,6 +46,15 @@ bool checkOwnLine(CompileContext& ctx);
 // separators may follow on the line from line column `fromColumn` on.
 void finishLineEnd(CompileContext& ctx, std::size_t fromColumn);
 
+// The character at 1-based position `pos`; NUL past either end.
+inline char charAt(std::string_view text, std::size_t pos) {
+  return pos >= 1 && pos <= text.size() ? text[pos - 1] : '\0';
+}
+
+inline bool textBeginsWith(std::string_view text, std::string_view prefix) {
+  return text.substr(0, prefix.size()) == prefix;
+}
+
 // The text from 1-based position `pos` on; empty when pos is past its end.
 inline std::string_view textFrom(std::string_view text, std::size_t pos) {
   return pos >= 1 && pos <= text.size() ? text.substr(pos - 1) : std::string_view();
