@@ -331,27 +331,22 @@ void emitToken(CompileContext& ctx, std::string_view token) {
 
 }  // namespace
 
-bool formHasItem(const CompileContext& ctx, int number, char letter) {
+bool formHasItem(const InstructionTable& table, int number, char letter) {
   if (number < 0 || number >= InstructionTable::kSourceEnd) return false;
-  std::string_view items = InstructionTable::itemList(ctx.table.sourceForm(number));
+  std::string_view items = InstructionTable::itemList(table.sourceForm(number));
   for (std::size_t i = 0; i + 1 < items.size(); ++i) {
     if (items[i] == ',' && items[i + 1] == letter) return true;
   }
   return false;
 }
 
+bool formHasItem(const CompileContext& ctx, int number, char letter) { return formHasItem(ctx.table, number, letter); }
+
 bool isSwitchableLoad(const InstructionTable& table, std::string_view token) {
   if (token.empty()) return false;
   char k = token[0];
   if (k == 'K' || k == 'k' || k == 'V' || k == 'v') return true;
-  if (k != 'F' && k != 'f') return false;
-  int number = textToWord(token, 3);
-  if (number >= InstructionTable::kSourceEnd) return false;
-  std::string_view items = InstructionTable::itemList(table.sourceForm(number));
-  for (std::size_t i = 0; i + 1 < items.size(); ++i) {
-    if (items[i] == ',' && items[i + 1] == 'v') return true;
-  }
-  return false;
+  return (k == 'F' || k == 'f') && formHasItem(table, textToWord(token, 3), 'v');
 }
 
 ShortStr switchLoad(std::string_view token) {

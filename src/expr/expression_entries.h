@@ -14,6 +14,7 @@
 #include "platform/short_str.h"
 
 struct CompileContext;
+class InstructionTable;
 
 struct ExprEntry {
   char op = '+';  // + - * / M L A O X, "(" before a form's argument, ")" on a ")"
@@ -29,4 +30,5 @@ void OrderEntries(CompileContext& ctx, const ExprEntries& entries, std::size_t f
 
 // Whether the source form of `number` has an item with this letter after its
 // opcode ('v', 'c', 'e', 'r').
+bool formHasItem(const InstructionTable& table, int number, char letter);
 bool formHasItem(const CompileContext& ctx, int number, char letter);
