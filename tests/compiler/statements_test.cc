@@ -49,7 +49,8 @@ INSTANTIATE_TEST_SUITE_P(
         StatementCase{"#", "", "neznámý tvar"}, StatementCase{"=5", "", "chybný zápis levé strany rovnice"},
         StatementCase{"+1", "", "chybný zápis levé strany rovnice"}, StatementCase{"CLS", "48 1 14"},
         StatementCase{"TOVAK-M\nCLS", "", "\"CLS\"=nepřípustná insrukce"},
-        StatementCase{"TOVAK-M\nTOVAK-T\nCLS", "48 1 14"}));
+        StatementCase{"TOVAK-M\nTOVAK-T\nCLS", "48 1 14"}, StatementCase{"LOOP", ""},
+        StatementCase{"LOOP X", "", "chybí \":\""}, StatementCase{"PRINT \"IF OK THEN\"", "", "schází \""}));
 
 TEST(AssignmentTest, VariablesRunOut) {
   std::string source;
@@ -65,7 +66,8 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(StatementCase{"GOTO 300", "1 44 1"}, StatementCase{"GOTOL\nL:", "1 118 0"},
                     StatementCase{"RETURN", "43"}, StatementCase{"RET", "43"}, StatementCase{"PAUSE 1", "13 8"},
                     StatementCase{"PAUSE 1,5", "", "chybí parametr \"stav portu\""},
-                    StatementCase{"RECV 1,2", "117 17 53"}, StatementCase{"REC", "116 7 53"},
+                    StatementCase{"PAUSE 1,5,6", "49 6 48 5 26 8"}, StatementCase{"RECV 1,2", "117 17 53"},
+                    StatementCase{"REC", "116 7 53"},
                     StatementCase{"GOTO 300:X=1", "", "znak(y) bez významu(GOTO a RET ukončí řádek)"},
                     StatementCase{"GOTO 300 'jump", "1 44 1"},
                     StatementCase{"RETURN:X=1", "", "znak(y) bez významu(GOTO a RET ukončí řádek)"}));
@@ -205,6 +207,14 @@ INSTANTIATE_TEST_SUITE_P(
                     StatementCase{"OFFMOVE X", "", "\" X\" znak(y) bez významu"},
                     StatementCase{"\"A", "", "chybná náhrada znaku (\"znak\"=kód)"},
                     StatementCase{"\"", "", "chybná náhrada znaku (\"znak\"=kód)"}));
+
+TEST(DirectiveTest, DataThatStartsABlockNeedsNoJump) {
+  ProgramFixture fixture;
+  fixture.compile("X=1\nORG 1000\nDATA 5");
+  ASSERT_EQ(fixture.outcome.kind, CompileOutcome::Kind::Success) << fixture.message();
+  EXPECT_EQ(fixture.code().size(), kPrologueBytes + 3 + 3 + 1);
+  EXPECT_EQ(fixture.code().back(), 5);
+}
 
 TEST(DirectiveTest, SaveCodeWritesItsDump) {
   ProgramFixture fixture;
