@@ -60,7 +60,7 @@ void compileTableStatement(CompileContext& ctx, int form) {
   if (!ctx.ok()) return;
   if (form == kGotoForm || form == kReturnForm || form == kRetForm) {
     statement.PreviousStatement = statement.text;
-    finishLineEnd(ctx, statement.endColumn);
+    finishLineEnd(ctx, lineColumn(ctx, pos));
     return;
   }
   finishStatement(ctx, pos);

@@ -70,7 +70,8 @@ INSTANTIATE_TEST_SUITE_P(
                     StatementCase{"REC", "116 7 53"},
                     StatementCase{"GOTO 300:X=1", "", "znak(y) bez významu(GOTO a RET ukončí řádek)"},
                     StatementCase{"GOTO 300 'jump", "1 44 1"},
-                    StatementCase{"RETURN:X=1", "", "znak(y) bez významu(GOTO a RET ukončí řádek)"}));
+                    StatementCase{"RETURN:X=1", "", "znak(y) bez významu(GOTO a RET ukončí řádek)"},
+                    StatementCase{"RETURN X", "", "znak(y) bez významu(GOTO a RET ukončí řádek)"}));
 
 INSTANTIATE_TEST_SUITE_P(
     IoStatements, StatementTest,
