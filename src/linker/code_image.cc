@@ -24,8 +24,7 @@ std::string_view CodeImage::EmitByte(std::uint8_t byte, WorkFile& codeFile) {
   window[LocationCounter - WindowBase] = byte;
   ++LocationCounter;
   ++RunAddress;
-  // Flushing in steps of 25 keeps the last six bytes open for patching.
-  if (windowFill() > 30) FlushCodeWindow(25, codeFile);
+  if (windowFill() > kFlushAbove) FlushCodeWindow(kFlushStep, codeFile);
   ListingCodes += ' ';
   ListingCodes += wordToText(byte).view();
   if (!codeFile.open) return {};

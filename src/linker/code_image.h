@@ -3,9 +3,8 @@
 // The image owns the LocationCounter (the address of the next stored byte),
 // the RunAddress (the address labels receive; TEMPADR moves it alone), the
 // small CodeWindow that keeps the latest bytes open for patching, the
-// BlockTable of at most 8 blocks, the
-// TraceTable of stepping marks and the DeferBuffer that holds back display
-// bytes until their count is known. One CodeImage lives in the compile
+// BlockTable of at most 8 blocks, the TraceTable of stepping marks and the
+// DeferBuffer that holds back display bytes until their count is known. One CodeImage lives in the compile
 // context and is reset at the start of each run of pass 1.
 //
 // The member procedures do the mechanics and return an error text (CP852,
@@ -94,7 +93,10 @@ inline constexpr std::uint8_t kTraceMark = 63;
 struct CodeImage {
   // The first address that can no longer be written.
   static constexpr std::uint32_t kEepromLimit = 65530;
-  static constexpr int kWindowSize = 32;
+  // The window of pass 1 is flushed in steps of 25 once it holds more than
+  // 30 bytes, so at least the last 6 stay patchable.
+  static constexpr int kFlushAbove = 30;
+  static constexpr int kFlushStep = 25;
   // Room the second pass needs for a chunk and a placeholder behind it.
   static constexpr int kWindowStorage = 62;
 
