@@ -33,6 +33,7 @@ class ListingPatcher {
   // The placeholder of the statement whose text is line `listingLine`, at
   // `column` of its code line, becomes the decimal bytes of `value`.
   void patch(std::uint16_t listingLine, std::uint16_t column, std::uint16_t value) {
+    if (listingLine == 0) return;
     if (!havePending_ || listingLine != pendingLine_) {
       if (listingLine < copied_ + (havePending_ ? 1 : 0) || listingLine >= lines_.size()) return;
       flushPending();
