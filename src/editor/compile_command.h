@@ -38,9 +38,9 @@ std::vector<ShortStr> compileResultLines(const BlockTable& blocks);
 class CompileCommand : public CompileObserver {
  public:
   enum class End : std::uint8_t {
-    kEditor,      // an error (cursor on it, message shown), Esc, or no code at all
-    kResultShown, // the result window is up and a key is waiting
-    kDownload,    // the result window is up and some block is to be sent
+    kEditor,       // an error (cursor on it, message shown), Esc, or no code at all
+    kResultShown,  // the result window is up and a key is waiting
+    kDownload,     // the result window is up and some block is to be sent
   };
 
   CompileCommand(UiContext& ui, Files& files, Clock& clock, const InstructionTable& table);
@@ -51,8 +51,7 @@ class CompileCommand : public CompileObserver {
 
   const CompileContext& context() const { return *context_; }
 
-  void openProgress(std::string_view title, std::string_view unit, std::uint16_t total,
-                    std::uint16_t shown) override;
+  void openProgress(std::string_view title, std::string_view unit, std::uint16_t total, std::uint16_t shown) override;
   void updateProgress(std::uint16_t value) override;
   bool escapePressed() override;
 

@@ -23,9 +23,7 @@ std::size_t selectionPosition(std::uint16_t bound, std::uint16_t lineOffset, std
   return static_cast<std::size_t>(bound - lineOffset) + 1;
 }
 
-std::size_t scrolledLeft(std::size_t position, std::size_t scroll) {
-  return position > scroll ? position - scroll : 1;
-}
+std::size_t scrolledLeft(std::size_t position, std::size_t scroll) { return position > scroll ? position - scroll : 1; }
 
 }  // namespace
 

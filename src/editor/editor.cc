@@ -67,10 +67,20 @@ constexpr std::size_t kFileNameWidth = 12;
 
 bool isSelectionKey(std::uint8_t code) {
   switch (code) {
-    case scan::kLeft: case scan::kRight: case scan::kHome: case scan::kEnd:
-    case scan::kCtrlLeft: case scan::kCtrlRight: case scan::kDown: case scan::kUp:
-    case scan::kPgDn: case scan::kPgUp: case scan::kCtrlEnd: case scan::kCtrlHome:
-    case scan::kCtrlPgDn: case scan::kCtrlPgUp:
+    case scan::kLeft:
+    case scan::kRight:
+    case scan::kHome:
+    case scan::kEnd:
+    case scan::kCtrlLeft:
+    case scan::kCtrlRight:
+    case scan::kDown:
+    case scan::kUp:
+    case scan::kPgDn:
+    case scan::kPgUp:
+    case scan::kCtrlEnd:
+    case scan::kCtrlHome:
+    case scan::kCtrlPgDn:
+    case scan::kCtrlPgUp:
       return true;
     default:
       return false;
@@ -273,7 +283,8 @@ void Editor::turnFromContinuePoint() {
   }
   // Typing draws only its line; a change the full text could not take yet
   // is shown where it stands.
-  if (!view.redrawAll && !view.helpActive) display_.drawLine(buffer, view, buffer.editLine, buffer.lineStart, cursorRow);
+  if (!view.redrawAll && !view.helpActive)
+    display_.drawLine(buffer, view, buffer.editLine, buffer.lineStart, cursorRow);
 
   fullScreenWindow(ui_);
   if (!view.statusMsgShown) showStatusLine(ui_, view.selecting ? "2" : "1");
@@ -286,7 +297,8 @@ void Editor::turnFromContinuePoint() {
 
 std::uint16_t Editor::cursorOffset() const {
   const TextBuffer& buffer = *buffer_;
-  return static_cast<std::uint16_t>(buffer.lineStart + std::min<std::size_t>(view_.cursorColumn, buffer.bufferLine.size()));
+  return static_cast<std::uint16_t>(buffer.lineStart +
+                                    std::min<std::size_t>(view_.cursorColumn, buffer.bufferLine.size()));
 }
 
 void Editor::commitCursorLine() {
@@ -318,7 +330,6 @@ Editor::KeyResult Editor::nextKey() {
   // The flags of the waiting key, before reading it moves them on.
   const std::uint8_t flags = console_.shiftState();
   const std::uint8_t code = readKeyTranslated(ui_);
-  if (code == kLayoutToggleKey) return toggleLayout();
   const std::uint8_t extended = code == 0 ? console_.readKey() : 0;
 
   if (code != key::kCtrlC && extended != scan::kCtrlInsertCopy) {
@@ -343,12 +354,24 @@ Editor::KeyResult Editor::dispatchExtended(std::uint8_t code, std::uint8_t shift
   EditTarget edit = target();
   // The horizontal keys work on the line as it is being edited.
   switch (code) {
-    case scan::kLeft: moveLeft(buffer, view_); break;
-    case scan::kRight: moveRight(buffer, view_); break;
-    case scan::kHome: moveHome(view_); break;
-    case scan::kEnd: moveEnd(buffer, view_); break;
-    case scan::kCtrlLeft: moveWordLeft(buffer, view_); break;
-    case scan::kCtrlRight: moveWordRight(buffer, view_); break;
+    case scan::kLeft:
+      moveLeft(buffer, view_);
+      break;
+    case scan::kRight:
+      moveRight(buffer, view_);
+      break;
+    case scan::kHome:
+      moveHome(view_);
+      break;
+    case scan::kEnd:
+      moveEnd(buffer, view_);
+      break;
+    case scan::kCtrlLeft:
+      moveWordLeft(buffer, view_);
+      break;
+    case scan::kCtrlRight:
+      moveWordRight(buffer, view_);
+      break;
     case scan::kDelete:
       if (view_.hasSelection()) {
         deleteSelection(edit);
@@ -358,14 +381,30 @@ Editor::KeyResult Editor::dispatchExtended(std::uint8_t code, std::uint8_t shift
     default: {
       commitCursorLine();
       switch (code) {
-        case scan::kDown: moveLineDown(buffer, view_); return afterVerticalKey();
-        case scan::kUp: moveLineUp(view_); return afterVerticalKey();
-        case scan::kPgDn: movePageDown(buffer, view_); return afterVerticalKey();
-        case scan::kPgUp: movePageUp(view_); return afterVerticalKey();
-        case scan::kCtrlEnd: moveTextEnd(buffer, view_); return afterVerticalKey();
-        case scan::kCtrlHome: moveTextStart(view_); return afterVerticalKey();
-        case scan::kCtrlPgDn: movePageBottom(view_); return afterVerticalKey();
-        case scan::kCtrlPgUp: movePageTop(view_); return afterVerticalKey();
+        case scan::kDown:
+          moveLineDown(buffer, view_);
+          return afterVerticalKey();
+        case scan::kUp:
+          moveLineUp(view_);
+          return afterVerticalKey();
+        case scan::kPgDn:
+          movePageDown(buffer, view_);
+          return afterVerticalKey();
+        case scan::kPgUp:
+          movePageUp(view_);
+          return afterVerticalKey();
+        case scan::kCtrlEnd:
+          moveTextEnd(buffer, view_);
+          return afterVerticalKey();
+        case scan::kCtrlHome:
+          moveTextStart(view_);
+          return afterVerticalKey();
+        case scan::kCtrlPgDn:
+          movePageBottom(view_);
+          return afterVerticalKey();
+        case scan::kCtrlPgUp:
+          movePageTop(view_);
+          return afterVerticalKey();
         case scan::kCtrlInsertCopy:
           if (shiftFlags & shift::kCtrl) return {stepFor(copySelection(edit))};
           return afterVerticalKey();
@@ -375,17 +414,31 @@ Editor::KeyResult Editor::dispatchExtended(std::uint8_t code, std::uint8_t shift
         case scan::kShiftDeleteBlock:
           if (deleteSelection(edit)) return {Step::kTurnStart};
           return afterVerticalKey();
-        case scan::kAltF4: return request(EditorRequest::kQuit);
-        case scan::kF2: return request(EditorRequest::kSaveAs);
-        case scan::kAltS: case scan::kF10: return request(EditorRequest::kFileMenu);
-        case scan::kAltA: return request(EditorRequest::kToolsMenu);
-        case scan::kAltN: return request(EditorRequest::kHelpMenu);
-        case scan::kF1: return request(EditorRequest::kHelp);
-        case scan::kAltR: case scan::kF9: return compile();
-        case scan::kAltC: return toggleLayout();
-        case scan::kF3: case scan::kF8: return {stepFor(search_.findNext())};
-        case scan::kF7: return {stepFor(search_.findWordAtCursor())};
-        default: return {Step::kContinue};
+        case scan::kAltF4:
+          return request(EditorRequest::kQuit);
+        case scan::kF2:
+          return request(EditorRequest::kSaveAs);
+        case scan::kAltS:
+        case scan::kF10:
+          return request(EditorRequest::kFileMenu);
+        case scan::kAltA:
+          return request(EditorRequest::kToolsMenu);
+        case scan::kAltN:
+          return request(EditorRequest::kHelpMenu);
+        case scan::kF1:
+          return request(EditorRequest::kHelp);
+        case scan::kAltR:
+        case scan::kF9:
+          return compile();
+        case scan::kAltC:
+          return toggleLayout();
+        case scan::kF3:
+        case scan::kF8:
+          return {stepFor(search_.findNext())};
+        case scan::kF7:
+          return {stepFor(search_.findWordAtCursor())};
+        default:
+          return {Step::kContinue};
       }
     }
   }
@@ -396,14 +449,22 @@ Editor::KeyResult Editor::dispatchExtended(std::uint8_t code, std::uint8_t shift
 Editor::KeyResult Editor::dispatchCharacter(std::uint8_t code) {
   EditTarget edit = target();
   switch (code) {
-    case kLayoutToggleKey: return toggleLayout();
-    case key::kEsc: return {Step::kContinue};
-    case key::kBackspace: return {stepFor(backspace(edit))};
-    case key::kCtrlX: return {stepFor(cutSelection(edit))};
-    case key::kCtrlC: return {stepFor(copySelection(edit))};
-    case key::kCtrlV: return {stepFor(paste(edit))};
-    case key::kCtrlF: return {stepFor(search_.findAndReplace())};
-    default: return {stepFor(insertCharacter(edit, code))};
+    case kLayoutToggleKey:
+      return toggleLayout();
+    case key::kEsc:
+      return {Step::kContinue};
+    case key::kBackspace:
+      return {stepFor(backspace(edit))};
+    case key::kCtrlX:
+      return {stepFor(cutSelection(edit))};
+    case key::kCtrlC:
+      return {stepFor(copySelection(edit))};
+    case key::kCtrlV:
+      return {stepFor(paste(edit))};
+    case key::kCtrlF:
+      return {stepFor(search_.findAndReplace())};
+    default:
+      return {stepFor(insertCharacter(edit, code))};
   }
 }
 
@@ -422,9 +483,12 @@ Editor::KeyResult Editor::toggleLayout() {
 
 Editor::KeyResult Editor::compile() {
   switch (compile_.run(*buffer_, view_, display_, recent_.current())) {
-    case CompileCommand::End::kEditor: return {Step::kRedraw};
-    case CompileCommand::End::kResultShown: return {Step::kReturnPath};
-    case CompileCommand::End::kDownload: break;
+    case CompileCommand::End::kEditor:
+      return {Step::kRedraw};
+    case CompileCommand::End::kResultShown:
+      return {Step::kReturnPath};
+    case CompileCommand::End::kDownload:
+      break;
   }
   return request(EditorRequest::kDownload);
 }
@@ -433,11 +497,16 @@ Editor::KeyResult Editor::request(EditorRequest what) { return {Step::kRedraw, t
 
 Editor::Step Editor::stepFor(Resume resume) {
   switch (resume) {
-    case Resume::kContinuePoint: return Step::kContinue;
-    case Resume::kTurn: return Step::kTurn;
-    case Resume::kTurnStart: return Step::kTurnStart;
-    case Resume::kRedrawPoint: return Step::kRedraw;
-    case Resume::kReturnToEditor: return Step::kReturnPath;
+    case Resume::kContinuePoint:
+      return Step::kContinue;
+    case Resume::kTurn:
+      return Step::kTurn;
+    case Resume::kTurnStart:
+      return Step::kTurnStart;
+    case Resume::kRedrawPoint:
+      return Step::kRedraw;
+    case Resume::kReturnToEditor:
+      return Step::kReturnPath;
   }
   return Step::kTurn;
 }

@@ -27,13 +27,13 @@ inline constexpr std::uint16_t kTextRows = 23;
 struct EditorView {
   std::uint16_t cursorLine = 0;
   std::uint16_t cursorColumn = 0;
-  std::uint16_t topLine = 0;        // the line shown in row 2
-  std::uint16_t topOffset = 0;      // buffer offset of topLine
-  std::uint16_t drawnTopLine = 1;   // topLine that topOffset belongs to; differ to recompute
-  std::uint16_t lastCursorLine = 0; // cursorLine of the previous turn
-  std::uint16_t horizontalScroll = 0;   // screen columns off to the left, a multiple of 10
-  std::uint16_t cursorScreenColumn = 0; // before scrolling
-  std::uint16_t preferredColumn = 0;    // the screen column vertical moves try to keep
+  std::uint16_t topLine = 0;             // the line shown in row 2
+  std::uint16_t topOffset = 0;           // buffer offset of topLine
+  std::uint16_t drawnTopLine = 1;        // topLine that topOffset belongs to; differ to recompute
+  std::uint16_t lastCursorLine = 0;      // cursorLine of the previous turn
+  std::uint16_t horizontalScroll = 0;    // screen columns off to the left, a multiple of 10
+  std::uint16_t cursorScreenColumn = 0;  // before scrolling
+  std::uint16_t preferredColumn = 0;     // the screen column vertical moves try to keep
   // The last key set the column (a horizontal move or an edit), so the
   // preferred column follows the cursor. While a key is awaited it also marks
   // that Alt is held.
@@ -49,9 +49,9 @@ struct EditorView {
   std::uint16_t selectionStartLine = 0;    // where the cursor goes when the
   std::uint16_t selectionStartColumn = 0;  // selection is deleted
 
-  bool statusMsgShown = false;    // a message stands on row 25 until the next key
-  std::uint8_t menuSelection = 0; // the item a pull-down menu opens on
-  bool helpActive = false;        // the help viewer holds the buffer: no text drawing
+  bool statusMsgShown = false;     // a message stands on row 25 until the next key
+  std::uint8_t menuSelection = 0;  // the item a pull-down menu opens on
+  bool helpActive = false;         // the help viewer holds the buffer: no text drawing
 
   bool hasSelection() const { return selectionEnd != 0 && selectionStart < selectionEnd; }
   void dropSelection() { selectionEnd = 0; }

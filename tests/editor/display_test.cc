@@ -1,9 +1,9 @@
 #include "editor/display.h"
 
+#include <gtest/gtest.h>
+
 #include <memory>
 #include <string>
-
-#include <gtest/gtest.h>
 
 #include "platform/testing/fake_console.h"
 
@@ -12,13 +12,20 @@ namespace {
 // One letter per colour, so a row's colours read like its text.
 char colourLetter(std::uint8_t colour) {
   switch (colour) {
-    case kBlack: return 'k';
-    case kBlue: return 'b';
-    case kYellow: return 'y';
-    case kRed: return 'r';
-    case kBrown: return 'B';
-    case kLightGrey: return '.';
-    default: return '?';
+    case kBlack:
+      return 'k';
+    case kBlue:
+      return 'b';
+    case kYellow:
+      return 'y';
+    case kRed:
+      return 'r';
+    case kBrown:
+      return 'B';
+    case kLightGrey:
+      return '.';
+    default:
+      return '?';
   }
 }
 
@@ -65,7 +72,7 @@ TEST_F(DisplayTest, KeywordsAreBlueCapitalsOutsideStringsAndComments) {
       {"xgoto", "xgoto", "kkkkk"},
       {"1,goto", "1,goto", "kkkkkk"},  // no keyword straight after a comma
       {"a=ad(2)", "a=AD(2)", "kkbbkkk"},
-      {"ad x", "ad x", "kkkk"},        // AD only with its parenthesis
+      {"ad x", "ad x", "kkkk"},  // AD only with its parenthesis
       {"A=1 ' set A", "A=1 ' set A", "kkkkkyyyyyy"},
       {"A=\"'\" `goto", "A=\"'\" `goto", "kkkkkkkyyyy"},
   };
@@ -158,7 +165,10 @@ TEST_F(DisplayTest, DrawTextShowsTwentyThreeRowsFromTheTopLine) {
 }
 
 TEST_F(DisplayTest, ControlCodesInTheEditedLineShowAsBlanks) {
-  draw(std::string("a\x07" "b\x0D" "c"));
+  draw(
+      std::string("a\x07"
+                  "b\x0D"
+                  "c"));
   EXPECT_EQ(row(2, 1, 6), "a b c ");
   EXPECT_EQ(row(3, 1, 1), " ");
 }

@@ -1,9 +1,9 @@
 #include "editor/editor.h"
 
+#include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "editor_fixture.h"
 #include "platform/cp852.h"
@@ -100,7 +100,8 @@ TEST(EditorMoveTest, HorizontalAndWordKeys) {
     for (std::uint8_t code : c.keys) f.console.extended(code);
     f.play();
     EXPECT_EQ(f.view().cursorLine, c.end.line) << c.start.line << "," << c.start.column << " key " << int(c.keys[0]);
-    EXPECT_EQ(f.view().cursorColumn, c.end.column) << c.start.line << "," << c.start.column << " key " << int(c.keys[0]);
+    EXPECT_EQ(f.view().cursorColumn, c.end.column)
+        << c.start.line << "," << c.start.column << " key " << int(c.keys[0]);
   }
 }
 
@@ -110,12 +111,9 @@ TEST(EditorMoveTest, PageKeysKeepTheCursorOnTheText) {
     std::uint8_t key;
     std::uint16_t line, topLine;
   } cases[] = {
-      {{0, 5, 0}, scan::kPgUp, 0, 0},
-      {{0, 30, 25}, scan::kPgUp, 7, 2},
-      {{0, 0, 0}, scan::kPgDn, 23, 23},
+      {{0, 5, 0}, scan::kPgUp, 0, 0},      {{0, 30, 25}, scan::kPgUp, 7, 2},       {{0, 0, 0}, scan::kPgDn, 23, 23},
       {{0, 40, 30}, scan::kPgDn, 49, 27},  // the last line stands in the bottom row
-      {{0, 3, 0}, scan::kCtrlPgDn, 22, 0},
-      {{0, 30, 25}, scan::kCtrlPgUp, 25, 25},
+      {{0, 3, 0}, scan::kCtrlPgDn, 22, 0}, {{0, 30, 25}, scan::kCtrlPgUp, 25, 25},
   };
   for (const Case& c : cases) {
     EditorFixture f;

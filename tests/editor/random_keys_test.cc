@@ -2,13 +2,13 @@
 // view's invariants checked before every key is read: the text within 40000
 // bytes, the line count matching its line breaks, the cursor line's offset
 // and copy matching the text, the cursor on an existing, visible line.
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <functional>
 #include <memory>
 #include <random>
 #include <string>
-
-#include <gtest/gtest.h>
 
 #include "compiler/instruction_table.h"
 #include "config/config.h"
