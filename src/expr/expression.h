@@ -45,14 +45,9 @@ struct ExpressionState {
   ExprTokens tokens;
   // Set by EvalConstOperand when a data label took part in the value.
   bool DataTargetFlag = false;
-  // Stack slots of the statement's pushed partial results.
-  int slotCounter = 0;
 
   void resetForRun(bool /*prePass*/) { *this = ExpressionState{}; }
-  void resetForStatement() {
-    tokens.clear();
-    slotCounter = 0;
-  }
+  void resetForStatement() { tokens.clear(); }
 };
 
 // Appends one token; a 31st token, or one longer than 30 characters, is
