@@ -67,12 +67,16 @@ ExitStatus Application::run() {
         if (std::optional<ExitStatus> status = shutDown()) return *status;
         editor_.enterAt(EditorEntry::kRedrawPoint);
         break;
+      case EditorRequest::kDownload:
+        // The result window stays until a key, which the way back drops.
+        while (!console_.keyPressed()) console_.waitForInput(-1);
+        editor_.enterAt(EditorEntry::kReturnToEditor);
+        break;
       case EditorRequest::kFileMenu:
       case EditorRequest::kToolsMenu:
       case EditorRequest::kHelpMenu:
       case EditorRequest::kHelp:
       case EditorRequest::kSaveAs:
-      case EditorRequest::kDownload:
         // Not carried out yet: back to the editor as after a tool.
         editor_.enterAt(EditorEntry::kReturnToEditor);
         break;

@@ -7,33 +7,18 @@
 #include "compiler/compile_context.h"
 #include "compiler/compile_driver.h"
 #include "compiler/instruction_table.h"
+#include "editor/compile_command.h"
 #include "editor/text_buffer.h"
 #include "platform/clock.h"
 #include "platform/cp852.h"
 #include "platform/disk_files.h"
 #include "platform/files.h"
-#include "platform/text.h"
 
 namespace {
 
-// `text` left-aligned in `width` columns.
-std::string padded(std::string_view text, std::size_t width) {
-  std::string out(text);
-  if (out.size() < width) out.append(width - out.size(), ' ');
-  return out;
-}
-
 // The block table as the result window shows it.
 void printResult(const BlockTable& blocks, std::ostream& out) {
-  out << cp852::toUtf8("     ZKOMPILOVÁNO"_cp852) << '\n';
-  out << cp852::toUtf8(" ADRESA  BYTŮ  ODESLAT"_cp852) << '\n';
-  for (int k = 1; k <= BlockTable::kMaxBlocks; ++k) {
-    const Block& block = blocks.entries[static_cast<std::size_t>(k)];
-    if (block.end == 0) break;
-    out << "  " << padded(wordToText(block.start).view(), 7)
-        << padded(wordToText(static_cast<std::uint16_t>(block.end - block.start)).view(), 8)
-        << (block.send != 0 ? "Ano" : " NE") << '\n';
-  }
+  for (const ShortStr& line : compileResultLines(blocks)) out << cp852::toUtf8(line) << '\n';
 }
 
 }  // namespace

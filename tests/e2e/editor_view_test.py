@@ -87,5 +87,23 @@ def test_compile_error_and_result_window():
         pane.close()
 
 
+def test_result_window_of_code_to_send_waits_for_a_key():
+    pane = start({"C.TVX": b"X=1\r\nL:\r\nX=X+1\r\nGOTO L\r\n"}, "c.tvx")
+    try:
+        pane.wait_text("GOTO L")
+        pane.keys("F9")
+        screen = pane.wait_text("ZKOMPILOV")
+        assert any(l[28:].startswith("  0      ") and l[28:48].rstrip().endswith("Ano") for l in screen), screen
+        assert pane.file("tvx_2.tmp")
+        pane.keys("Down")  # closes the window and is not carried out
+        pane.wait_for(lambda ls: not any("ZKOMPILOV" in l for l in ls), what="window closed")
+        assert cursor(pane)[1] == 2, cursor(pane)
+        pane.keys("M-F4")
+        assert pane.exit_status() == 0
+    finally:
+        pane.close()
+
+
 if __name__ == "__main__":
-    run_tests([test_keywords_moves_and_horizontal_scroll, test_compile_error_and_result_window])
+    run_tests([test_keywords_moves_and_horizontal_scroll, test_compile_error_and_result_window,
+               test_result_window_of_code_to_send_waits_for_a_key])
