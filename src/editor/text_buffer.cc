@@ -42,20 +42,9 @@ bool hasOverlongLine(std::string_view bytes) {
 
 }  // namespace
 
-bool isSeparator(std::uint8_t ch) {
-  return ch == kTab || ch == ' ' || ch == '*' || ch == '+' || ch == ',' || ch == '-' || ch == '/' ||
-         ch == ':' || ch == '=';
-}
-
 bool isWordBreak(std::uint8_t ch) {
   return isSeparator(ch) || ch == kCr || ch == '\'' || ch == '(' || ch == ')' || ch == '.' || ch == ';' ||
          ch == '`';
-}
-
-bool isWordStart(std::string_view line, std::uint16_t c) {
-  if (c >= line.size()) return false;
-  bool separatorBefore = c == 0 || isSeparator(static_cast<std::uint8_t>(line[c - 1]));
-  return separatorBefore && !isSeparator(static_cast<std::uint8_t>(line[c]));
 }
 
 std::uint8_t tabWidthFor(std::string_view tabSettings, std::string_view mask) {

@@ -25,20 +25,14 @@
 #include "platform/cp852.h"
 #include "platform/files.h"
 #include "platform/short_str.h"
+#include "platform/text.h"
 
 inline constexpr std::string_view kBufferFullMessage = "SOUBOR DOSÁHL MAX.DÉLKU"_cp852;
 inline constexpr std::string_view kIncompleteLoadMessage = "SOUBOR NENÍ ZOBRAZEN CELÝ"_cp852;
 
-// TAB, blank, "*", "+", ",", "-", "/", ":" and "=".
-bool isSeparator(std::uint8_t ch);
-// Every separator, and CR, "'", "(", ")", ".", ";" and "`".
+// Every separator of the word rule (isSeparator, platform/text.h), and CR,
+// "'", "(", ")", ".", ";" and "`".
 bool isWordBreak(std::uint8_t ch);
-
-// Whether cursor column `c` (the cursor before character c + 1) of `line`
-// starts a word: a separator before it and a non-separator after it, or a
-// non-separator at column 0. Ctrl+Left and Ctrl+Right keep moving while this
-// is false, so they stop where a separator is followed by a word.
-bool isWordStart(std::string_view line, std::uint16_t c);
 
 // The tab width the table gives files matching `mask` ("*.TXT"): the entry
 // whose three characters equal characters 3 to 5 of the mask, found at any

@@ -109,6 +109,17 @@ ShortStr listField(std::string_view list, std::string_view fallback, int n) {
   return ShortStr(rest);
 }
 
+bool isSeparator(std::uint8_t ch) {
+  return ch == '\t' || ch == ' ' || ch == '*' || ch == '+' || ch == ',' || ch == '-' || ch == '/' || ch == ':' ||
+         ch == '=';
+}
+
+bool isWordStart(std::string_view line, std::size_t c) {
+  if (c >= line.size()) return false;
+  const bool separatorBefore = c == 0 || isSeparator(static_cast<std::uint8_t>(line[c - 1]));
+  return separatorBefore && !isSeparator(static_cast<std::uint8_t>(line[c]));
+}
+
 char hexDigit(std::uint16_t& word) {
   char digit = "0123456789ABCDEF"[word & 15];
   word = static_cast<std::uint16_t>(word >> 4);

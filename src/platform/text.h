@@ -42,6 +42,16 @@ std::uint16_t textToWord(std::string_view text, std::size_t pos = 1);
 // single quotes is returned without them.
 ShortStr listField(std::string_view list, std::string_view fallback, int n);
 
+// The separators of the word rule: TAB, blank, "*", "+", ",", "-", "/", ":"
+// and "=".
+bool isSeparator(std::uint8_t ch);
+
+// Whether cursor column `c` (the cursor before character c + 1) of `line`
+// starts a word: a separator before it and a non-separator after it, or a
+// non-separator at column 0. Word moves of the editor and of input fields
+// keep going while this is false.
+bool isWordStart(std::string_view line, std::size_t c);
+
 // The upper-case hexadecimal digit of the low four bits of `word`, which is
 // then shifted right by four bits.
 char hexDigit(std::uint16_t& word);

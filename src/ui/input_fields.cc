@@ -21,17 +21,6 @@ constexpr std::uint8_t kCtrlRight = 116;
 
 constexpr std::uint8_t kBackspace = 8;
 
-// The editor's word rule: fields and the text move by the same words.
-bool isSeparator(char ch) {
-  return ch == '\t' || ch == ' ' || ch == '*' || ch == '+' || ch == ',' || ch == '-' || ch == '/' || ch == ':' ||
-         ch == '=';
-}
-
-bool isWordStart(const ShortStr& text, int pos) {
-  if (pos <= 0 || pos >= static_cast<int>(text.size())) return false;
-  return isSeparator(text[pos - 1]) && !isSeparator(text[pos]);
-}
-
 void removeTrailingBlanks(ShortStr& text) {
   while (text.size() > 1 && text.back() == ' ') text.erase(text.size() - 1);
 }
@@ -63,11 +52,11 @@ void moveByKey(FieldEdit& edit, std::uint8_t scanCode, int width) {
     case scan::kDelete: edit.work.erase(static_cast<std::size_t>(edit.pos), 1); break;
     case scan::kCtrlLeft:
       if (edit.pos > 0) --edit.pos;
-      while (edit.pos > 0 && !isWordStart(edit.work, edit.pos)) --edit.pos;
+      while (edit.pos > 0 && !isWordStart(edit.work.view(), static_cast<std::size_t>(edit.pos))) --edit.pos;
       break;
     case scan::kCtrlRight:
       if (edit.pos < width) ++edit.pos;
-      while (edit.pos < width && !isWordStart(edit.work, edit.pos)) ++edit.pos;
+      while (edit.pos < width && !isWordStart(edit.work.view(), static_cast<std::size_t>(edit.pos))) ++edit.pos;
       edit.pos = std::min(edit.pos, length);
       break;
     default: break;
