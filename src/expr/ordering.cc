@@ -42,13 +42,21 @@ bool isCommutative(char op) { return op == '*' || op == 'A' || op == 'O' || op =
 
 class Orderer {
  public:
-  Orderer(CompileContext& ctx, const ExprEntries& entries) : ctx_(ctx), entries_(entries) {}
+  Orderer(CompileContext& ctx, const ExprEntries& entries)
+      : ctx_(ctx), entries_(entries), firstToken_(ctx.expr.tokens.count) {}
 
   void order(std::size_t first, std::size_t last, bool topLevel);
 
  private:
   const ShortStr& text(std::size_t entry) const { return entries_[entry].text; }
   bool isRegisterB(const Unit& unit) const { return unit.kind == UnitKind::Plain && text(unit.entry) == "b"; }
+  bool containsRegisterB(const Unit& unit) const {
+    if (unit.kind == UnitKind::Plain) return isRegisterB(unit);
+    for (std::size_t i = unit.first; i < unit.last; ++i) {
+      if (text(i) == "b") return true;
+    }
+    return false;
+  }
   bool isForm(const Unit& unit) const { return unit.kind == UnitKind::Plain && text(unit.entry)[0] == 'F'; }
   bool compound(const Part& part) const { return part.units.size() > 1 || part.units[0].kind != UnitKind::Plain; }
   bool ok() const { return ctx_.ok(); }
@@ -65,8 +73,13 @@ class Orderer {
   bool formLeavesA(const Unit& unit) const;
   void combine(char inB, char inA);
 
+  // #B may stand in a group only while nothing of the expression has been
+  // computed into it yet.
+  bool registerBIntact() const { return ctx_.expr.tokens.count == firstToken_; }
+
   CompileContext& ctx_;
   const ExprEntries& entries_;
+  int firstToken_;
 };
 
 std::size_t Orderer::matching(std::size_t open, std::size_t last) {
@@ -213,7 +226,7 @@ void Orderer::combine(char inB, char inA) {
 void Orderer::order(std::size_t first, std::size_t last, bool topLevel) {
   if (last == first + 1 && text(first) != "(" && text(first) != "(N" && text(first) != ")") {
     const ExprEntry& only = entries_[first];
-    if (!topLevel && only.text == "b") return fail("registr #B takto nelze použít!"_cp852);
+    if (!topLevel && only.text == "b" && !registerBIntact()) return fail("registr #B takto nelze použít!"_cp852);
     if (only.op == '-' && only.text == "K1") {
       append("K0");
       append("D");
@@ -235,10 +248,8 @@ void Orderer::order(std::size_t first, std::size_t last, bool topLevel) {
     } else {
       parts.push_back(Part{unit.op == '-' ? '-' : '+', {unit}, false});
     }
-    if (isRegisterB(unit)) {
-      if (!topLevel) return fail("registr #B takto nelze použít!"_cp852);
-      parts.back().hasRegisterB = true;
-    }
+    if (isRegisterB(unit) && !topLevel && !registerBIntact()) return fail("registr #B takto nelze použít!"_cp852);
+    if (containsRegisterB(unit)) parts.back().hasRegisterB = true;
   }
 
   // #B is used before anything else is computed in it.

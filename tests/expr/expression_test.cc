@@ -118,6 +118,9 @@ TEST_F(ExpressionTest, TokensAndBytes) {
       {"#A", "E", " 52", 0},
       {"SEC", "F 0", " 27", 0},
       {"#B*X+Y*Z", "v 8, *, U, V 9, v 10, *, p, +", " 136 16 44 201 138 16 46 21", 1},
+      {"B(#B)+X", "F 5, v 8, +", " 120 136 21", 0},
+      {"(#B+X)*Y", "v 8, +, v 9, *", " 136 21 137 16", 0},
+      {"X*Y+B(#B)", "F 5, U, V 8, v 9, *, p, +", " 120 44 200 137 16 46 21", 1},
       // Folding keeps the value of a constant that is itself a sum.
       {"3-(1+2)", "k1+2, K3, -", " 49 3 48 3 22", 0},
   };
@@ -156,7 +159,7 @@ TEST_F(ExpressionTest, Errors) {
       {"X+Y)", "\")\" navíc"_cp852},
       {"PIN(1,3", "schází \",\" nebo \")\""_cp852},
       {"#24", "chybný index proměnné(0;23)"_cp852},
-      {"(#B+X)*Y", "registr #B takto nelze použít!"_cp852},
+      {"X*Y*#B", "registr #B takto nelze použít!"_cp852},
       {"1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1", "příliš dlouhý tvar"_cp852},
       {"((((((((((((((((((((((((((((((X))))))))))))))))))))))))))))))", "příliš dlouhý tvar"_cp852},
       {"X*Y+X*Y+X*Y+X*Y+X*Y+X*Y+X*Y+X*Y", "příliš dlouhý tvar"_cp852},
