@@ -3,6 +3,7 @@
 #include "compiler/compile_driver.h"
 #include "platform/cp852.h"
 #include "platform/file_names.h"
+#include "platform/key_codes.h"
 #include "platform/text.h"
 #include "ui/progress.h"
 #include "ui/text_output.h"
@@ -10,7 +11,6 @@
 
 namespace {
 
-constexpr std::uint8_t kEsc = 27;
 
 ShortStr leftAligned(std::uint16_t number, std::size_t width) {
   ShortStr text = wordToText(number);
@@ -114,7 +114,7 @@ bool CompileCommand::escapePressed() {
     const std::uint8_t key = console.readKey();
     if (key == 0) {
       console.readKey();  // the scan code of an extended key
-    } else if (key == kEsc) {
+    } else if (key == key::kEsc) {
       escape = true;
     }
   }

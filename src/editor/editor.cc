@@ -7,55 +7,11 @@
 #include "platform/file_names.h"
 #include "ui/frame.h"
 #include "ui/keyboard.h"
+#include "platform/key_codes.h"
 #include "ui/text_output.h"
 #include "ui/windows.h"
 
 namespace {
-
-// Extended codes (the scan codes after a 0).
-namespace scan {
-constexpr std::uint8_t kCtrlInsertCopy = 4;
-constexpr std::uint8_t kShiftInsertPaste = 5;
-constexpr std::uint8_t kShiftDeleteBlock = 6;
-constexpr std::uint8_t kAltR = 19;
-constexpr std::uint8_t kAltA = 30;
-constexpr std::uint8_t kAltS = 31;
-constexpr std::uint8_t kAltC = 46;
-constexpr std::uint8_t kAltN = 49;
-constexpr std::uint8_t kF1 = 59;
-constexpr std::uint8_t kF2 = 60;
-constexpr std::uint8_t kF3 = 61;
-constexpr std::uint8_t kF7 = 65;
-constexpr std::uint8_t kF8 = 66;
-constexpr std::uint8_t kF9 = 67;
-constexpr std::uint8_t kF10 = 68;
-constexpr std::uint8_t kHome = 71;
-constexpr std::uint8_t kUp = 72;
-constexpr std::uint8_t kPgUp = 73;
-constexpr std::uint8_t kLeft = 75;
-constexpr std::uint8_t kRight = 77;
-constexpr std::uint8_t kEnd = 79;
-constexpr std::uint8_t kDown = 80;
-constexpr std::uint8_t kPgDn = 81;
-constexpr std::uint8_t kDelete = 83;
-constexpr std::uint8_t kAltF4 = 107;
-constexpr std::uint8_t kCtrlLeft = 115;
-constexpr std::uint8_t kCtrlRight = 116;
-constexpr std::uint8_t kCtrlEnd = 117;
-constexpr std::uint8_t kCtrlPgDn = 118;
-constexpr std::uint8_t kCtrlHome = 119;
-constexpr std::uint8_t kCtrlPgUp = 132;
-}  // namespace scan
-
-// Character codes.
-namespace key {
-constexpr std::uint8_t kCtrlC = 3;
-constexpr std::uint8_t kCtrlF = 6;
-constexpr std::uint8_t kBackspace = 8;
-constexpr std::uint8_t kCtrlV = 22;
-constexpr std::uint8_t kCtrlX = 24;
-constexpr std::uint8_t kEsc = 27;
-}  // namespace key
 
 constexpr std::uint8_t kModifierBits = 0x0F;
 constexpr std::uint8_t kEitherShift = shift::kRightShift | shift::kLeftShift;
@@ -332,7 +288,7 @@ Editor::KeyResult Editor::nextKey() {
   const std::uint8_t code = readKeyTranslated(ui_);
   const std::uint8_t extended = code == 0 ? console_.readKey() : 0;
 
-  if (code != key::kCtrlC && extended != scan::kCtrlInsertCopy) {
+  if (code != key::kCtrlC && extended != scan::kCtrlInsert) {
     if ((flags & kEitherShift) && code == 0 && isSelectionKey(extended)) {
       if (!view_.selecting) {
         commitCursorLine();
@@ -405,13 +361,13 @@ Editor::KeyResult Editor::dispatchExtended(std::uint8_t code, std::uint8_t shift
         case scan::kCtrlPgUp:
           movePageTop(view_);
           return afterVerticalKey();
-        case scan::kCtrlInsertCopy:
+        case scan::kCtrlInsert:
           if (shiftFlags & shift::kCtrl) return {stepFor(copySelection(edit))};
           return afterVerticalKey();
-        case scan::kShiftInsertPaste:
+        case scan::kShiftInsert:
           if (shiftFlags & kEitherShift) return {stepFor(paste(edit))};
           return afterVerticalKey();
-        case scan::kShiftDeleteBlock:
+        case scan::kShiftDelete:
           if (deleteSelection(edit)) return {Step::kTurnStart};
           return afterVerticalKey();
         case scan::kAltF4:

@@ -4,6 +4,7 @@
 
 #include "platform/cp852.h"
 #include "platform/file_names.h"
+#include "platform/key_codes.h"
 #include "ui/windows.h"
 
 namespace {
@@ -12,8 +13,6 @@ constexpr std::string_view kSaveQuestion = "   Uložit změny? a/n"_cp852;
 constexpr std::string_view kSaveHint = " ESC=zpět"_cp852;
 constexpr std::string_view kSaveFailed = "SOUBOR NELZE ULOŽIT: "_cp852;
 
-constexpr std::uint8_t kEnter = 13;
-constexpr std::uint8_t kEsc = 27;
 
 std::uint8_t upperAscii(std::uint8_t key) { return key >= 'a' && key <= 'z' ? key - 'a' + 'A' : key; }
 
@@ -34,7 +33,7 @@ bool saveFile(EditTarget& target, RecentFiles& recent, const SaveAs& saveAs) {
 }
 
 std::uint8_t confirmDiscard(EditTarget& target, RecentFiles& recent, const SaveAs& saveAs) {
-  if (!target.buffer.modified) return kEnter;
+  if (!target.buffer.modified) return key::kEnter;
   UiContext& ui = target.ui;
   fullScreenWindow(ui);
   showStatusLine(ui, kSaveHint);
@@ -46,13 +45,13 @@ std::uint8_t confirmDiscard(EditTarget& target, RecentFiles& recent, const SaveA
       continue;
     }
     key = upperAscii(key);
-    if (key == kEsc || key == 'N') {
+    if (key == key::kEsc || key == 'N') {
       fullScreenWindow(ui);
       return key;
     }
-    if (key == kEnter || key == 'A' || key == 'Y') {
+    if (key == key::kEnter || key == 'A' || key == 'Y') {
       fullScreenWindow(ui);
-      return saveFile(target, recent, saveAs) ? key : kEsc;
+      return saveFile(target, recent, saveAs) ? key : key::kEsc;
     }
   }
 }

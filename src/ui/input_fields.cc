@@ -2,24 +2,13 @@
 
 #include <algorithm>
 
+#include "platform/key_codes.h"
 #include "platform/text.h"
 #include "ui/keyboard.h"
 #include "ui/text_output.h"
 
 namespace {
 
-namespace scan {
-constexpr std::uint8_t kHome = 71;
-constexpr std::uint8_t kLeft = 75;
-constexpr std::uint8_t kRight = 77;
-constexpr std::uint8_t kEnd = 79;
-constexpr std::uint8_t kDelete = 83;
-constexpr std::uint8_t kAltF4 = 107;
-constexpr std::uint8_t kCtrlLeft = 115;
-constexpr std::uint8_t kCtrlRight = 116;
-}  // namespace scan
-
-constexpr std::uint8_t kBackspace = 8;
 
 void removeTrailingBlanks(ShortStr& text) {
   while (text.size() > 1 && text.back() == ' ') text.erase(text.size() - 1);
@@ -128,7 +117,7 @@ std::uint8_t editLineField(UiContext& ui, int x, int y, int width, ShortStr& tex
       toggleCzech(ui);
       start(ui, x, y, text, edit);
       continue;
-    } else if (key == kBackspace) {
+    } else if (key == key::kBackspace) {
       if (edit.pos > 0) edit.work.erase(static_cast<std::size_t>(edit.pos - 1), 1);
       --edit.pos;
     } else {

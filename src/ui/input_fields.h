@@ -13,16 +13,18 @@
 
 #include <cstdint>
 
+#include "platform/key_codes.h"
 #include "platform/short_str.h"
 #include "ui/ui_context.h"
 
+// The keys that end a field.
 namespace field_key {
-inline constexpr std::uint8_t kTab = 9;
-inline constexpr std::uint8_t kEnter = 13;
-inline constexpr std::uint8_t kShiftTab = 15;
-inline constexpr std::uint8_t kEsc = 27;
-inline constexpr std::uint8_t kUp = 72;
-inline constexpr std::uint8_t kDown = 80;
+inline constexpr std::uint8_t kTab = key::kTab;
+inline constexpr std::uint8_t kEnter = key::kEnter;
+inline constexpr std::uint8_t kShiftTab = scan::kShiftTab;
+inline constexpr std::uint8_t kEsc = key::kEsc;
+inline constexpr std::uint8_t kUp = scan::kUp;
+inline constexpr std::uint8_t kDown = scan::kDown;
 }  // namespace field_key
 
 // Edits `text` in a field of `width` characters (1 to 255) at (x, y). Enter,
