@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/cp852.h"
+#include "platform/key_codes.h"
 #include "platform/text.h"
 #include "ui/input_fields.h"
 #include "ui/windows.h"
@@ -13,7 +14,6 @@ constexpr std::string_view kFindTitle = "Najdi text / TAB=změň text"_cp852;
 constexpr std::string_view kReplaceTitle = "změnit na"_cp852;
 constexpr std::string_view kReplaceQuestion = "ENTER=změnit/f8=pokraČuj"_cp852;
 constexpr int kFieldWidth = 30;
-constexpr std::uint8_t kF8 = 66;
 // The occurrence being offered stands between the second and the 22nd row of
 // the text area, so the rows around it show its context.
 constexpr std::uint16_t kOfferLowestRow = 21;
@@ -154,8 +154,8 @@ Search::Answer Search::offerReplacement(std::uint16_t at) {
   Console& console = ui.console;
   std::uint8_t key = console.readKey();
   std::uint8_t scanCode = key == 0 ? console.readKey() : 0;
-  if (key == 13 || key == ' ') return Answer::kReplace;
-  if (key == 0 && scanCode == kF8) return Answer::kReplaceAndContinue;
+  if (key == field_key::kEnter || key == ' ') return Answer::kReplace;
+  if (key == 0 && scanCode == scan::kF8) return Answer::kReplaceAndContinue;
   return Answer::kKeep;
 }
 
