@@ -249,6 +249,7 @@ void EmitForwardRef(CompileContext& ctx, std::string_view operand) {
       return;
     }
   } else {
+    PlaceDueTraceMark(ctx);
     WriteReferenceRecord(ctx, text.view(), ctx.driver.EditorLine, ctx.lines.currentEnd(), ctx.driver.SourceLine);
   }
   EmitCode(ctx, 0);

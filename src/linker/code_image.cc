@@ -130,34 +130,40 @@ void storeByte(CompileContext& ctx, std::uint8_t byte) {
 
 }  // namespace
 
-void EmitCode(CompileContext& ctx, std::uint8_t byte) {
+void PlaceDueTraceMark(CompileContext& ctx) {
   CodeImage& image = ctx.code;
-  if (image.defer.open()) {
+  TraceTable& trace = image.trace;
+  if (image.defer.open() || trace.linesToMark == 0 || !trace.lineStart || refusesTraceMark(ctx.statement.text.view())) {
+    return;
+  }
+  // A run of single "!" statements is never checked against the table's
+  // size, so the table itself refuses the 51st mark.
+  if (trace.count == TraceTable::kCapacity) {
+    reportError(ctx, "krokovat lze max.50 řádků"_cp852);
+    return;
+  }
+  TraceEntry& entry = trace.entries[static_cast<std::size_t>(++trace.count)];
+  entry.address = image.LocationCounter;
+  storeByte(ctx, kTraceMark);
+  entry.line = static_cast<std::uint16_t>(ctx.driver.EditorLine - 1);
+  --trace.linesToMark;
+  trace.lineStart = false;
+  trace.markPlaced = true;
+}
+
+void EmitCode(CompileContext& ctx, std::uint8_t byte) {
+  DeferBuffer& defer = ctx.code.defer;
+  if (defer.open()) {
     // The length byte in front of the held-back bytes has room for 255.
-    if (image.defer.count > DeferBuffer::kCapacity) {
+    if (defer.count > DeferBuffer::kCapacity) {
       reportError(ctx, "příliš mnoho dat displeje"_cp852);
       return;
     }
-    image.defer.bytes[static_cast<std::size_t>(image.defer.count++)] = byte;
+    defer.bytes[static_cast<std::size_t>(defer.count++)] = byte;
     return;
   }
-  TraceTable& trace = image.trace;
-  if (trace.linesToMark > 0 && trace.lineStart && !refusesTraceMark(ctx.statement.text.view())) {
-    // A run of single "!" statements is never checked against the table's
-    // size, so the table itself refuses the 51st mark.
-    if (trace.count == TraceTable::kCapacity) {
-      reportError(ctx, "krokovat lze max.50 řádků"_cp852);
-      return;
-    }
-    TraceEntry& entry = trace.entries[static_cast<std::size_t>(++trace.count)];
-    entry.address = image.LocationCounter;
-    storeByte(ctx, kTraceMark);
-    entry.line = static_cast<std::uint16_t>(ctx.driver.EditorLine - 1);
-    --trace.linesToMark;
-    trace.lineStart = false;
-    trace.markPlaced = true;
-  }
-  storeByte(ctx, byte);
+  PlaceDueTraceMark(ctx);
+  if (ctx.ok()) storeByte(ctx, byte);
 }
 
 void EmitWord(CompileContext& ctx, std::uint16_t word) {

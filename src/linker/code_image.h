@@ -142,6 +142,9 @@ struct CodeImage {
 
 // The emitter every compiler part uses: defers, places trace marks, stores.
 void EmitCode(CompileContext& context, std::uint8_t byte);
+// The stepping mark that the next code byte of a stepped line would get,
+// placed now (a reference records its placeholder's address behind it).
+void PlaceDueTraceMark(CompileContext& context);
 // A word, low byte first.
 void EmitWord(CompileContext& context, std::uint16_t word);
 // The block directives, reporting through the error procedure.

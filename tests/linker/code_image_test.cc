@@ -182,6 +182,15 @@ TEST_F(CodeImageTest, TraceMarkGoesBeforeTheFirstLineThatMayBeStepped) {
   EXPECT_EQ(f.bytes(), (Bytes{1, kTraceMark, 48, 1}));
 }
 
+TEST_F(CodeImageTest, ReferenceThatStartsASteppedLineNamesItsPlaceholder) {
+  code.trace.linesToMark = 1;
+  code.trace.lineStart = true;
+  f.statement("@LATER");
+  EmitForwardRef(ctx, "LATER");
+  EXPECT_EQ(f.bytes(), (Bytes{kTraceMark, 0, 0}));
+  EXPECT_TRUE(ctx.work.references.bytes.starts_with("LATER,1,1,3,")) << ctx.work.references.bytes;
+}
+
 TEST_F(CodeImageTest, MoreThanFiftyMarksAreRefused) {
   f.statement("X=1");
   for (int line = 0; line < 50; ++line) {
