@@ -44,8 +44,10 @@ std::size_t expressionEnd(std::string_view text, std::size_t pos) {
 
 // "@n" and "@SYMBOL" become the decimal value of bit n. False on error.
 bool rewriteBitNumbers(CompileContext& ctx, std::string& region) {
+  bool quoted = false;
   for (std::size_t i = 0; i < region.size(); ++i) {
-    if (region[i] != '@') continue;
+    if (region[i] == '"') quoted = !quoted;
+    if (quoted || region[i] != '@') continue;
     std::string_view rest = std::string_view(region).substr(i + 1);
     std::string_view name = leadingName(rest);
     if (name.empty()) continue;
