@@ -126,7 +126,7 @@ void compileDefinition(CompileContext& ctx, const ShortStr& statement) {
   while (!name.empty() && name[0] == ' ') name.remove_prefix(1);
   if (name.empty()) return reportError(ctx, "chybná definice"_cp852);
   if (ShortStr error = checkLabelName(name); !error.empty()) return reportError(ctx, error.view());
-  const NameTables& tables = ctx.names;
+  NameTables& tables = ctx.names;
   if (tables.symbols.find(name) != 0) return reportError(ctx, occupied(name).view());
   std::size_t formPos = 1;
   if (ctx.table.findTargetForm(name, formPos) != InstructionTable::kTargetEnd) {

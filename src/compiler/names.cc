@@ -28,11 +28,57 @@ void NameTable::resetForRun() {
   for (int i = 0; i < kFirstUser; ++i) entries[i].name = kTimeNames[i];
   nextFree = kFirstUser;
   lastLabel = -1;
+  clearIndex();
 }
 
-int NameTable::find(std::string_view name) const {
-  for (int i = 0; i < kCapacity; ++i) {
-    if (entries[i].name == name) return i;
+void NameTable::clearIndex() {
+  index_.fill(kNoEntry);
+  indexed_ = 0;
+}
+
+std::size_t NameTable::slotOf(std::string_view name) {
+  std::uint32_t hash = 2166136261u;
+  for (char ch : name) hash = (hash ^ static_cast<std::uint8_t>(ch)) * 16777619u;
+  return hash & (kIndexSlots - 1);
+}
+
+void NameTable::catchUpIndex() {
+  if (indexed_ > nextFree) clearIndex();
+  const int end = nextFree < kCapacity ? nextFree : kCapacity;
+  for (; indexed_ < end; ++indexed_) {
+    const std::string_view name = entries[static_cast<std::size_t>(indexed_)].name.view();
+    if (name.empty()) continue;  // looked for by walking, see find()
+    std::size_t slot = slotOf(name);
+    for (; index_[slot] != kNoEntry; slot = (slot + 1) & (kIndexSlots - 1)) {
+      if (entries[static_cast<std::size_t>(index_[slot])].name == name) break;
+    }
+    if (index_[slot] == kNoEntry) index_[slot] = static_cast<std::int16_t>(indexed_);
+  }
+}
+
+int NameTable::find(std::string_view name) {
+  // An empty name finds the first free entry, which the index does not hold.
+  if (name.empty()) {
+    for (int i = 0; i < kCapacity; ++i) {
+      if (entries[static_cast<std::size_t>(i)].name.empty()) return i;
+    }
+    return -1;
+  }
+  catchUpIndex();
+  for (std::size_t slot = slotOf(name); index_[slot] != kNoEntry; slot = (slot + 1) & (kIndexSlots - 1)) {
+    if (entries[static_cast<std::size_t>(index_[slot])].name == name) return index_[slot];
+  }
+  return -1;
+}
+
+int NameTable::findUser(std::string_view name) {
+  const int first = find(name);
+  if (first >= kFirstUser && first < nextFree) return first;
+  // Not found, a free entry, or a time name: only a walk over the user
+  // entries knows whether a user entry repeats the name.
+  if (first < 0 && !name.empty()) return -1;
+  for (int i = kFirstUser; i < nextFree && i < kCapacity; ++i) {
+    if (entries[static_cast<std::size_t>(i)].name == name) return i;
   }
   return -1;
 }
@@ -186,11 +232,9 @@ void DefineLabel(CompileContext& ctx, std::string_view name) {
     return;
   }
   while (!name.empty() && name[0] == ' ') name.remove_prefix(1);
-  for (int i = NameTable::kFirstUser; i < table.nextFree; ++i) {
-    if (table.entries[i].name == name) {
-      reportError(ctx, (ShortStr("jméno "_cp852) + name + " obsazeno").view());
-      return;
-    }
+  if (table.findUser(name) >= 0) {
+    reportError(ctx, (ShortStr("jméno "_cp852) + name + " obsazeno").view());
+    return;
   }
   if (name.size() > NameTable::kNameLength) {
     reportError(ctx, "dlouhé jméno"_cp852);

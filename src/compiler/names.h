@@ -44,7 +44,25 @@ struct NameTable {
 
   void resetForRun();
   // The first entry named `name`, or -1.
-  int find(std::string_view name) const;
+  int find(std::string_view name);
+  // The first user entry (from kFirstUser to nextFree - 1) named `name`, or -1.
+  int findUser(std::string_view name);
+
+ private:
+  // A program of a few hundred labels looks names up thousands of times, so
+  // find() answers from a hash of the first entry of every name instead of
+  // walking the table. Entries are only ever named at nextFree and never
+  // renamed, and entries from nextFree on are free, so indexing the entries
+  // below nextFree (caught up on each lookup, which also covers entries
+  // written directly) gives exactly the answer of the walk.
+  static constexpr std::size_t kIndexSlots = 2048;  // a power of two, over twice kCapacity
+  static constexpr std::int16_t kNoEntry = -1;
+  std::array<std::int16_t, kIndexSlots> index_;
+  int indexed_ = 0;  // entries below this one are in index_
+
+  void clearIndex();
+  void catchUpIndex();
+  static std::size_t slotOf(std::string_view name);
 };
 
 struct VariableTable {
