@@ -46,6 +46,17 @@ bool namesMatch(std::string_view text, std::size_t at, std::string_view name) {
   return at <= text.size() && text.substr(at, name.size()) == name;
 }
 
+// The same with the text's ASCII lower-case letters taken as capitals.
+bool namesMatchUpper(std::string_view text, std::size_t at, std::string_view name) {
+  if (at > text.size() || text.size() - at < name.size()) return false;
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    char ch = text[at + i];
+    if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 32);
+    if (ch != name[i]) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 InstructionTable::InstructionTable() {
@@ -53,21 +64,26 @@ InstructionTable::InstructionTable() {
   for (std::size_t i = 0; i < std::size(kTargetForms); ++i) targets_[i] = kTargetForms[i];
   for (std::size_t i = 0; i < std::size(kSourceForms); ++i) sources_[i] = kSourceForms[i];
   for (std::size_t i = 0; i < std::size(kKeywords); ++i) keywords_[i] = kKeywords[i];
+  // Views into the constant lists, which outlive every table and its copies.
+  for (std::size_t i = 0; i < std::size(kStatementForms); ++i) statementNames_[i + 1] = formName(kStatementForms[i]);
+  for (std::size_t i = 0; i < std::size(kTargetForms); ++i) targetNames_[i] = formName(kTargetForms[i]);
+  for (std::size_t i = 0; i < std::size(kSourceForms); ++i) sourceNames_[i] = formName(kSourceForms[i]);
 }
 
 int InstructionTable::findStatementForm(std::string_view statement) const {
   int number = 1;
-  for (; !statements_[number].empty(); ++number) {
-    if (namesMatch(statement, 0, formName(statements_[number]))) break;
+  for (; number < kStatementEnd; ++number) {
+    if (namesMatch(statement, 0, statementNames_[number])) break;
   }
   return number;
 }
 
 int InstructionTable::findTargetForm(std::string_view text, std::size_t& pos) const {
+  if (pos < 1) return kTargetEnd;
   int index = 0;
-  for (; !targets_[index].empty(); ++index) {
-    std::string_view name = formName(targets_[index]);
-    if (pos >= 1 && namesMatch(text, pos - 1, name)) {
+  for (; index < kTargetEnd; ++index) {
+    const std::string_view name = targetNames_[index];
+    if (namesMatch(text, pos - 1, name)) {
       pos += name.size();
       break;
     }
@@ -76,14 +92,11 @@ int InstructionTable::findTargetForm(std::string_view text, std::size_t& pos) co
 }
 
 int InstructionTable::findSourceForm(std::string_view text, std::size_t& pos) const {
-  ShortStr upper(text);
-  for (std::size_t i = 0; i < upper.size(); ++i) {
-    if (upper[i] >= 'a' && upper[i] <= 'z') upper[i] = static_cast<char>(upper[i] - 32);
-  }
+  if (pos < 1) return kSourceEnd;
   int index = 0;
-  for (; !sources_[index].empty(); ++index) {
-    std::string_view name = formName(sources_[index]);
-    if (pos >= 1 && namesMatch(upper, pos - 1, name)) {
+  for (; index < kSourceEnd; ++index) {
+    const std::string_view name = sourceNames_[index];
+    if (namesMatchUpper(text, pos - 1, name)) {
       pos += name.size();
       break;
     }

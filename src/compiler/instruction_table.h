@@ -60,4 +60,8 @@ class InstructionTable {
   std::array<ShortStr, kTargetEnd + 1> targets_;
   std::array<ShortStr, kSourceEnd + 1> sources_;
   std::array<ShortStr, kKeywordCount + 1> keywords_;
+  // The form names, cut out once: every statement looks them up.
+  std::array<std::string_view, kStatementEnd + 1> statementNames_{};
+  std::array<std::string_view, kTargetEnd + 1> targetNames_{};
+  std::array<std::string_view, kSourceEnd + 1> sourceNames_{};
 };
