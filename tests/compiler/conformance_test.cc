@@ -239,6 +239,15 @@ TEST(ConformanceSteppingTest, MarksRedirectThePrologueAndSkipDataLines) {
   fixture.compile("!\nDATA 5\nKEYGOTO 300\nX=1");
   ASSERT_EQ(fixture.outcome.kind, CompileOutcome::Kind::Success) << fixture.message();
   EXPECT_EQ(fixture.userCode(), bytes("1 119 0 5 6 44 1 63 48 1 232"));
+
+  // A mark per line, not per statement; the label that an IF defines on the
+  // next line names that line's mark.
+  fixture.compile("!2\nX=1:Y=2\nZ=3\nW=4");
+  ASSERT_EQ(fixture.outcome.kind, CompileOutcome::Kind::Success) << fixture.message();
+  EXPECT_EQ(fixture.userCode(), bytes("63 48 1 232 48 2 233 63 48 3 234 48 4 235"));
+  fixture.compile("X=0\n!2\nIF X=1 THEN Y=1\nZ=2");
+  ASSERT_EQ(fixture.outcome.kind, CompileOutcome::Kind::Success) << fixture.message();
+  EXPECT_EQ(fixture.userCode(), bytes("4 232 63 200 55 84 126 0 48 1 233 63 48 2 234"));
 }
 
 TEST(ConformanceIncludeTest, IncludedLinesAreListedBetweenTheIncludeAndItsEnd) {
@@ -290,6 +299,16 @@ TEST(ConformanceSaveCodeTest, TheOperandChoosesFormAndFile) {
     ASSERT_EQ(fixture.outcome.kind, CompileOutcome::Kind::Success) << c.statement << ": " << fixture.message();
     EXPECT_EQ(fixture.file(c.file), c.text) << c.statement;
   }
+  // The dump holds every block, also one that is not sent, and the trailer.
+  ProgramFixture blocks;
+  blocks.compile("SAVECODE 12\nX=1\nORG 1000\nDATA 7\nOFFMOVE");
+  ASSERT_EQ(blocks.outcome.kind, CompileOutcome::Kind::Success) << blocks.message();
+  const std::vector<int> code = blocks.code();
+  ASSERT_EQ(code.size(), kPrologueBytes + 3 + 3 + 1);
+  std::string table;
+  for (std::size_t k = 0; k < code.size(); ++k) table += std::to_string(code[k]) + ((k + 1) % 12 ? "\t" : "\r\n");
+  EXPECT_EQ(blocks.file("savecode.txt"), table);
+
   ProgramFixture fixture;
   fixture.compile("DATA 10,20\nSAVECODE 0");
   ASSERT_EQ(fixture.outcome.kind, CompileOutcome::Kind::Success) << fixture.message();
