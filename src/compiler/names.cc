@@ -1,5 +1,7 @@
 #include "compiler/names.h"
 
+#include <algorithm>
+
 #include "compiler/compile_context.h"
 #include "platform/clock.h"
 #include "platform/cp852.h"
@@ -14,6 +16,21 @@ constexpr std::string_view kTimeNames[NameTable::kFirstUser] = {
 // The lower-case Czech letters that may stand in a name.
 constexpr std::uint8_t kCzechNameLetters[] = {133, 156, 159, 160, 161, 163, 167,
                                               212, 216, 229, 231, 236, 253};
+
+// A name folded to upper case without accents, cut at the short-string
+// capacity, in a buffer of its own: lookups run for every operand and need
+// no heap string.
+class UpperName {
+ public:
+  explicit UpperName(std::string_view name) : size_(std::min(name.size(), ShortStr::kCapacity)) {
+    for (std::size_t i = 0; i < size_; ++i) chars_[i] = static_cast<char>(upperNoAccent(static_cast<std::uint8_t>(name[i])));
+  }
+  std::string_view view() const { return {chars_.data(), size_}; }
+
+ private:
+  std::array<char, ShortStr::kCapacity> chars_;
+  std::size_t size_;
+};
 
 std::uint16_t timeValue(const DateTime& now, int index) {
   const int values[NameTable::kFirstUser] = {now.second, now.minute, now.hour, now.day,
@@ -201,8 +218,7 @@ ShortStr checkLabelName(std::string_view name) {
 }
 
 int LookupName(CompileContext& ctx, std::string_view name) {
-  ShortStr upper(name);
-  for (std::size_t i = 0; i < upper.size(); ++i) upper[i] = static_cast<char>(upperNoAccent(upper.byte(i)));
+  UpperName upper(name);
   NameTable& table = ctx.names.names;
   int index = table.find(upper.view());
   if (index < 0) return -1;
@@ -217,10 +233,10 @@ int LookupName(CompileContext& ctx, std::string_view name) {
 
 int LookupVariable(CompileContext& ctx, std::string_view text, std::size_t& pos) {
   std::string_view rest = pos >= 1 && pos <= text.size() ? text.substr(pos - 1) : std::string_view();
-  ShortStr name(leadingName(rest));
-  for (std::size_t i = 0; i < name.size(); ++i) name[i] = static_cast<char>(upperNoAccent(name.byte(i)));
+  const UpperName upper(leadingName(rest));
+  const std::string_view name = upper.view();
   const VariableTable& variables = ctx.names.variables;
-  int index = variables.find(name.view());
+  int index = variables.find(name);
   if (!name.empty() && variables.isNamed(index) && variables.names[index] == name) pos += name.size();
   return index;
 }

@@ -365,6 +365,7 @@ bool isRunTimeOperand(std::string_view token) {
 std::uint8_t OptimiseTokens(CompileContext& ctx) {
   ExprTokens& list = ctx.expr.tokens;
   Tokens tokens;
+  tokens.reserve(static_cast<std::size_t>(list.count) + 1);  // registerB() may insert one
   for (int i = 1; i <= list.count; ++i) tokens.push_back(list[i]);
   std::uint8_t depth = Peephole(ctx, tokens).run();
   list.count = static_cast<int>(tokens.size());

@@ -1,5 +1,7 @@
 #include "expr/expression.h"
 
+#include <utility>
+
 #include "compiler/compile_context.h"
 #include "compiler/instruction_table.h"
 #include "compiler/names.h"
@@ -190,7 +192,7 @@ std::string_view operandRun(std::string_view text, std::size_t pos) {
 
 class Parser {
  public:
-  Parser(CompileContext& ctx, std::string& text) : ctx_(ctx), text_(text) {}
+  Parser(CompileContext& ctx, std::string& text) : ctx_(ctx), text_(text) { entries_.reserve(kMaxEntries); }
 
   // Parses from pos; entries_ gets the operands. pos is left at the end.
   bool parse(std::size_t& pos);
@@ -359,6 +361,7 @@ bool isAdditive(char op) { return op == '+' || op == '-' || op == ')'; }
 void foldConstants(ExprEntries& entries) {
   std::vector<long> firstOfLevel = {-1};
   ExprEntries out;
+  out.reserve(entries.size());
   for (std::size_t i = 0; i < entries.size(); ++i) {
     const ExprEntry& entry = entries[i];
     if (entry.text == "(" || entry.text == "(N") {
@@ -395,7 +398,7 @@ void foldConstants(ExprEntries& entries) {
     target.text = merged;
     if (target.op == '-') target.op = '+';
   }
-  entries = out;
+  entries = std::move(out);
 }
 
 }  // namespace
