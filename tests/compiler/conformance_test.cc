@@ -272,6 +272,17 @@ TEST(ConformanceIncludeTest, IncludedLinesAreListedBetweenTheIncludeAndItsEnd) {
   };
   EXPECT_EQ(programListing(fixture), expected);
 
+  // The end of an included file forgets its last statement, so data behind
+  // it gets its jump; a pending IF label lands on the including file's line.
+  fixture.files.files["LIB.TVX"] = "RET\r\n";
+  fixture.compile("X=0\nINCLUDE LIB\nDATA 1");
+  ASSERT_EQ(fixture.outcome.kind, CompileOutcome::Kind::Success) << fixture.message();
+  EXPECT_EQ(fixture.userCode(), bytes("4 232 43 1 122 0 1"));
+  fixture.files.files["LIB.TVX"] = "IF X=1 THEN Y=1\r\n";
+  fixture.compile("X=0\nINCLUDE LIB\nX=1");
+  ASSERT_EQ(fixture.outcome.kind, CompileOutcome::Kind::Success) << fixture.message();
+  EXPECT_EQ(fixture.userCode(), bytes("4 232 200 55 84 125 0 48 1 233 48 1 232"));
+
   // An error inside the file points behind the INCLUDE statement as written,
   // trailing blanks included.
   fixture.files.files["LIB.TVX"] = "Z=2\r\nZ,3=2\r\n";
