@@ -43,7 +43,9 @@ static_assert(std::size(kKeywords) == InstructionTable::kKeywordCount);
 
 // Whether `name` stands in `text` at 0-based index `at`.
 bool namesMatch(std::string_view text, std::size_t at, std::string_view name) {
-  return at <= text.size() && text.substr(at, name.size()) == name;
+  if (at > text.size() || text.size() - at < name.size()) return false;
+  // Most forms differ from the text in their first letter.
+  return name.empty() || (text[at] == name[0] && text.substr(at, name.size()) == name);
 }
 
 // The same with the text's ASCII lower-case letters taken as capitals.
