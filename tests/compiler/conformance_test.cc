@@ -81,6 +81,14 @@ INSTANTIATE_TEST_SUITE_P(
                     ProgramCase{"SYMBOL LED=PORT,3\nLED=1", "33 211 32"},
                     ProgramCase{"SYMBOL LED=PORT,3\nX=0\nX=X AND @LED", "4 232 200 49 8 23 232"}));
 
+// A value source loads #B first; what is added or subtracted comes to #A.
+INSTANTIATE_TEST_SUITE_P(ValueSources, ConformanceProgramTest,
+                         testing::Values(ProgramCase{"X=NOT SEC", "27 51 232"},
+                                         ProgramCase{"X=1-SEC", "27 49 1 52 22 232"},
+                                         ProgramCase{"X=0\nX=X-SEC", "4 232 27 136 52 22 232"},
+                                         ProgramCase{"X=0\nX=SEC-X", "4 232 27 136 22 232"},
+                                         ProgramCase{"X=0\nX=-SEC-X", "4 232 27 136 21 51 54 232"}));
+
 // Data inside code: the jump over it, labels that move onto the data, and
 // references whose values only the second pass knows.
 INSTANTIATE_TEST_SUITE_P(
