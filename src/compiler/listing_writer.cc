@@ -1,5 +1,6 @@
 #include "compiler/listing_writer.h"
 
+#include <algorithm>
 #include <string>
 
 #include "compiler/compile_context.h"
@@ -9,16 +10,27 @@ namespace {
 
 constexpr std::size_t kCodesPerLine = 65;
 
+// Counts one listing line and gives the file to write it to, or nothing
+// while the listing is closed (the pre-pass only counts). The caller
+// appends the line's text and then endLine().
+std::string* beginLine(CompileContext& ctx) {
+  WorkFiles& work = ctx.work;
+  ++work.nextListingLine;
+  return work.listing.open ? &work.listing.bytes : nullptr;
+}
+
+void endLine(std::string& listing) { listing.append("\r\n"); }
+
 }  // namespace
 
 void writeListingLine(CompileContext& ctx, std::string_view text) {
-  WorkFiles& work = ctx.work;
-  ++work.nextListingLine;
-  if (!work.listing.open) return;
-  work.listing.bytes.append(text);
-  work.listing.bytes.append("\r\n");
+  if (std::string* listing = beginLine(ctx)) {
+    listing->append(text);
+    endLine(*listing);
+  }
 }
 
+// The pieces go straight into the listing: every statement passes here.
 void writeStatementListing(CompileContext& ctx, std::string_view prefix, std::string_view text) {
   const std::size_t comma = prefix.find(',');
   const std::string_view address = prefix.substr(0, comma);
@@ -27,25 +39,25 @@ void writeStatementListing(CompileContext& ctx, std::string_view prefix, std::st
     label = prefix.substr(comma + 1);
     if (!label.empty() && label.back() == '\t') label.remove_suffix(1);
   }
-  std::string line(label);
-  line += '\t';
-  line += text;
-  writeListingLine(ctx, line);
+  if (std::string* listing = beginLine(ctx)) {
+    listing->append(label);
+    *listing += '\t';
+    listing->append(text);
+    endLine(*listing);
+  }
   ShortStr& codes = ctx.code.ListingCodes;
-  if (!codes.empty()) {
-    std::string_view rest = codes.view();
-    std::string first = " ";
-    first += address;
-    first += '\t';
-    first += rest.substr(0, kCodesPerLine);
-    writeListingLine(ctx, first);
-    rest.remove_prefix(std::min(rest.size(), kCodesPerLine));
-    while (!rest.empty()) {
-      std::string more = "\t";
-      more += rest.substr(0, kCodesPerLine);
-      writeListingLine(ctx, more);
-      rest.remove_prefix(std::min(rest.size(), kCodesPerLine));
+  std::string_view rest = codes.view();
+  for (bool first = true; !rest.empty(); first = false) {
+    if (std::string* listing = beginLine(ctx)) {
+      if (first) {
+        *listing += ' ';
+        listing->append(address);
+      }
+      *listing += '\t';
+      listing->append(rest.substr(0, kCodesPerLine));
+      endLine(*listing);
     }
+    rest.remove_prefix(std::min(rest.size(), kCodesPerLine));
   }
   codes.clear();
 }

@@ -52,7 +52,10 @@ inline char charAt(std::string_view text, std::size_t pos) {
 }
 
 inline bool textBeginsWith(std::string_view text, std::string_view prefix) {
-  return text.substr(0, prefix.size()) == prefix;
+  // The dispatch tries many words on every statement; the first letter
+  // settles most of them.
+  if (text.size() < prefix.size()) return false;
+  return prefix.empty() || (text[0] == prefix[0] && text.substr(0, prefix.size()) == prefix);
 }
 
 // The text from 1-based position `pos` on; empty when pos is past its end.
