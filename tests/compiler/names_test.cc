@@ -98,6 +98,41 @@ TEST_F(NamesTest, NameTableHolds894UserEntries) {
   EXPECT_EQ(more.error(), "mávěští vyčerpána"_cp852);
 }
 
+TEST_F(NamesTest, LookupsAnswerLikeAWalkOverTheTable) {
+  NameTable& table = ctx.names.names;
+  auto walk = [&](std::string_view name) {
+    for (int i = 0; i < NameTable::kCapacity; ++i) {
+      if (table.entries[static_cast<std::size_t>(i)].name == name) return i;
+    }
+    return -1;
+  };
+  // Enough names to collide in any hash, constants between the labels, and
+  // a label that repeats a time name.
+  for (int i = 0; i < 600; ++i) {
+    DefineLabel(ctx, (ShortStr("N") + wordToText(static_cast<std::uint16_t>(i * 7)).view()).view());
+    if (i % 50 == 0) {
+      EXPECT_EQ(define((ShortStr("@C") + wordToText(static_cast<std::uint16_t>(i)).view() + "=3").view()), "");
+    }
+  }
+  DefineLabel(ctx, "GETSEC");
+  ASSERT_TRUE(ctx.ok());
+  // An entry written in place, as the lower layers' tests do.
+  table.entries[static_cast<std::size_t>(table.nextFree)] = NameEntry{"DIRECT", 5, 0};
+  ++table.nextFree;
+  for (std::string_view name : {"N0", "N7", "N4193", "N4200", "C0", "C550", "GETSEC", "GETYEAR", "DIRECT", "NOPE", ""}) {
+    EXPECT_EQ(table.find(name), walk(name)) << name;
+  }
+  DefineLabel(ctx, "GETSEC");
+  EXPECT_EQ(f.error(), "jméno GETSEC obsazeno"_cp852);
+
+  ContextFixture next;
+  next.ctx.names = ctx.names;
+  next.ctx.names.resetForRun(false);
+  EXPECT_EQ(next.ctx.names.names.find("N7"), -1);
+  DefineLabel(next.ctx, "N7");
+  EXPECT_EQ(next.ctx.names.names.find("N7"), NameTable::kFirstUser);
+}
+
 TEST_F(NamesTest, NamedConstantsMayBeRedefined) {
   EXPECT_EQ(define("@X=5"), "");
   EXPECT_EQ(entry("X")->value, 5);
