@@ -63,17 +63,30 @@ class ListingPatcher {
  private:
   void copyLine() { out_ += lines_[copied_++] + "\r\n"; }
 
-  // The code line after text line n and its continuation lines.
+  // The code line after text line n. Its continuation lines join only when
+  // a placeholder lies in them: a line that starts with a TAB after a code
+  // line may just as well be the next statement's text.
   void openPending(std::uint16_t n) {
     havePending_ = true;
     pendingLine_ = n;
     group_.clear();
     shift_.clear();
-    for (std::size_t k = n; k < lines_.size() && (k == n || lines_[k].starts_with('\t')); ++k) {
-      group_.push_back(lines_[k]);
+    if (n < lines_.size()) {
+      group_.push_back(lines_[n]);
       shift_.push_back(0);
     }
     copied_ = n + group_.size();
+  }
+
+  // Takes continuation lines into the pending group until it has line
+  // `line`. A placeholder that far into the codes means the codes did run
+  // on into that many continuation lines.
+  bool reach(std::size_t line) {
+    while (group_.size() <= line && copied_ < lines_.size() && lines_[copied_].starts_with('\t')) {
+      group_.push_back(lines_[copied_++]);
+      shift_.push_back(0);
+    }
+    return line < group_.size();
   }
 
   void flushPending() {
@@ -92,14 +105,14 @@ class ListingPatcher {
     return index < group_[line].size();
   }
 
-  bool isZero(std::size_t q) const {
+  bool isZero(std::size_t q) {
     std::size_t line = 0, index = 0;
-    return locate(q, line, index) && group_[line][index] == '0';
+    return reach(q / kCodesPerLine) && locate(q, line, index) && group_[line][index] == '0';
   }
 
   void replaceDigit(std::size_t q, const std::string& digits) {
     std::size_t line = 0, index = 0;
-    if (!locate(q, line, index)) return;
+    if (!reach(q / kCodesPerLine) || !locate(q, line, index)) return;
     group_[line].replace(index, 1, digits);
     shift_[line] += static_cast<long>(digits.size()) - 1;
   }

@@ -201,6 +201,28 @@ TEST(ConformanceListingTest, BitMergingSendvAndHeldBackDisplayBytes) {
   EXPECT_EQ(programListing(fixture), expected);
 }
 
+TEST(ConformanceListingTest, ForwardReferencesOfNeighbouringStatementsAreAllPatched) {
+  struct Case {
+    const char* source;
+    std::vector<std::string> codeLines;  // the listing's code lines, in order
+  } cases[] = {
+      {"GOTO A\nGOTO B\nA:\nB:NOP", {" 115\t 1 121 0", " 118\t 1 121 0", " 121\t 0"}},
+      {"X=0\nIF X=1 THEN GOSUB LATER\nNOP\nLATER:RET", {" 115\t 4 232", " 117\t 200 55 84 125 0", " 122\t 2 126 0",
+                                                          " 125\t 0", " 126\t 43"}},
+      {"X=0\nORG 1000\nDATA 1\nDATA ORG\nDATA ORG", {" 115\t 4 232", " 1000\t 1", " 1001\t 232 3", " 1003\t 232 3"}},
+  };
+  for (const Case& c : cases) {
+    ProgramFixture fixture;
+    fixture.compile(c.source);
+    ASSERT_EQ(fixture.outcome.kind, CompileOutcome::Kind::Success) << c.source << ": " << fixture.message();
+    std::vector<std::string> codeLines;
+    for (const std::string& line : programListing(fixture)) {
+      if (line.starts_with(' ')) codeLines.push_back(line);
+    }
+    EXPECT_EQ(codeLines, c.codeLines) << c.source;
+  }
+}
+
 TEST(ConformanceBlocksTest, PseudoNamesAndSumsInLaterBlocks) {
   ProgramFixture fixture;
   fixture.compile(
