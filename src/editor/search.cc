@@ -1,6 +1,7 @@
 #include "editor/search.h"
 
 #include <algorithm>
+#include <string>
 
 #include "platform/cp852.h"
 #include "platform/key_codes.h"
@@ -81,11 +82,22 @@ bool Search::locate(std::size_t first, std::uint16_t& found) const {
   upcaseOutsideQuotes(folded);
   std::string_view text = target_.buffer.text();
   std::string_view wanted = folded.view();
+  // Between double quotes the search text keeps its case and accents, so
+  // there it must meet the text as typed: the folded text never holds a
+  // small or accented letter.
+  std::string quoted(wanted.size(), '\0');
+  for (std::size_t i = 0, inQuotes = 0; i < wanted.size(); ++i) {
+    if (wanted[i] == '"') {
+      inQuotes ^= 1;
+    } else {
+      quoted[i] = static_cast<char>(inQuotes);
+    }
+  }
   auto matchesAt = [&](std::size_t at) {
     for (std::size_t i = 0; i < wanted.size(); ++i) {
-      if (upperNoAccent(static_cast<std::uint8_t>(text[at + i])) != static_cast<std::uint8_t>(wanted[i])) {
-        return false;
-      }
+      const auto byte = static_cast<std::uint8_t>(text[at + i]);
+      const std::uint8_t compared = quoted[i] != 0 ? byte : upperNoAccent(byte);
+      if (compared != static_cast<std::uint8_t>(wanted[i])) return false;
     }
     return true;
   };

@@ -44,6 +44,10 @@ TEST_F(SearchTest, FindsForwardIgnoringCaseAndAccentsAndWrapsAround) {
       {czech, std::string("Číslo"_cp852), 1, 0, 2, 0},
       {"a\tb", "\tB", 0, 0, 0, 1},
       {"xx abc", "bc", 0, 0, 0, 4},  // ends at the end of the text
+      // Between quotes the search text is taken as typed.
+      {"PRINT \"abc\"\rx", "\"abc\"", 1, 0, 0, 6},
+      {"x \"Abc\" \"abc\"", "\"abc\"", 0, 0, 0, 8},
+      {"X \"Abc\" \"abc\"", "x \"Abc\"", 0, 3, 0, 0},
   };
   for (const Case& c : cases) {
     setText(c.text);
