@@ -283,7 +283,23 @@ void writeFile(CompileContext& ctx, std::string_view name, std::string_view byte
 
 }  // namespace
 
+// Block 1's checksum trailer (three bytes) goes behind its last byte; a later
+// block that starts there would overwrite it in the module, or be
+// overwritten by it, whichever is sent last.
+bool trailerOverlapsBlock(const CompileContext& ctx) {
+  if (ctx.driver.FirstStatementIsData) return false;
+  const BlockTable& blocks = ctx.code.blocks;
+  const int trailerStart = blocks.entries[1].end;
+  const int trailerEnd = trailerStart + 3;
+  for (int k = 2; k <= blocks.count; ++k) {
+    const Block& block = blocks.entries[static_cast<std::size_t>(k)];
+    if (block.start < trailerEnd && block.end > trailerStart) return true;
+  }
+  return false;
+}
+
 void SecondPass(CompileContext& ctx, std::uint16_t editorLines) {
+  if (trailerOverlapsBlock(ctx)) return reportError(ctx, "překrytí bloku"_cp852);
   const std::vector<ReferenceRecord> records = ReadReferenceRecords(ctx.work.references.bytes);
   CodeCopier copier(ctx, ctx.work.code.bytes, true, editorLines);
   ListingPatcher listing(ctx.work.listing.bytes);

@@ -223,6 +223,29 @@ TEST(ConformanceListingTest, ForwardReferencesOfNeighbouringStatementsAreAllPatc
   }
 }
 
+TEST(ConformanceBlocksTest, ABlockInTheWayOfTheFirstBlocksTrailerOverlaps) {
+  struct Case {
+    const char* source;
+    bool overlaps;
+  } cases[] = {
+      {"X=0\nORG 117\nY=1", true},   // block 1 ends at 117; its trailer takes 117 to 119
+      {"X=0\nORG 119\nY=1", true},
+      {"X=0\nORG 120\nY=1", false},  // right behind the trailer
+      {"X=0\nORG 110\nY=1", true},   // refused already as the byte is stored
+      {"DATA 5\nORG 2\nY=1", false}, // no prologue, no trailer
+  };
+  for (const Case& c : cases) {
+    ProgramFixture fixture;
+    fixture.compile(c.source);
+    if (c.overlaps) {
+      EXPECT_EQ(fixture.outcome.kind, CompileOutcome::Kind::Failed) << c.source;
+      EXPECT_EQ(fixture.message(), "překrytí bloku") << c.source;
+    } else {
+      EXPECT_EQ(fixture.outcome.kind, CompileOutcome::Kind::Success) << c.source << ": " << fixture.message();
+    }
+  }
+}
+
 TEST(ConformanceBlocksTest, PseudoNamesAndSumsInLaterBlocks) {
   ProgramFixture fixture;
   fixture.compile(
