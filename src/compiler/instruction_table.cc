@@ -42,14 +42,14 @@ static_assert(std::size(kSourceForms) == InstructionTable::kSourceEnd);
 static_assert(std::size(kKeywords) == InstructionTable::kKeywordCount);
 
 // Whether `name` stands in `text` at 0-based index `at`.
-bool namesMatch(std::string_view text, std::size_t at, std::string_view name) {
+inline bool namesMatch(std::string_view text, std::size_t at, std::string_view name) {
   if (at > text.size() || text.size() - at < name.size()) return false;
   // Most forms differ from the text in their first letter.
   return name.empty() || (text[at] == name[0] && text.substr(at, name.size()) == name);
 }
 
 // The same with the text's ASCII lower-case letters taken as capitals.
-bool namesMatchUpper(std::string_view text, std::size_t at, std::string_view name) {
+inline bool namesMatchUpper(std::string_view text, std::size_t at, std::string_view name) {
   if (at > text.size() || text.size() - at < name.size()) return false;
   for (std::size_t i = 0; i < name.size(); ++i) {
     char ch = text[at + i];

@@ -66,6 +66,23 @@ void compileTableStatement(CompileContext& ctx, int form) {
   finishStatement(ctx, pos);
 }
 
+// The first THEN of the statement in any case, accents folded, or npos.
+// Compared in place: every statement is searched.
+std::size_t findThen(std::string_view text) {
+  auto folded = [](char ch) {
+    const auto byte = static_cast<std::uint8_t>(ch);
+    if (byte < 128) return static_cast<char>(byte >= 'a' && byte <= 'z' ? byte - 32 : byte);
+    return static_cast<char>(upperNoAccent(byte));
+  };
+  for (std::size_t i = 0; i + 4 <= text.size(); ++i) {
+    if (folded(text[i]) == 'T' && folded(text[i + 1]) == 'H' && folded(text[i + 2]) == 'E' &&
+        folded(text[i + 3]) == 'N') {
+      return i;
+    }
+  }
+  return std::string_view::npos;
+}
+
 bool isShorthand(std::string_view text) {
   if (text.find_first_of("+-*/") != std::string_view::npos) return true;
   const std::size_t blank = text.find(' ');
@@ -185,9 +202,7 @@ void compileStatement(CompileContext& ctx, ShortStr text) {
   if (!skip) {
     separator = charAt(lines.line, statement.endColumn) == '\\';
     if (text.size() > 4) {
-      ShortStr upper = text;
-      for (std::size_t i = 0; i < upper.size(); ++i) upper[i] = static_cast<char>(upperNoAccent(upper.byte(i)));
-      if (std::size_t then = upper.find("THEN"); then != std::string::npos) {
+      if (std::size_t then = findThen(text.view()); then != std::string::npos) {
         if (text[then] == 't') {
           text[then] = 'T';
           const std::size_t column = statement.startColumn + then;

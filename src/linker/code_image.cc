@@ -25,8 +25,13 @@ std::string_view CodeImage::EmitByte(std::uint8_t byte, WorkFile& codeFile) {
   ++LocationCounter;
   ++RunAddress;
   if (windowFill() > kFlushAbove) FlushCodeWindow(kFlushStep, codeFile);
-  ListingCodes += ' ';
-  ListingCodes += wordToText(byte).view();
+  // Every code byte passes here: its decimal digits go straight in.
+  char digits[4] = {' '};
+  std::size_t length = 1;
+  if (byte >= 100) digits[length++] = static_cast<char>('0' + byte / 100);
+  if (byte >= 10) digits[length++] = static_cast<char>('0' + byte / 10 % 10);
+  digits[length++] = static_cast<char>('0' + byte % 10);
+  ListingCodes += std::string_view(digits, length);
   if (!codeFile.open) return {};
   std::string_view error;
   for (int i = 1; i < blocks.count; ++i) {
