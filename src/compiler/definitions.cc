@@ -180,7 +180,10 @@ void compileCharSubstitution(CompileContext& ctx, const ShortStr& statement) {
   entry.code = static_cast<std::uint8_t>(code);
   const int index = table.count++;
   // Two-character entries go first, or the one-character entry for their
-  // first letter would always win; this holds from the second entry on.
+  // first letter would always win. The table is only sorted once it holds
+  // three entries: programs written for the module rely on how two entries
+  // stand as they were defined.
+  if (index < 2) return;
   for (int i = 0; i <= index; ++i) {
     for (int j = i + 1; j <= index; ++j) {
       if (!table.entries[i].twoCharacters() && table.entries[j].twoCharacters()) {

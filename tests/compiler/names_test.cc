@@ -244,17 +244,23 @@ TEST_F(NamesTest, InlineData) {
   EXPECT_EQ(define("@(1"), "chybná definice"_cp852);
 }
 
-TEST_F(NamesTest, CharacterSubstitutionsPutPairsFirst) {
-  for (std::string_view order : {"\"CH\"=200|\"C\"=201", "\"C\"=201|\"CH\"=200"}) {
+TEST_F(NamesTest, CharacterSubstitutionsPutPairsFirstFromTheThirdEntryOn) {
+  struct Case {
+    std::vector<std::string_view> definitions;
+    std::string_view applied;  // "CHC" after the definitions
+  } cases[] = {
+      {{"\"CH\"=200", "\"C\"=201"}, "\xC8\xC9"},
+      {{"\"C\"=201", "\"CH\"=200"}, "\xC9H\xC9"},  // two entries stay as defined
+      {{"\"C\"=201", "\"CH\"=200", "\"X\"=202"}, "\xC8\xC9"},
+  };
+  for (const Case& c : cases) {
     ContextFixture fresh;
-    std::string_view first = order.substr(0, order.find('|'));
-    std::string_view second = order.substr(order.find('|') + 1);
-    for (std::string_view S : {first, second}) {
+    for (std::string_view S : c.definitions) {
       fresh.statement(S);
       compileCharSubstitution(fresh.ctx, fresh.ctx.statement.text);
     }
     ASSERT_TRUE(fresh.ctx.ok());
-    EXPECT_EQ(fresh.ctx.names.substitutions.apply("CHC"), "\xC8\xC9") << order;
+    EXPECT_EQ(fresh.ctx.names.substitutions.apply("CHC"), c.applied) << c.definitions.size();
     EXPECT_EQ(fresh.ctx.names.substitutions.apply("H"), "H");
   }
 }
