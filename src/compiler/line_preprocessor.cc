@@ -29,7 +29,7 @@ std::size_t closingQuote(std::string_view text, std::size_t pos) {
 // by its lower-case first letter, and a line whose last statement runs to
 // its end gets a closing backslash.
 void recordStatementEnds(LineState& state) {
-  std::string line = state.line.str();
+  ShortStr& line = state.line;
   auto& ends = state.statementEnds;
   ends.fill(0);
   int recorded = 0;
@@ -54,7 +54,7 @@ void recordStatementEnds(LineState& state) {
         comment = true;
         break;
       }
-      if (charAt(line, p) == ':' || line.compare(p - 1, 4, "THEN") == 0 || p >= line.size()) break;
+      if (charAt(line, p) == ':' || line.view().compare(p - 1, 4, "THEN") == 0 || p >= line.size()) break;
       ++p;
     }
     if (comment) {
@@ -78,21 +78,19 @@ void recordStatementEnds(LineState& state) {
     const bool last = p >= line.size();
     record(last ? p : p - 1);
     if (charAt(line, p) == ':') line[p - 1] = '\\';
-    if (line.compare(p - 1, 4, "THEN") == 0) line[p - 1] = 't';
+    if (line.view().compare(p - 1, 4, "THEN") == 0) line[p - 1] = 't';
     if (last) {
       line += '\\';
       break;
     }
     pos = p + 1;
   }
-  state.line = ShortStr(line);
   state.currentStatement = 1;
 }
 
 // No blank is left on either side of a comma, an equals sign or a
 // backslash, and runs of blanks shrink to one; strings are left alone.
-void normaliseBlanks(ShortStr& text) {
-  std::string line = text.str();
+void normaliseBlanks(ShortStr& line) {
   std::size_t i = 1;
   while (i < line.size()) {
     char ch = charAt(line, i);
@@ -115,7 +113,6 @@ void normaliseBlanks(ShortStr& text) {
     }
     ++i;
   }
-  text = ShortStr(line);
 }
 
 // SYMBOL texts replace their names where a name stands as a whole word.
@@ -155,6 +152,8 @@ void substituteSymbols(CompileContext& ctx) {
 // APPEND(n),bit=v as a statement of its own is a read, bit settings and a
 // write; directly following settings of the same APPEND(n) share them.
 void expandAppendBits(ShortStr& text) {
+  // Few lines hold the form; the others need no copy to edit.
+  if (findOutsideStrings("APPEND(", text, 1) == 0) return;
   std::string line = text.str();
   std::size_t from = 1;
   while (true) {
