@@ -6,6 +6,7 @@
 // arguments) then come one by one through register #A, so they never touch
 // the stack.
 #include <algorithm>
+#include <span>
 #include <vector>
 
 #include "compiler/compile_context.h"
@@ -30,7 +31,9 @@ struct Unit {
 // multiplicative operators.
 struct Part {
   char sign = '+';
-  std::vector<Unit> units;  // units[k].op joins unit k to the ones before it
+  // Consecutive units of the split, which outlives the part; units[k].op
+  // joins unit k to the ones before it.
+  std::span<const Unit> units;
   bool hasRegisterB = false;
 };
 
@@ -190,7 +193,7 @@ void Orderer::applyOperand(const Unit& unit, char op) {
 }
 
 void Orderer::computePart(const Part& part) {
-  const std::vector<Unit>& units = part.units;
+  const std::span<const Unit> units = part.units;
   std::size_t next = 1;
   const bool firstLoadable = units[0].kind == UnitKind::Plain && !isRegisterB(units[0]) &&
                              isSwitchableLoad(ctx_.table, text(units[0].entry).view());
@@ -240,13 +243,16 @@ void Orderer::order(std::size_t first, std::size_t last, bool topLevel) {
     return;
   }
   std::vector<Unit> units;
+  units.reserve(last - first);
   if (!splitUnits(first, last, units)) return;
   std::vector<Part> parts;
+  parts.reserve(units.size());
   for (const Unit& unit : units) {
     if (!parts.empty() && isMultiplicative(unit.op)) {
-      parts.back().units.push_back(unit);
+      std::span<const Unit>& chain = parts.back().units;
+      chain = std::span<const Unit>(chain.data(), chain.size() + 1);
     } else {
-      parts.push_back(Part{unit.op == '-' ? '-' : '+', {unit}, false});
+      parts.push_back(Part{unit.op == '-' ? '-' : '+', std::span<const Unit>(&unit, 1), false});
     }
     if (isRegisterB(unit) && !topLevel && !registerBIntact()) return fail("registr #B takto nelze použít!"_cp852);
     if (containsRegisterB(unit)) parts.back().hasRegisterB = true;
@@ -255,6 +261,8 @@ void Orderer::order(std::size_t first, std::size_t last, bool topLevel) {
   // #B is used before anything else is computed in it.
   std::vector<const Part*> computed;
   std::vector<const Part*> plain;
+  computed.reserve(parts.size());
+  plain.reserve(parts.size());
   for (const Part& part : parts) {
     if (part.hasRegisterB && part.units.size() == 1 && !std::any_of(parts.begin(), parts.end(), [&](const Part& p) {
           return compound(p);
