@@ -24,6 +24,12 @@ std::size_t closingQuote(std::string_view text, std::size_t pos) {
   return close == std::string_view::npos ? 0 : close + 1;
 }
 
+// Whether THEN stands at 1-based `pos`; the letter test first, since every
+// character of every line is asked.
+bool startsThen(std::string_view line, std::size_t pos) {
+  return charAt(line, pos) == 'T' && line.compare(pos - 1, 4, "THEN") == 0;
+}
+
 // Records the statement ends of the line and removes its comment. Colons
 // that end a statement become backslashes, a THEN that ends one is marked
 // by its lower-case first letter, and a line whose last statement runs to
@@ -54,7 +60,7 @@ void recordStatementEnds(LineState& state) {
         comment = true;
         break;
       }
-      if (charAt(line, p) == ':' || line.view().compare(p - 1, 4, "THEN") == 0 || p >= line.size()) break;
+      if (charAt(line, p) == ':' || startsThen(line, p) || p >= line.size()) break;
       ++p;
     }
     if (comment) {
@@ -78,7 +84,7 @@ void recordStatementEnds(LineState& state) {
     const bool last = p >= line.size();
     record(last ? p : p - 1);
     if (charAt(line, p) == ':') line[p - 1] = '\\';
-    if (line.view().compare(p - 1, 4, "THEN") == 0) line[p - 1] = 't';
+    if (startsThen(line, p)) line[p - 1] = 't';
     if (last) {
       line += '\\';
       break;
@@ -222,7 +228,9 @@ void compileStatements(CompileContext& ctx) {
         lineEnds = true;
         break;
       }
-      if (p + 3 <= line.size() && upperNoAccent(static_cast<std::uint8_t>(ch)) == 'T' &&
+      // Only T, t and the accented letters can fold to T.
+      const auto byte = static_cast<std::uint8_t>(ch);
+      if (p + 3 <= line.size() && (ch == 'T' || ch == 't' || (byte >= 128 && upperNoAccent(byte) == 'T')) &&
           line.view().substr(p, 3) == "HEN") {
         end = p + 4;
         break;
@@ -277,7 +285,7 @@ std::size_t findOutsideStrings(std::string_view pattern, std::string_view text, 
       pos = close + 1;
       continue;
     }
-    if (text.substr(pos - 1, pattern.size()) == pattern) return pos;
+    if (text[pos - 1] == pattern[0] && text.substr(pos - 1, pattern.size()) == pattern) return pos;
     ++pos;
   }
   return 0;
@@ -286,7 +294,7 @@ std::size_t findOutsideStrings(std::string_view pattern, std::string_view text, 
 bool isCommentStart(std::string_view text, std::size_t pos) {
   const char ch = charAt(text, pos);
   if (ch == '\'' || ch == '`') return true;
-  return pos >= 1 && pos + 2 <= text.size() && text.substr(pos - 1, 3) == "REM";
+  return ch == 'R' && pos + 2 <= text.size() && text.substr(pos - 1, 3) == "REM";
 }
 
 void preprocessAndCompileLine(CompileContext& ctx, std::string_view line) {
