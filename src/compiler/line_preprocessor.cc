@@ -1,6 +1,7 @@
 #include "compiler/line_preprocessor.h"
 
 #include <string>
+#include <utility>
 
 #include "compiler/compile_context.h"
 #include "compiler/listing_writer.h"
@@ -256,7 +257,7 @@ void preprocess(CompileContext& ctx, ShortStr line) {
   if (!driver.PrePass && ctx.names.sections.inside(driver.SourceLine)) return;
   LineState& state = ctx.lines;
   upcaseOutsideQuotes(line);
-  state.line = line;
+  state.line = std::move(line);
   recordStatementEnds(state);
   ctx.code.trace.lineStart = true;
   ShortStr& text = state.line;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 
 #include "compiler/assignments.h"
 #include "compiler/compile_context.h"
@@ -222,8 +223,8 @@ void compileStatement(CompileContext& ctx, ShortStr text) {
     }
     text.erase(0, lead);
     while (!text.empty() && text.back() == ' ') text.resize(text.size() - 1);
-    statement.text = text;
-    if (!text.empty()) prepareAndDispatch(ctx);
+    statement.text = std::move(text);
+    if (!statement.text.empty()) prepareAndDispatch(ctx);
   }
   ++statement.numberInLine;
   if (separator) ++lines.currentStatement;
