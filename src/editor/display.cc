@@ -169,8 +169,9 @@ void Display::drawKeywords(std::string_view text) const {
 std::size_t Display::keywordAt(std::string_view upper, std::size_t at, std::string_view& name) const {
   for (std::string_view candidate : keywordsByLetter_[static_cast<std::size_t>(upper[at] - 'A')]) {
     if (upper.substr(at, candidate.size()) != candidate) continue;
+    // The word must end with the name; a name's own "(" already ends it.
     const std::size_t after = at + candidate.size();
-    if (after < upper.size() && isCapital(upper[after])) continue;
+    if (candidate.back() != '(' && after < upper.size() && isCapital(upper[after])) continue;
     name = candidate;
     return candidate.size();
   }
