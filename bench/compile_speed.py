@@ -21,6 +21,7 @@ VARIABLES = ["A", "B", "C", "D", "E", "F", "G", "H"]
 def generate(target_bytes, seed=1):
     rng = random.Random(seed)
     lines = ["' generated benchmark program", "INCLUDE SMALL.TVX", "@LIMIT=200", "@STEP=3"]
+    lines += [f"{name}=0" for name in VARIABLES]  # variables are defined by their first assignment
     label = 0
     size = sum(len(line) + 2 for line in lines)
     while size < target_bytes:
