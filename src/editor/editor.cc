@@ -220,6 +220,9 @@ void Editor::turnFromContinuePoint() {
     if (p > view.selectionAnchor) {
       view.selectionStart = view.selectionAnchor;
       view.selectionEnd = p;
+      // The cursor may have passed the anchor going back before it went on.
+      view.selectionStartLine = view.selectionAnchorLine;
+      view.selectionStartColumn = view.selectionAnchorColumn;
     } else {
       view.selectionStart = p;
       view.selectionEnd = view.selectionAnchor;
@@ -293,8 +296,8 @@ Editor::KeyResult Editor::nextKey() {
       if (!view_.selecting) {
         commitCursorLine();
         view_.selectionAnchor = cursorOffset();
-        view_.selectionStartLine = view_.cursorLine;
-        view_.selectionStartColumn = view_.cursorColumn;
+        view_.selectionAnchorLine = view_.selectionStartLine = view_.cursorLine;
+        view_.selectionAnchorColumn = view_.selectionStartColumn = view_.cursorColumn;
       }
       view_.selecting = true;
     } else {

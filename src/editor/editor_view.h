@@ -44,6 +44,8 @@ struct EditorView {
   // means none. It lives while Shift+movement keys come, and for one key after.
   bool selecting = false;
   std::uint16_t selectionAnchor = 0;
+  std::uint16_t selectionAnchorLine = 0;  // the cursor where the anchor was set
+  std::uint16_t selectionAnchorColumn = 0;
   std::uint16_t selectionStart = 0;
   std::uint16_t selectionEnd = 0;
   std::uint16_t selectionStartLine = 0;    // where the cursor goes when the

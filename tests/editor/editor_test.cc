@@ -270,6 +270,22 @@ TEST(EditorSelectionTest, ASelectionMadeBackwardsOverLines) {
   EXPECT_EQ(f.view().selectionStartColumn, 2);
 }
 
+TEST(EditorSelectionTest, DeletingPutsTheCursorWhereTheBlockWas) {
+  // The cursor first goes back before the anchor, then jumps past it: the
+  // block now starts at the anchor, and so must the cursor after a delete.
+  EditorFixture f;
+  f.openFile("A.TVX", numberedLines(30, 6), {3, 2, 0});
+  f.console.extended(scan::kUp, shift::kLeftShift);
+  f.console.extended(scan::kPgDn, shift::kLeftShift);
+  f.console.extended(83);  // Delete
+  f.play();
+  EXPECT_EQ(f.buffer().text().substr(0, 27), "L0xxxx\rL1xxxx\rL2xxxx\rL25xxx");
+  EXPECT_EQ(f.view().cursorLine, 2);
+  EXPECT_EQ(f.view().cursorColumn, 3);
+  EXPECT_EQ(f.screenRow(), 2);
+  EXPECT_EQ(f.screenColumn(), 4);
+}
+
 TEST(EditorKeysTest, WhatTheApplicationDoesComesBackAsARequest) {
   struct Case {
     const char* what;
