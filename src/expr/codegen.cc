@@ -263,6 +263,15 @@ constexpr FixedToken kFixedTokens[] = {
     {"K-1", {4, 55}, 2},
 };
 
+// No fixed token is longer; a longer token is a load, told by its kind.
+constexpr std::size_t kLongestFixedToken = 3;
+static_assert([] {
+  for (const FixedToken& fixed : kFixedTokens) {
+    if (fixed.token.size() > kLongestFixedToken) return false;
+  }
+  return true;
+}());
+
 void emitComplementInA(CompileContext& ctx) {
   EmitCode(ctx, 52);
   EmitCode(ctx, 51);
@@ -306,7 +315,7 @@ void emitForm(CompileContext& ctx, std::string_view token) {
 
 void emitToken(CompileContext& ctx, std::string_view token) {
   for (const FixedToken& fixed : kFixedTokens) {
-    if (fixed.token == token) {
+    if (token.size() <= kLongestFixedToken && fixed.token == token) {
       for (int k = 0; k < fixed.count; ++k) EmitCode(ctx, fixed.bytes[k]);
       return;
     }
