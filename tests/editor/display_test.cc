@@ -90,6 +90,13 @@ TEST_F(DisplayTest, TabsExpandToTheTabWidth) {
   buffer->tabWidth = 8;
   draw("\tx\ty");
   EXPECT_EQ(row(2, 1, 17), "       x       y ");
+
+  // Text behind many TABs stands where the cursor finds it, past 255 columns.
+  buffer->tabWidth = 12;
+  view.horizontalScroll = 250;
+  draw(std::string(25, '\t') + "GOTO x");
+  EXPECT_EQ(row(2, 49, 8), " GOTO x ");
+  EXPECT_EQ(foreground(50, 4), "bbbb");
 }
 
 TEST_F(DisplayTest, ScrolledLinesShowTheirMarks) {
