@@ -238,7 +238,8 @@ Resume paste(EditTarget& target) {
     at = std::min(view.selectionStart, buffer.textLength);
     deleteSelection(target);
   } else {
-    std::size_t column = std::min<std::size_t>(view.cursorColumn, buffer.editLine.size());
+    // The line as the text holds it: typing that did not fit is not there.
+    std::size_t column = std::min<std::size_t>(view.cursorColumn, buffer.bufferLine.size());
     at = static_cast<std::uint16_t>(std::min<std::size_t>(buffer.lineStart + column, buffer.textLength));
   }
 

@@ -267,6 +267,20 @@ TEST_F(EditingTest, PasteInsertsTheLinesThatFit) {
   expectError(kFull);
 }
 
+TEST_F(EditingTest, PasteBehindTypingTheBufferCouldNotTakeStaysInTheLine) {
+  // The typed "yz" does not fit, the pasted byte does: it goes to the end of
+  // the line as the text holds it, not into the next line.
+  files.files["tovak.tmp"] = std::string("Q\0\r\n", 4);
+  const std::string rest = filler(TextBuffer::kCapacity - 5);
+  setText("abc\r" + rest);
+  placeCursor(0, 3);
+  buffer->editLine = "abcyz";
+  view.cursorColumn = 5;
+  paste(target);
+  EXPECT_EQ(text(), "abcQ\r" + rest);
+  expectError(kFull);
+}
+
 TEST_F(EditingTest, AnyClipboardFilePastesWithinTheBuffer) {
   struct Case {
     const char* name;
