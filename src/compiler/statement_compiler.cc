@@ -179,11 +179,13 @@ std::size_t matchingParenthesis(std::string_view text, std::size_t open) {
 void buildListingPrefix(CompileContext& ctx) {
   StatementState& statement = ctx.statement;
   statement.statementAddress = ctx.code.RunAddress;
-  ShortStr prefix = wordToText(ctx.code.RunAddress);
+  // Built in place: every statement has one.
+  ShortStr& prefix = statement.listingPrefix;
+  prefix = wordToText(ctx.code.RunAddress);
   prefix += ",";
   prefix += statement.pendingListingLabel.view();
   prefix += "\t";
-  statement.listingPrefix = prefix.substr(0, kListingPrefixLength);
+  if (prefix.size() > kListingPrefixLength) prefix.resize(kListingPrefixLength);
   statement.pendingListingLabel.clear();
 }
 
