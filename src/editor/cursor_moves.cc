@@ -3,6 +3,9 @@
 namespace {
 
 constexpr char kCr = 13;
+constexpr std::uint16_t kScrollStep = 10;
+// The cursor never stands right of this 0-based screen column.
+constexpr std::uint16_t kLastCursorScreenColumn = 79;
 
 bool onLastLine(const TextBuffer& buffer, const EditorView& view) { return view.cursorLine + 1 >= buffer.lineCount; }
 
@@ -128,4 +131,21 @@ void movePageTop(EditorView& view) {
 void movePageBottom(EditorView& view) {
   view.cursorLine = static_cast<std::uint16_t>(view.topLine + kTextRows - 1);
   placeColumn(view, kLineEndColumn);
+}
+
+void scrollToCursor(EditorView& view) {
+  // Scrolling back goes by the character count, which TABs make smaller
+  // than the screen column; the cursor must still end up left of screen
+  // column 80, so the step to the right comes after it.
+  if (view.cursorScreenColumn <= view.horizontalScroll) {
+    while (view.cursorColumn < view.horizontalScroll) {
+      view.horizontalScroll =
+          view.horizontalScroll < kScrollStep ? 0 : static_cast<std::uint16_t>(view.horizontalScroll - kScrollStep);
+      view.redrawAll = true;
+    }
+  }
+  while (view.cursorScreenColumn - view.horizontalScroll >= kLastCursorScreenColumn) {
+    view.horizontalScroll = static_cast<std::uint16_t>(view.horizontalScroll + kScrollStep);
+    view.redrawAll = true;
+  }
 }

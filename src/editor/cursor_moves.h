@@ -39,3 +39,8 @@ void moveTextStart(EditorView& view);
 void moveTextEnd(const TextBuffer& buffer, EditorView& view);
 void movePageTop(EditorView& view);
 void movePageBottom(EditorView& view);
+
+// Horizontal scroll that keeps the cursor (`cursorColumn`, at screen column
+// `cursorScreenColumn`) on the screen, left of column 80; sets `redrawAll`
+// when the view moves.
+void scrollToCursor(EditorView& view);

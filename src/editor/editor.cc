@@ -17,7 +17,6 @@ constexpr std::uint8_t kModifierBits = 0x0F;
 constexpr std::uint8_t kEitherShift = shift::kRightShift | shift::kLeftShift;
 // Beyond this a line number came from a move above line 0 that wrapped.
 constexpr std::uint16_t kWrappedLine = 60000;
-constexpr std::uint16_t kScrollStep = 10;
 constexpr int kFileNameColumn = 66;
 constexpr std::size_t kFileNameWidth = 12;
 
@@ -199,20 +198,7 @@ void Editor::turnFromContinuePoint() {
   if (view.columnSet) view.preferredColumn = view.cursorScreenColumn;
   view.columnSet = false;
 
-  // Scrolling back goes by the character count, which TABs make smaller
-  // than the screen column; the cursor must still end up left of screen
-  // column 80, so the step to the right comes after it.
-  if (view.cursorScreenColumn <= view.horizontalScroll) {
-    while (view.cursorColumn < view.horizontalScroll) {
-      view.horizontalScroll =
-          view.horizontalScroll < kScrollStep ? 0 : static_cast<std::uint16_t>(view.horizontalScroll - kScrollStep);
-      view.redrawAll = true;
-    }
-  }
-  while (view.cursorScreenColumn - view.horizontalScroll >= 79) {
-    view.horizontalScroll = static_cast<std::uint16_t>(view.horizontalScroll + kScrollStep);
-    view.redrawAll = true;
-  }
+  scrollToCursor(view);
 
   // A selection lives while Shift+movement keys come and for one key after.
   if (view.selecting) {

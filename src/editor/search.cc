@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "editor/cursor_moves.h"
 #include "platform/cp852.h"
 #include "platform/key_codes.h"
 #include "platform/text.h"
@@ -153,6 +154,10 @@ Search::Answer Search::offerReplacement(std::uint16_t at) {
   view.topOffset = buffer.lineOffset(0, view.topLine);
   view.drawnTopLine = view.topLine;
   ++view.cursorColumn;
+  // The occurrence must be on the screen while the question is asked.
+  std::uint16_t lineStart = static_cast<std::uint16_t>(at + 1 - view.cursorColumn);
+  view.cursorScreenColumn = buffer.screenColumn(buffer.readLine(lineStart), view.cursorColumn);
+  scrollToCursor(view);
 
   view.selecting = true;
   view.selectionStart = at;

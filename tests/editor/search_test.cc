@@ -214,6 +214,23 @@ TEST_F(SearchTest, TheOfferedOccurrenceIsShownHighlighted) {
   }
 }
 
+TEST_F(SearchTest, TheOfferedOccurrenceIsScrolledIntoView) {
+  struct Case {
+    std::uint16_t scrollBefore, scrollAfter;
+    int column;  // where the occurrence then stands on the screen
+  } cases[] = {{0, 80, 72}, {200, 150, 2}};
+  for (const Case& c : cases) {
+    setText(std::string(150, 'x') + " target");
+    view.horizontalScroll = c.scrollBefore;
+    queueFindAndReplace("target", "goal");
+    console.key(27);
+    search.findAndReplace();
+    EXPECT_EQ(view.horizontalScroll, c.scrollAfter) << c.scrollBefore;
+    EXPECT_EQ(console.screen().text(2, c.column, 6), "target") << c.scrollBefore;
+    EXPECT_EQ(console.screen().cell(c.column, 2).bg, kBrown) << c.scrollBefore;
+  }
+}
+
 TEST_F(SearchTest, AReplacementThatDoesNotFitKeepsTheOccurrence) {
   std::string full(TextBuffer::kCapacity - 1, 'x');
   full[100] = 'A';
