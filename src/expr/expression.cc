@@ -12,8 +12,6 @@
 
 namespace {
 
-// More operand entries than this make the expression too long.
-constexpr std::size_t kMaxEntries = 29;
 
 char at(std::string_view text, std::size_t pos) { return pos >= 1 && pos <= text.size() ? text[pos - 1] : '\0'; }
 
@@ -192,7 +190,7 @@ std::string_view operandRun(std::string_view text, std::size_t pos) {
 
 class Parser {
  public:
-  Parser(CompileContext& ctx, std::string& text) : ctx_(ctx), text_(text) { entries_.reserve(kMaxEntries); }
+  Parser(CompileContext& ctx, std::string& text) : ctx_(ctx), text_(text) { entries_.reserve(kMaxExprEntries); }
 
   // Parses from pos; entries_ gets the operands. pos is left at the end.
   bool parse(std::size_t& pos);
@@ -204,7 +202,7 @@ class Parser {
     return false;
   }
   bool addEntry(char op, std::string_view entry) {
-    if (entries_.size() >= kMaxEntries) return fail("příliš dlouhý tvar"_cp852);
+    if (entries_.size() >= kMaxExprEntries) return fail("příliš dlouhý tvar"_cp852);
     entries_.push_back(ExprEntry{op, ShortStr(entry)});
     return true;
   }

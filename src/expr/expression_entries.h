@@ -9,6 +9,7 @@
 // CompileExpression call.
 #pragma once
 
+#include <cstddef>
 #include <vector>
 
 #include "platform/short_str.h"
@@ -22,6 +23,10 @@ struct ExprEntry {
 };
 
 using ExprEntries = std::vector<ExprEntry>;
+
+// An expression has at most this many entries; one more is "příliš dlouhý
+// tvar".
+constexpr std::size_t kMaxExprEntries = 29;
 
 // Appends the tokens computing entries[first, last) into #B; the value's
 // sign is resolved, so #B holds the value itself. Errors go through the

@@ -6,8 +6,10 @@
 // arguments) then come one by one through register #A, so they never touch
 // the stack.
 #include <algorithm>
+#include <array>
+#include <cassert>
+#include <iterator>
 #include <span>
-#include <vector>
 
 #include "compiler/compile_context.h"
 #include "expr/expression.h"
@@ -35,6 +37,35 @@ struct Part {
   // joins unit k to the ones before it.
   std::span<const Unit> units;
   bool hasRegisterB = false;
+};
+
+// A list on the stack with room for one item per entry of an expression,
+// which is more than its units, parts or their orderings can take: ordering
+// runs for every expression and allocates nothing.
+template <typename T>
+class EntryBoundList {
+ public:
+  void push_back(const T& item) {
+    assert(size_ < kMaxExprEntries);
+    items_[size_++] = item;
+  }
+  void erase(T* at) {
+    std::move(at + 1, end(), at);
+    --size_;
+  }
+  std::size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  T& operator[](std::size_t index) { return items_[index]; }
+  T& front() { return items_[0]; }
+  T& back() { return items_[size_ - 1]; }
+  T* begin() { return items_.data(); }
+  T* end() { return items_.data() + size_; }
+  std::reverse_iterator<T*> rbegin() { return std::reverse_iterator<T*>(end()); }
+  std::reverse_iterator<T*> rend() { return std::reverse_iterator<T*>(begin()); }
+
+ private:
+  std::array<T, kMaxExprEntries> items_;
+  std::size_t size_ = 0;
 };
 
 bool isMultiplicative(char op) {
@@ -66,7 +97,7 @@ class Orderer {
   void append(std::string_view token) { AppendToken(ctx_, token); }
   void fail(std::string_view message) { reportError(ctx_, message); }
 
-  bool splitUnits(std::size_t first, std::size_t last, std::vector<Unit>& units);
+  bool splitUnits(std::size_t first, std::size_t last, EntryBoundList<Unit>& units);
   std::size_t matching(std::size_t open, std::size_t last);
   void computeUnit(const Unit& unit);
   void computePart(const Part& part);
@@ -96,7 +127,7 @@ std::size_t Orderer::matching(std::size_t open, std::size_t last) {
   return last;
 }
 
-bool Orderer::splitUnits(std::size_t first, std::size_t last, std::vector<Unit>& units) {
+bool Orderer::splitUnits(std::size_t first, std::size_t last, EntryBoundList<Unit>& units) {
   for (std::size_t i = first; i < last && ok();) {
     const ShortStr& t = text(i);
     Unit unit;
@@ -242,11 +273,9 @@ void Orderer::order(std::size_t first, std::size_t last, bool topLevel) {
     }
     return;
   }
-  std::vector<Unit> units;
-  units.reserve(last - first);
+  EntryBoundList<Unit> units;
   if (!splitUnits(first, last, units)) return;
-  std::vector<Part> parts;
-  parts.reserve(units.size());
+  EntryBoundList<Part> parts;
   for (const Unit& unit : units) {
     if (!parts.empty() && isMultiplicative(unit.op)) {
       std::span<const Unit>& chain = parts.back().units;
@@ -259,10 +288,8 @@ void Orderer::order(std::size_t first, std::size_t last, bool topLevel) {
   }
 
   // #B is used before anything else is computed in it.
-  std::vector<const Part*> computed;
-  std::vector<const Part*> plain;
-  computed.reserve(parts.size());
-  plain.reserve(parts.size());
+  EntryBoundList<const Part*> computed;
+  EntryBoundList<const Part*> plain;
   for (const Part& part : parts) {
     if (part.hasRegisterB && part.units.size() == 1 && !std::any_of(parts.begin(), parts.end(), [&](const Part& p) {
           return compound(p);
