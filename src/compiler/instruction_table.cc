@@ -94,11 +94,14 @@ int InstructionTable::findTargetForm(std::string_view text, std::size_t& pos) co
 }
 
 int InstructionTable::findSourceForm(std::string_view text, std::size_t& pos) const {
-  if (pos < 1) return kSourceEnd;
+  // Every form name has a first letter, so none stands at the text's end.
+  if (pos < 1 || pos > text.size()) return kSourceEnd;
+  char first = text[pos - 1];
+  if (first >= 'a' && first <= 'z') first = static_cast<char>(first - 32);
   int index = 0;
   for (; index < kSourceEnd; ++index) {
     const std::string_view name = sourceNames_[index];
-    if (namesMatchUpper(text, pos - 1, name)) {
+    if (name[0] == first && namesMatchUpper(text, pos - 1, name)) {
       pos += name.size();
       break;
     }
