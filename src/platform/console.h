@@ -36,6 +36,8 @@ class Console {
   // Whether the key last read came from the numeric keypad or is the
   // keypad's "/" (where the terminal tells them apart).
   virtual bool lastKeyFromKeypad() = 0;
+  // Whether the key last read arrived as pasted text rather than typed.
+  virtual bool lastKeyPasted() { return false; }
   // Shows the screen, then sleeps until new input arrives (a key or a change
   // of the shift state) or `timeoutMs` passes; a negative timeout waits for
   // input only.

@@ -13,14 +13,14 @@ namespace {
 // then never taken for keys like Esc), then asks for the kitty keyboard flags
 // and the primary device attributes. Every terminal answers the latter, so
 // its answer ends the wait for the former.
-constexpr std::string_view kStartBytes = "\x1b[?1049h\x1b[?2004h\x1b[?u\x1b[c";
+constexpr std::string_view kStartBytes = "\x1b[?1049h\x1b[?2004h\x1b=\x1b[?u\x1b[c";
 // Kitty keyboard flags: disambiguate escape codes (1), report event types
 // (2), report alternate keys (4), report all keys as escape codes (8), and
 // report the text a key types (16), which alone knows the layout's AltGr
 // characters.
 constexpr std::string_view kPushKittyFlags = "\x1b[>31u";
 // Paste, colours and cursor back to normal, then the main screen again.
-constexpr std::string_view kRestoreBytes = "\x1b[?2004l\x1b[0m\x1b[?25h\x1b[?1049l";
+constexpr std::string_view kRestoreBytes = "\x1b[?2004l\x1b>\x1b[0m\x1b[?25h\x1b[?1049l";
 // The kitty flags live per screen, so they are popped before leaving the
 // alternate screen.
 constexpr std::string_view kPopKittyFlags = "\x1b[<u";

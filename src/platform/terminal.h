@@ -63,6 +63,7 @@ class Terminal final : public Console {
   std::uint8_t readKey() override;
   std::uint8_t shiftState() override;
   bool lastKeyFromKeypad() override { return lastKey_.keypad; }
+  bool lastKeyPasted() override { return lastKey_.pasted; }
   void waitForInput(int timeoutMs) override;
   void present() override { render(); }
 

@@ -111,7 +111,8 @@ std::uint8_t readKeyTranslated(UiContext& ui) {
     const std::uint8_t state = console.shiftState();
 
     std::uint8_t key = console.readKey();
-    if (console.lastKeyFromKeypad() || !ui.czechInput()) return key;
+    // Keypad keys keep their meaning, and pasted text arrives as it was.
+    if (console.lastKeyFromKeypad() || console.lastKeyPasted() || !ui.czechInput()) return key;
 
     key = swapYZ(key);
     if (key == '`') return ';';

@@ -129,7 +129,7 @@ TEST(Terminal, KittyAnswerPushesFlagsThatStopPopsBeforeLeavingTheAlternateScreen
   Terminal terminal(pty.slave(), pty.slave(), kPatientMs);
   const std::string seen = pty.startAnswering(terminal, std::string(kKittyAnswer) + kAttributesAnswer);
   EXPECT_TRUE(terminal.kittyKeyboard());
-  EXPECT_TRUE(contains(seen, "\x1b[?1049h\x1b[?2004h\x1b[?u\x1b[c"));
+  EXPECT_TRUE(contains(seen, "\x1b[?1049h\x1b[?2004h\x1b=\x1b[?u\x1b[c"));
   EXPECT_TRUE(contains(pty.output(), "\x1b[>31u"));
 
   terminal.stop();
@@ -209,6 +209,12 @@ TEST(Terminal, KeysTypedDuringTheQueriesAndLaterArriveInOrder) {
   EXPECT_EQ(terminal.readKey(), 3);
   // Alt+S carries Alt while it waits; once read, Alt no longer shows, or
   // a wait for Alt to be released would never end.
+  // Pasted text is marked as such.
+  pty.type("\x1b[200~q\x1b[201~z");
+  EXPECT_EQ(terminal.readKey(), 'q');
+  EXPECT_TRUE(terminal.lastKeyPasted());
+  EXPECT_EQ(terminal.readKey(), 'z');
+  EXPECT_FALSE(terminal.lastKeyPasted());
   pty.type("\x1bs");
   terminal.waitForInput(-1);
   while (!terminal.keyPressed()) terminal.waitForInput(-1);
@@ -369,7 +375,7 @@ TEST(Terminal, TerminalIsRestoredHoweverTheProgramEnds) {
       EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << c.name;
     }
     const std::string restore = pty.output();
-    EXPECT_TRUE(contains(restore, "\x1b[<u\x1b[?2004l\x1b[0m\x1b[?25h\x1b[?1049l")) << c.name;
+    EXPECT_TRUE(contains(restore, "\x1b[<u\x1b[?2004l\x1b>\x1b[0m\x1b[?25h\x1b[?1049l")) << c.name;
     expectSameSettings(before, pty.settings());
   }
 }

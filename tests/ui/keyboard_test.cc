@@ -79,6 +79,13 @@ TEST_F(KeyboardTest, CzechLayoutTable) {
   }
 }
 
+TEST_F(KeyboardTest, PastedTextArrivesAsItWas) {
+  console.paste("x=12yZ");
+  std::string typed;
+  while (!console.scriptEmpty()) typed.push_back(static_cast<char>(readKeyTranslated(ui)));
+  EXPECT_EQ(typed, "x=12yZ");
+}
+
 TEST_F(KeyboardTest, ExtendedKeyLeavesItsScanCodeForTheCaller) {
   console.extended(75);
   EXPECT_EQ(readKeyTranslated(ui), 0);

@@ -15,7 +15,11 @@ void FakeConsole::text(std::string_view cp852Bytes) {
   }
 }
 
-void FakeConsole::modifiers(std::uint8_t held) { script_.push_back({false, 0, 0, held, false}); }
+void FakeConsole::paste(std::string_view cp852Bytes) {
+  for (char ch : cp852Bytes) script_.push_back({true, static_cast<std::uint8_t>(ch), 0, 0, false, true});
+}
+
+void FakeConsole::modifiers(std::uint8_t held) { script_.push_back({false, 0, 0, held, false, false}); }
 
 bool FakeConsole::keyPressed() { return pendingScanCode_ >= 0 || (!script_.empty() && script_.front().isKey); }
 
@@ -30,6 +34,7 @@ std::uint8_t FakeConsole::readKey() {
   script_.pop_front();
   lastKeyShift_ = event.shift;
   lastKeypad_ = event.keypad;
+  lastPasted_ = event.pasted;
   if (event.charCode == 0) pendingScanCode_ = event.scanCode;
   return event.charCode;
 }

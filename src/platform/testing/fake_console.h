@@ -27,6 +27,7 @@ class FakeConsole : public Console {
   void key(std::uint8_t charCode, std::uint8_t shift = 0, bool keypad = false);
   void extended(std::uint8_t scanCode, std::uint8_t shift = 0, bool keypad = false);
   void text(std::string_view cp852Bytes);  // one key per byte, Shift inferred for capitals
+  void paste(std::string_view cp852Bytes); // one key per byte, marked as pasted
   void modifiers(std::uint8_t held);        // the modifier keys held from now on
   bool scriptEmpty() const { return script_.empty(); }
 
@@ -36,6 +37,7 @@ class FakeConsole : public Console {
   std::uint8_t readKey() override;
   std::uint8_t shiftState() override;
   bool lastKeyFromKeypad() override { return lastKeypad_; }
+  bool lastKeyPasted() override { return lastPasted_; }
   void waitForInput(int timeoutMs) override;
   void present() override { ++presents_; }
 
@@ -49,6 +51,7 @@ class FakeConsole : public Console {
     std::uint8_t scanCode = 0;
     std::uint8_t shift = 0;
     bool keypad = false;
+    bool pasted = false;
   };
 
   Screen screen_;
@@ -57,6 +60,7 @@ class FakeConsole : public Console {
   std::uint8_t held_ = 0;
   std::uint8_t lastKeyShift_ = 0;
   bool lastKeypad_ = false;
+  bool lastPasted_ = false;
   int pendingScanCode_ = -1;
   static constexpr int kMaxIdleWaits = 100000;
   int idleWaits_ = 0;
