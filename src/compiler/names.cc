@@ -197,6 +197,9 @@ bool isNameChar(std::uint8_t ch) {
   if ((ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z') || (ch >= '0' && ch <= '9') || ch == '_') {
     return true;
   }
+  // The Czech letters all lie above ASCII; a name ends at an ASCII sign
+  // without walking them.
+  if (ch < 128) return false;
   for (std::uint8_t letter : kCzechNameLetters) {
     if (letter == ch) return true;
   }
