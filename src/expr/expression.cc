@@ -1,6 +1,8 @@
 #include "expr/expression.h"
 
-#include <utility>
+#include <array>
+#include <cassert>
+#include <cstddef>
 
 #include "compiler/compile_context.h"
 #include "compiler/instruction_table.h"
@@ -357,46 +359,55 @@ bool isAdditive(char op) { return op == '+' || op == '-' || op == ')'; }
 
 // Additive constants of one group are summed into the first of them.
 void foldConstants(ExprEntries& entries) {
-  std::vector<long> firstOfLevel = {-1};
-  ExprEntries out;
-  out.reserve(entries.size());
+  // Folded in place, the kept entries moving down over the merged ones: every
+  // expression passes here. An expression opens fewer groups than it has
+  // entries, so the levels fit.
+  std::array<long, kMaxExprEntries + 1> firstOfLevel;
+  std::size_t level = 0;
+  firstOfLevel[0] = -1;
+  std::size_t kept = 0;
+  auto keep = [&](std::size_t i) {
+    if (kept != i) entries[kept] = entries[i];
+    ++kept;
+  };
   for (std::size_t i = 0; i < entries.size(); ++i) {
     const ExprEntry& entry = entries[i];
     if (entry.text == "(" || entry.text == "(N") {
-      out.push_back(entry);
-      firstOfLevel.push_back(-1);
+      keep(i);
+      assert(level + 1 < firstOfLevel.size());
+      firstOfLevel[++level] = -1;
       continue;
     }
     if (entry.text == ")") {
-      out.push_back(entry);
-      if (firstOfLevel.size() > 1) firstOfLevel.pop_back();
+      keep(i);
+      if (level > 0) --level;
       continue;
     }
     const bool additive = entry.text[0] == 'K' && isAdditive(entry.op) &&
                           (i + 1 == entries.size() || isAdditive(entries[i + 1].op));
     if (!additive) {
-      out.push_back(entry);
+      keep(i);
       continue;
     }
-    long& first = firstOfLevel.back();
+    long& first = firstOfLevel[level];
     if (first < 0) {
-      first = static_cast<long>(out.size());
-      out.push_back(entry);
+      first = static_cast<long>(kept);
+      keep(i);
       continue;
     }
-    ExprEntry& target = out[static_cast<std::size_t>(first)];
+    ExprEntry& target = entries[static_cast<std::size_t>(first)];
     ShortStr merged = target.text;
     if (target.op == '-') merged = ShortStr("K-") + target.text.view().substr(1);
     merged += entry.op == '-' ? '-' : '+';
     merged += entry.text.view().substr(1);
     if (merged.size() - 1 >= 24) {
-      out.push_back(entry);
+      keep(i);
       continue;
     }
     target.text = merged;
     if (target.op == '-') target.op = '+';
   }
-  entries = std::move(out);
+  entries.erase(entries.begin() + static_cast<std::ptrdiff_t>(kept), entries.end());
 }
 
 }  // namespace
