@@ -167,7 +167,8 @@ void EmitCode(CompileContext& ctx, std::uint8_t byte) {
     defer.bytes[static_cast<std::size_t>(defer.count++)] = byte;
     return;
   }
-  PlaceDueTraceMark(ctx);
+  // Most programs mark no lines; the test spares every byte the call.
+  if (ctx.code.trace.linesToMark != 0) PlaceDueTraceMark(ctx);
   if (ctx.ok()) storeByte(ctx, byte);
 }
 
