@@ -42,26 +42,9 @@ std::vector<std::string> programListing(const ProgramFixture& fixture) {
   return std::vector<std::string>(lines.begin() + 24, lines.end());
 }
 
-struct ProgramCase {
-  const char* source;
-  const char* code;
-  const char* error = "";
-};
-
 class ConformanceProgramTest : public testing::TestWithParam<ProgramCase> {};
 
-TEST_P(ConformanceProgramTest, Compiles) {
-  const ProgramCase& c = GetParam();
-  ProgramFixture fixture;
-  fixture.compile(c.source);
-  if (*c.error != '\0') {
-    EXPECT_EQ(fixture.outcome.kind, CompileOutcome::Kind::Failed) << c.source;
-    EXPECT_EQ(fixture.message(), c.error) << c.source;
-    return;
-  }
-  ASSERT_EQ(fixture.outcome.kind, CompileOutcome::Kind::Success) << c.source << ": " << fixture.message();
-  EXPECT_EQ(fixture.userCode(), bytes(c.code)) << c.source;
-}
+TEST_P(ConformanceProgramTest, Compiles) { expectProgram(GetParam()); }
 
 // A value source that cannot be loaded into #A keeps the exchange; the
 // condition then folds a constant by one and tests the opposite state.

@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "compiler/compile_context.h"
 #include "compiler/compile_driver.h"
 #include "compiler/instruction_table.h"
@@ -110,3 +112,24 @@ inline std::vector<int> bytes(std::string_view list) {
   while (in >> value) out.push_back(value);
   return out;
 }
+
+// A program and what it must compile to: its own code bytes (behind the
+// prologue) or, when `error` is set, the message it is refused with.
+struct ProgramCase {
+  const char* source;
+  const char* code;
+  const char* error = "";
+};
+
+inline void expectProgram(const ProgramCase& c) {
+  ProgramFixture fixture;
+  fixture.compile(c.source);
+  if (*c.error != '\0') {
+    EXPECT_EQ(fixture.outcome.kind, CompileOutcome::Kind::Failed) << c.source;
+    EXPECT_EQ(fixture.message(), c.error) << c.source;
+    return;
+  }
+  ASSERT_EQ(fixture.outcome.kind, CompileOutcome::Kind::Success) << c.source << ": " << fixture.message();
+  EXPECT_EQ(fixture.userCode(), bytes(c.code)) << c.source;
+}
+

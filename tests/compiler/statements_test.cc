@@ -6,26 +6,11 @@
 
 namespace {
 
-struct StatementCase {
-  const char* source;
-  const char* code;  // the program's own bytes, when it compiles
-  const char* error = "";
-};
+using StatementCase = ProgramCase;
 
 class StatementTest : public testing::TestWithParam<StatementCase> {};
 
-TEST_P(StatementTest, Compiles) {
-  const StatementCase& c = GetParam();
-  ProgramFixture fixture;
-  fixture.compile(c.source);
-  if (*c.error != '\0') {
-    EXPECT_EQ(fixture.outcome.kind, CompileOutcome::Kind::Failed) << c.source;
-    EXPECT_EQ(fixture.message(), c.error) << c.source;
-    return;
-  }
-  ASSERT_EQ(fixture.outcome.kind, CompileOutcome::Kind::Success) << c.source << ": " << fixture.message();
-  EXPECT_EQ(fixture.userCode(), bytes(c.code)) << c.source;
-}
+TEST_P(StatementTest, Compiles) { expectProgram(GetParam()); }
 
 INSTANTIATE_TEST_SUITE_P(
     Assignments, StatementTest,
