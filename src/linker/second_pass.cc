@@ -278,7 +278,7 @@ void failOnRecord(CompileContext& ctx, const ReferenceRecord& record, std::strin
 }
 
 void writeFile(CompileContext& ctx, std::string_view name, std::string_view bytes) {
-  if (!ctx.files.write(name, bytes)) reportError(ctx, (ShortStr("nelze zapsat soubor "_cp852) + name).view());
+  if (!ctx.files.writeWorkFile(name, bytes)) reportError(ctx, (ShortStr("nelze zapsat soubor "_cp852) + name).view());
 }
 
 }  // namespace
@@ -315,7 +315,7 @@ void SecondPass(CompileContext& ctx, std::uint16_t editorLines) {
   for (const ReferenceRecord& record : records) {
     if (ctx.observer.escapePressed()) {
       // Only what was copied so far reaches the code file.
-      ctx.files.write(kLinkedName, copier.output());
+      ctx.files.writeWorkFile(kLinkedName, copier.output());
       return stopByUser(ctx);
     }
     const std::string_view name = record.operand.view();
@@ -330,7 +330,7 @@ void SecondPass(CompileContext& ctx, std::uint16_t editorLines) {
       if (name == "SUMBLOCK") {
         long& place = sumPlaces[static_cast<std::size_t>(copier.block())];
         if (place >= 0) {
-          ctx.files.write(kLinkedName, copier.output());
+          ctx.files.writeWorkFile(kLinkedName, copier.output());
           return failOnRecord(ctx, record, "SUMBLOCK se nesmí v bloku opakovat"_cp852);
         }
         place = static_cast<long>(copier.offsetOf(record.address));
@@ -342,7 +342,7 @@ void SecondPass(CompileContext& ctx, std::uint16_t editorLines) {
       OperandKind kind = kMissing;
       value = EvalConstOperand(ctx, name, pos, kind);
       if (kind != kByte && kind != kWord) {
-        ctx.files.write(kLinkedName, copier.output());
+        ctx.files.writeWorkFile(kLinkedName, copier.output());
         return failOnRecord(ctx, record, (ShortStr(name) + "  neznámé jméno"_cp852).view());
       }
     }
@@ -354,7 +354,7 @@ void SecondPass(CompileContext& ctx, std::uint16_t editorLines) {
   }
   copier.finish();
   if (ctx.observer.escapePressed()) {
-    ctx.files.write(kLinkedName, copier.output());
+    ctx.files.writeWorkFile(kLinkedName, copier.output());
     return stopByUser(ctx);
   }
   if (listing.patched()) {

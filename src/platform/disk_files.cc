@@ -112,7 +112,13 @@ std::optional<std::string> DiskFiles::read(std::string_view name) {
   return bytes;
 }
 
-FileResult DiskFiles::write(std::string_view name, std::string_view bytes) {
+FileResult DiskFiles::write(std::string_view name, std::string_view bytes) { return writeSafely(name, bytes, true); }
+
+FileResult DiskFiles::writeWorkFile(std::string_view name, std::string_view bytes) {
+  return writeSafely(name, bytes, false);
+}
+
+FileResult DiskFiles::writeSafely(std::string_view name, std::string_view bytes, bool durable) {
   if (FileResult valid = prepareFileName(name); !valid) return valid;
   std::string target = pathOf(findOnDisk(name).value_or(cp852::toUtf8(name)));
   struct stat info {};
@@ -120,10 +126,11 @@ FileResult DiskFiles::write(std::string_view name, std::string_view bytes) {
     char resolved[PATH_MAX];
     if (::realpath(target.c_str(), resolved) != nullptr) target = resolved;
   }
-  return writeReplacing(target, name, bytes);
+  return writeReplacing(target, name, bytes, durable);
 }
 
-FileResult DiskFiles::writeReplacing(const std::string& target, std::string_view name, std::string_view bytes) {
+FileResult DiskFiles::writeReplacing(const std::string& target, std::string_view name, std::string_view bytes,
+                                     bool durable) {
   struct stat old {};
   bool replacing = ::stat(target.c_str(), &old) == 0;
   if (replacing && !S_ISREG(old.st_mode)) return {false, cp852::toUtf8(name) + ": not a regular file"};
@@ -141,7 +148,7 @@ FileResult DiskFiles::writeReplacing(const std::string& target, std::string_view
   if (fd < 0) return failure(name, EEXIST);
 
   bool written = (!replacing || ::fchmod(fd, old.st_mode & 07777) == 0) && writeAll(fd, bytes) &&
-                 ::fsync(fd) == 0;
+                 (!durable || ::fsync(fd) == 0);
   int error = errno;
   if (::close(fd) != 0 && written) {
     written = false;
@@ -155,7 +162,7 @@ FileResult DiskFiles::writeReplacing(const std::string& target, std::string_view
     ::unlink(temporary.c_str());
     return failure(name, error);
   }
-  syncDirectory(directory);
+  if (durable) syncDirectory(directory);
   return {};
 }
 

@@ -31,6 +31,10 @@ class Files {
   virtual std::optional<std::string> read(std::string_view name) = 0;
   // Replaces (or creates) the file with `bytes`, safely.
   virtual FileResult write(std::string_view name, std::string_view bytes) = 0;
+  // Replaces the file as safely as write() does (never a half file), but
+  // without waiting for the bytes to reach the disk: for the work files every
+  // compile writes afresh, which a crash costs no more than a compile.
+  virtual FileResult writeWorkFile(std::string_view name, std::string_view bytes) { return write(name, bytes); }
   virtual bool exists(std::string_view name) = 0;
   virtual FileResult remove(std::string_view name) = 0;
   // Never replaces another file: fails when `to` already names one (a change

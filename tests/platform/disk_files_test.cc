@@ -169,19 +169,26 @@ TEST(DiskFiles, FailedWriteLeavesTheOldFileAndNoTemporary) {
   ::mkdir(dir.at("sub.tvx").c_str(), 0755);
   DiskFiles files(dir.path);
 
-  // The disk fills up in the middle of the new text.
-  struct rlimit saved {};
-  ::getrlimit(RLIMIT_FSIZE, &saved);
-  auto oldHandler = ::signal(SIGXFSZ, SIG_IGN);
-  struct rlimit tiny = saved;
-  tiny.rlim_cur = 4;
-  ::setrlimit(RLIMIT_FSIZE, &tiny);
-  FileResult full = files.write("DEMO.TVX", "a much longer new text");
-  ::setrlimit(RLIMIT_FSIZE, &saved);
-  ::signal(SIGXFSZ, oldHandler);
-  EXPECT_FALSE(full);
-  EXPECT_NE(full.error.find("DEMO.TVX: "), std::string::npos) << full.error;
-  EXPECT_EQ(dir.get("demo.tvx"), "old text");
+  // The disk fills up in the middle of the new text; a work file, written
+  // without syncing, is just as safe.
+  for (auto write : {&DiskFiles::write, &DiskFiles::writeWorkFile}) {
+    struct rlimit saved {};
+    ::getrlimit(RLIMIT_FSIZE, &saved);
+    auto oldHandler = ::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit tiny = saved;
+    tiny.rlim_cur = 4;
+    ::setrlimit(RLIMIT_FSIZE, &tiny);
+    FileResult full = (files.*write)("DEMO.TVX", "a much longer new text");
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    ::signal(SIGXFSZ, oldHandler);
+    EXPECT_FALSE(full);
+    EXPECT_NE(full.error.find("DEMO.TVX: "), std::string::npos) << full.error;
+    EXPECT_EQ(dir.get("demo.tvx"), "old text");
+    EXPECT_EQ(dir.entries(), (Names{"demo.tvx", "sub.tvx"}));
+  }
+  ASSERT_TRUE(files.writeWorkFile("demo.tvx", "work text"));
+  EXPECT_EQ(dir.get("demo.tvx"), "work text");
+  ASSERT_TRUE(files.writeWorkFile("demo.tvx", "old text"));
 
   FileResult overDirectory = files.write("SUB.TVX", "x");
   EXPECT_FALSE(overDirectory);
