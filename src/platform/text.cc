@@ -13,9 +13,7 @@ constexpr std::array<std::array<std::uint8_t, 2>, 30> kAccents = {{
     {156, 't'}, {155, 'T'}, {236, 'y'}, {237, 'Y'}, {167, 'z'}, {166, 'Z'},
 }};
 
-}  // namespace
-
-std::uint8_t foldAccent(std::uint8_t ch) {
+constexpr std::uint8_t foldAccentOf(std::uint8_t ch) {
   if (ch < 128) return ch;
   for (const auto& [accented, plain] : kAccents) {
     if (accented == ch) return plain;
@@ -23,12 +21,25 @@ std::uint8_t foldAccent(std::uint8_t ch) {
   return ch;
 }
 
-std::uint8_t upperNoAccent(std::uint8_t ch) {
-  if (ch < 128) return ch >= 'a' && ch <= 'z' ? static_cast<std::uint8_t>(ch - 32) : ch;
-  std::uint8_t plain = foldAccent(ch);
-  if (plain == ch) return ch;
-  return plain >= 'a' ? static_cast<std::uint8_t>(plain - 32) : plain;
+constexpr std::array<std::uint8_t, 256> upperNoAccentTable() {
+  std::array<std::uint8_t, 256> table{};
+  for (unsigned code = 0; code < 256; ++code) {
+    const auto ch = static_cast<std::uint8_t>(code);
+    const std::uint8_t plain = foldAccentOf(ch);
+    if (ch < 128) {
+      table[code] = ch >= 'a' && ch <= 'z' ? static_cast<std::uint8_t>(ch - 32) : ch;
+    } else {
+      table[code] = plain == ch || plain < 'a' ? plain : static_cast<std::uint8_t>(plain - 32);
+    }
+  }
+  return table;
 }
+
+}  // namespace
+
+const std::array<std::uint8_t, 256> text_detail::kUpperNoAccent = upperNoAccentTable();
+
+std::uint8_t foldAccent(std::uint8_t ch) { return foldAccentOf(ch); }
 
 void upcaseOutsideQuotes(char* chars, std::size_t start, std::size_t count) {
   bool quoted = false;

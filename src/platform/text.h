@@ -5,6 +5,7 @@
 // the first character is position 1.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -16,9 +17,15 @@
 // code unchanged.
 std::uint8_t foldAccent(std::uint8_t ch);
 
+namespace text_detail {
+// upperNoAccent of every code, worked out once, so that the per-character
+// scans of the compiler inline a look-up instead of calling a search.
+extern const std::array<std::uint8_t, 256> kUpperNoAccent;
+}  // namespace text_detail
+
 // ASCII a-z to A-Z; an accented Czech letter of either case to its plain
 // capital; every other code unchanged.
-std::uint8_t upperNoAccent(std::uint8_t ch);
+inline std::uint8_t upperNoAccent(std::uint8_t ch) { return text_detail::kUpperNoAccent[ch]; }
 
 // Upper-cases chars[start] .. chars[start + count - 1] with upperNoAccent,
 // leaving every double-quoted run (quotes included) as it is; a quote not
