@@ -66,15 +66,13 @@ void upcaseOutsideQuotes(ShortStr& text) {
 }
 
 ShortStr wordToText(std::uint16_t n) {
-  char digits[6];
-  int length = 0;
+  char digits[5];
+  char* first = digits + sizeof digits;
   do {
-    digits[length++] = static_cast<char>('0' + n % 10);
+    *--first = static_cast<char>('0' + n % 10);
     n /= 10;
   } while (n != 0);
-  ShortStr out;
-  while (length > 0) out += digits[--length];
-  return out;
+  return ShortStr(std::string_view(first, static_cast<std::size_t>(digits + sizeof digits - first)));
 }
 
 std::uint16_t textToWord(std::string_view text, std::size_t pos) {
