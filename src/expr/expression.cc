@@ -192,7 +192,10 @@ std::string_view operandRun(std::string_view text, std::size_t pos) {
 
 class Parser {
  public:
-  Parser(CompileContext& ctx, std::string& text) : ctx_(ctx), text_(text) { entries_.reserve(kMaxExprEntries); }
+  Parser(CompileContext& ctx, std::string& text, ExprEntries& entries) : ctx_(ctx), text_(text), entries_(entries) {
+    entries_.clear();
+    entries_.reserve(kMaxExprEntries);
+  }
 
   // Parses from pos; entries_ gets the operands. pos is left at the end.
   bool parse(std::size_t& pos);
@@ -213,7 +216,7 @@ class Parser {
 
   CompileContext& ctx_;
   std::string& text_;
-  ExprEntries entries_;
+  ExprEntries& entries_;
   bool sawRegisterB_ = false;
   // Whether the next operand may carry a sign of its own.
   bool signAllowed_ = true;
@@ -446,10 +449,12 @@ void CompileExpression(CompileContext& ctx, std::string_view original, std::size
   }
   // The rewritten expression stands in a copy of the text; positions behind
   // it are moved back by the growth when pos is handed back.
-  std::string text = std::string(original.substr(0, pos - 1)) + region;
+  std::string& text = ctx.expr.parsedText;
+  text.assign(original.substr(0, pos - 1));
+  text += region;
   text += original.substr(std::min(end - 1, original.size()));
   std::size_t p = pos;
-  Parser parser(ctx, text);
+  Parser parser(ctx, text, ctx.expr.parsedEntries);
   if (!parser.parse(p)) return;
   const long growth = static_cast<long>(text.size()) - static_cast<long>(original.size());
   pos = std::max(pos, static_cast<std::size_t>(std::max(1L, static_cast<long>(p) - growth)));

@@ -22,8 +22,10 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
+#include "expr/expression_entries.h"
 #include "platform/short_str.h"
 
 struct CompileContext;
@@ -45,6 +47,10 @@ struct ExpressionState {
   ExprTokens tokens;
   // Set by EvalConstOperand when a data label took part in the value.
   bool DataTargetFlag = false;
+  // Room for the expression being parsed, kept from one expression to the
+  // next so that it is allocated once per run, not once per expression.
+  std::string parsedText;
+  ExprEntries parsedEntries;
 
   void resetForRun(bool /*prePass*/) { *this = ExpressionState{}; }
   void resetForStatement() { tokens.clear(); }
