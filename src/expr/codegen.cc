@@ -1,5 +1,6 @@
 // Expression code generation: the peephole pass over the token list and the
 // emission of its bytes.
+#include <utility>
 #include <vector>
 
 #include "compiler/compile_context.h"
@@ -373,12 +374,13 @@ bool isRunTimeOperand(std::string_view token) {
 
 std::uint8_t OptimiseTokens(CompileContext& ctx) {
   ExprTokens& list = ctx.expr.tokens;
-  Tokens tokens;
+  Tokens& tokens = ctx.expr.peepholeTokens;
+  tokens.clear();
   tokens.reserve(static_cast<std::size_t>(list.count) + 1);  // registerB() may insert one
   for (int i = 1; i <= list.count; ++i) tokens.push_back(list[i]);
   std::uint8_t depth = Peephole(ctx, tokens).run();
   list.count = static_cast<int>(tokens.size());
-  for (int i = 1; i <= list.count; ++i) list[i] = tokens[static_cast<std::size_t>(i - 1)];
+  for (int i = 1; i <= list.count; ++i) list[i] = std::move(tokens[static_cast<std::size_t>(i - 1)]);
   return depth;
 }
 

@@ -24,6 +24,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "expr/expression_entries.h"
 #include "platform/short_str.h"
@@ -51,6 +52,8 @@ struct ExpressionState {
   // next so that it is allocated once per run, not once per expression.
   std::string parsedText;
   ExprEntries parsedEntries;
+  // The peephole pass's working list, kept for the same reason.
+  std::vector<ShortStr> peepholeTokens;
 
   void resetForRun(bool /*prePass*/) { *this = ExpressionState{}; }
   void resetForStatement() { tokens.clear(); }
