@@ -22,7 +22,9 @@ constexpr std::size_t kCodesPerLine = 65;
 // lines of the statements that made the references.
 class ListingPatcher {
  public:
+  // The lines are views into `listing`, which must outlive the patcher.
   explicit ListingPatcher(std::string_view listing) {
+    out_.reserve(listing.size() + listing.size() / 16);
     while (!listing.empty()) {
       std::size_t end = listing.find("\r\n");
       lines_.emplace_back(listing.substr(0, end));
@@ -61,7 +63,10 @@ class ListingPatcher {
   }
 
  private:
-  void copyLine() { out_ += lines_[copied_++] + "\r\n"; }
+  void copyLine() {
+    out_ += lines_[copied_++];
+    out_ += "\r\n";
+  }
 
   // The code line after text line n. Its continuation lines join only when
   // a placeholder lies in them: a line that starts with a TAB after a code
@@ -72,7 +77,7 @@ class ListingPatcher {
     group_.clear();
     shift_.clear();
     if (n < lines_.size()) {
-      group_.push_back(lines_[n]);
+      group_.emplace_back(lines_[n]);
       shift_.push_back(0);
     }
     copied_ = n + group_.size();
@@ -83,14 +88,17 @@ class ListingPatcher {
   // on into that many continuation lines.
   bool reach(std::size_t line) {
     while (group_.size() <= line && copied_ < lines_.size() && lines_[copied_].starts_with('\t')) {
-      group_.push_back(lines_[copied_++]);
+      group_.emplace_back(lines_[copied_++]);
       shift_.push_back(0);
     }
     return line < group_.size();
   }
 
   void flushPending() {
-    for (const std::string& line : group_) out_ += line + "\r\n";
+    for (const std::string& line : group_) {
+      out_ += line;
+      out_ += "\r\n";
+    }
     group_.clear();
     havePending_ = false;
   }
@@ -117,7 +125,7 @@ class ListingPatcher {
     shift_[line] += static_cast<long>(digits.size()) - 1;
   }
 
-  std::vector<std::string> lines_;
+  std::vector<std::string_view> lines_;
   std::size_t copied_ = 0;
   std::string out_;
   bool havePending_ = false;
