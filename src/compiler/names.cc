@@ -105,14 +105,16 @@ void VariableTable::resetForRun() {
 }
 
 int VariableTable::find(std::string_view name) const {
-  int firstFree = kCount;
   for (int i = 0; i < kCount; ++i) {
     const std::string_view entry = names[i].view();
     // Sizes and first letters rule out almost every entry before a compare.
     if (entry.size() == name.size() && (name.empty() || entry[0] == name[0]) && entry == name) return i;
-    if (names[i].empty() && firstFree == kCount) firstFree = i;
   }
-  return firstFree;
+  // Only a name seen for the first time looks for room.
+  for (int i = 0; i < kCount; ++i) {
+    if (names[i].empty()) return i;
+  }
+  return kCount;
 }
 
 void SymbolTable::resetForRun() { *this = SymbolTable{}; }
