@@ -56,13 +56,7 @@ void upcaseOutsideQuotes(char* chars, std::size_t start, std::size_t count) {
 void upcaseOutsideQuotes(std::string& text) { upcaseOutsideQuotes(text.data(), 0, text.size()); }
 
 void upcaseOutsideQuotes(ShortStr& text) {
-  for (std::size_t i = 0, quoted = 0; i < text.size(); ++i) {
-    if (text[i] == '"') {
-      quoted ^= 1;
-    } else if (!quoted) {
-      text[i] = static_cast<char>(upperNoAccent(text.byte(i)));
-    }
-  }
+  if (!text.empty()) upcaseOutsideQuotes(&text[0], 0, text.size());
 }
 
 ShortStr wordToText(std::uint16_t n) {
