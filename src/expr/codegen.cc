@@ -264,11 +264,12 @@ constexpr FixedToken kFixedTokens[] = {
     {"K-1", {4, 55}, 2},
 };
 
-// No fixed token is longer; a longer token is a load, told by its kind.
+// No fixed token is longer (or empty); a longer token is a load, told by its
+// kind.
 constexpr std::size_t kLongestFixedToken = 3;
 static_assert([] {
   for (const FixedToken& fixed : kFixedTokens) {
-    if (fixed.token.size() > kLongestFixedToken) return false;
+    if (fixed.token.empty() || fixed.token.size() > kLongestFixedToken) return false;
   }
   return true;
 }());
@@ -315,10 +316,12 @@ void emitForm(CompileContext& ctx, std::string_view token) {
 }
 
 void emitToken(CompileContext& ctx, std::string_view token) {
-  for (const FixedToken& fixed : kFixedTokens) {
-    if (token.size() <= kLongestFixedToken && fixed.token == token) {
-      for (int k = 0; k < fixed.count; ++k) EmitCode(ctx, fixed.bytes[k]);
-      return;
+  if (token.size() <= kLongestFixedToken) {
+    for (const FixedToken& fixed : kFixedTokens) {
+      if (fixed.token[0] == token[0] && fixed.token == token) {
+        for (int k = 0; k < fixed.count; ++k) EmitCode(ctx, fixed.bytes[k]);
+        return;
+      }
     }
   }
   switch (token[0]) {
