@@ -348,8 +348,8 @@ TEST(Terminal, TerminalIsRestoredHoweverTheProgramEnds) {
   for (const EndingCase& c : cases) {
     PseudoTerminal pty;
     const termios before = pty.settings();
-    std::string seen;
-    std::thread emulator = pty.answerQueries(std::string(kKittyAnswer) + kAttributesAnswer, &seen);
+    // The answering thread starts after the fork: a child forked while
+    // another thread holds the allocator's lock could never allocate.
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
@@ -366,6 +366,8 @@ TEST(Terminal, TerminalIsRestoredHoweverTheProgramEnds) {
       raise(c.signalNumber);
       _exit(4);
     }
+    std::string seen;
+    std::thread emulator = pty.answerQueries(std::string(kKittyAnswer) + kAttributesAnswer, &seen);
     emulator.join();
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
