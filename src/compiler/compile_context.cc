@@ -38,6 +38,7 @@ void stopByUser(CompileContext& ctx) {
 bool closeWorkFile(CompileContext& ctx, WorkFile& file, std::string_view name) {
   if (!file.open) return true;
   file.open = false;
+  if (ctx.work.trial) return true;
   if (ctx.files.writeWorkFile(name, file.bytes)) return true;
   reportError(ctx, (ShortStr("nelze zapsat soubor "_cp852) + name).view());
   return false;

@@ -75,6 +75,9 @@ struct DriverState {
   bool FirstStatementIsData = false;
   bool SteppingRequested = false;
   bool StopAtEnd = false;
+  // A statement was compiled that behaves differently in the pre-pass
+  // (BEGIN, a counted stepping mark): the code run alone is not enough.
+  bool PrePassNeeded = false;
   std::uint16_t EditorLine = 0;  // 1-based buffer line; 0 for the prologue
   std::uint16_t SourceLine = 0;  // every line read in this run, included files too
 };
@@ -94,6 +97,9 @@ struct WorkFiles {
   WorkFile code;        // the code bytes in the order emitted
   WorkFile listing;     // the listing
   WorkFile references;  // one ReferenceRecord line per unresolved operand
+  // While set, closing a file drops it instead of writing it: the run is a
+  // trial that may be thrown away and repeated.
+  bool trial = false;
   // The number (from 1) that the next listing line will have; a reference
   // made while a statement is compiled names its text line by it.
   std::uint16_t nextListingLine = 1;

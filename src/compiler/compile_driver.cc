@@ -60,6 +60,12 @@ bool runPass1(CompileContext& ctx, const CompileSource& source, CompileOutcome& 
       outcome = failed(ctx, driver.EditorLine);
       return false;
     }
+    // A trial that cannot stand for both runs ends here; its files are
+    // dropped unwritten.
+    if (ctx.work.trial && driver.PrePassNeeded) {
+      closeWorkFiles(ctx);
+      return false;
+    }
     if (ctx.observer.escapePressed()) {
       closeWorkFiles(ctx);
       outcome = {CompileOutcome::Kind::Stopped, {}, 0, 0};
@@ -88,6 +94,40 @@ void replayReferences(CompileContext& ctx) {
   }
 }
 
+// Without BEGIN and counted stepping marks (see PrePassNeeded) the pre-pass
+// compiles every line as the code run does, minus the code run's own checks,
+// and leaves the code run nothing to read: no section, so its replay marks
+// nothing. For such a program a code run alone gives the same code, listing
+// and error. So the code run is tried first, as a trial whose files are not
+// written. The two runs follow when the trial meets a statement of
+// PrePassNeeded, and when it fails: an error that only the code run checks
+// for may stand before the pre-pass's first error, which would win.
+bool runTrial(CompileContext& ctx, const CompileSource& source, CompileOutcome& outcome) {
+  ctx.names.sections.resetForPrePass();
+  ctx.work.trial = true;
+  const bool done = runPass1(ctx, source, outcome) && !ctx.driver.PrePassNeeded;
+  ctx.work.trial = false;
+  return done;
+}
+
+// The pre-pass, the replay of its references, and the code run.
+bool runBothPasses(CompileContext& ctx, const CompileSource& source, CompileOutcome& outcome) {
+  DriverState& driver = ctx.driver;
+  driver.PrePass = true;
+  if (!runPass1(ctx, source, outcome)) return false;
+  if (driver.InSection) {
+    reportError(ctx, "chybí END"_cp852);
+    ctx.errorColumn = 0;
+    outcome = failed(ctx, driver.EditorLine);
+    return false;
+  }
+  replayReferences(ctx);
+  closeWorkFiles(ctx);
+  driver.PrePass = false;
+  driver.InSection = false;
+  return runPass1(ctx, source, outcome);
+}
+
 }  // namespace
 
 void resetForRun(CompileContext& ctx) {
@@ -113,22 +153,16 @@ CompileOutcome compileProgram(CompileContext& ctx, const CompileSource& source) 
   driver = DriverState{};
   ctx.observer.openProgress("KOMPILACE", "řádky"_cp852, static_cast<std::uint16_t>(2 * source.lineCount()),
                             source.lineCount());
-  driver.PrePass = true;
-  driver.FirstStatementIsData = beginsWithData(source);
+  const bool firstStatementIsData = beginsWithData(source);
+  driver.FirstStatementIsData = firstStatementIsData;
 
   CompileOutcome outcome;
-  if (!runPass1(ctx, source, outcome)) return outcome;
-  if (driver.InSection) {
-    reportError(ctx, "chybí END"_cp852);
-    ctx.errorColumn = 0;
-    return failed(ctx, driver.EditorLine);
+  if (!runTrial(ctx, source, outcome)) {
+    if (outcome.kind == CompileOutcome::Kind::Stopped && !driver.PrePassNeeded) return outcome;
+    driver = DriverState{};
+    driver.FirstStatementIsData = firstStatementIsData;
+    if (!runBothPasses(ctx, source, outcome)) return outcome;
   }
-  replayReferences(ctx);
-  closeWorkFiles(ctx);
-  driver.PrePass = false;
-  driver.InSection = false;
-
-  if (!runPass1(ctx, source, outcome)) return outcome;
   flushPendingDisplay(ctx, false);
   // A jump over the rest of the last line, or over data at the end, lands
   // behind the last code instead of at a label no line defines.

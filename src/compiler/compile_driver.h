@@ -3,7 +3,9 @@
 // compileProgram runs pass 1 twice over the text, a pre-pass that records
 // labels, BEGIN..END sections and references, and a second run that writes
 // the code file and the listing; between them it replays the references to
-// learn which sections are used. Unless the source begins with DATA, each run
+// learn which sections are used. A program for which the pre-pass can make
+// no difference (no BEGIN, no counted stepping mark) is compiled by the
+// second run alone, with the same result. Unless the source begins with DATA, each run
 // first compiles the twelve prologue lines of the module's start-up code.
 // After the second run the second pass links the code into "tvx_2.tmp" and
 // the SAVECODE dump follows.

@@ -367,6 +367,7 @@ void compileSearch(CompileContext& ctx) {
 void compileBegin(CompileContext& ctx) {
   if (!checkOwnLine(ctx)) return;
   DriverState& driver = ctx.driver;
+  driver.PrePassNeeded = true;
   if (driver.PrePass && driver.InSection) {
     reportError(ctx, "chybí \"END\""_cp852);
     ctx.errorColumn = 0;

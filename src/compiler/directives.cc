@@ -173,12 +173,16 @@ void compileStepping(CompileContext& ctx) {
     const std::uint16_t n = ParseNumber(S, pos, size);
     if (size != 1) {
       pos = 1;
-    } else if (!driver.PrePass) {
-      if (trace.count + n > TraceTable::kCapacity) {
-        reportError(ctx, "krokovat lze max.50 řádků"_cp852);
-        return;
+    } else {
+      // Only the code run marks a counted stretch of lines.
+      driver.PrePassNeeded = true;
+      if (!driver.PrePass) {
+        if (trace.count + n > TraceTable::kCapacity) {
+          reportError(ctx, "krokovat lze max.50 řádků"_cp852);
+          return;
+        }
+        trace.linesToMark = n;
       }
-      trace.linesToMark = n;
     }
   }
   finishStatement(ctx, pos);

@@ -115,6 +115,49 @@ TEST(CompileDriverTest, ASectionCalledFromALaterUsedSectionIsCompiled) {
   EXPECT_EQ(fixture.userCode(), bytes("2 122 0 1 44 1 43 2 121 0 43"));
 }
 
+TEST(CompileDriverTest, SectionsOfAnEarlierCompileDropNothingLater) {
+  const char* plain = "GOTO 300\nX=1\nNOP\nRETURN\nY=2";
+  ProgramFixture fresh;
+  fresh.compile(plain);
+  ASSERT_EQ(fresh.outcome.kind, CompileOutcome::Kind::Success) << fresh.message();
+  ProgramFixture reused;
+  reused.compile("GOTO 300\nBEGIN\nUNUSED:\nNOP\nRETURN\nEND");
+  ASSERT_EQ(reused.outcome.kind, CompileOutcome::Kind::Success) << reused.message();
+  reused.compile(plain);
+  ASSERT_EQ(reused.outcome.kind, CompileOutcome::Kind::Success) << reused.message();
+  EXPECT_EQ(reused.code(), fresh.code());
+}
+
+// The pre-pass stops at the first error it checks for; checks that only the
+// code run makes (block overlap, the range of counted stepping marks) count
+// only when the pre-pass went through, and then the code run's partial work
+// files are left as written.
+TEST(CompileDriverTest, ThePrePassErrorsComeBeforeTheChecksOfTheCodeRun) {
+  const struct {
+    const char* source;
+    const char* message;
+    int line;
+    bool filesWritten;
+  } cases[] = {
+      {"X=0\nORG 117\nY=1\n@W=#30", "var=#8..#23", 3, false},
+      {"X=0\nORG 117\nY=1", "překrytí bloku", 2, true},
+      {"X=0\n!60\nY=1\n@W=#30", "var=#8..#23", 3, false},
+      {"X=0\n!60\nY=1", "krokovat lze max.50 řádků", 1, true},
+      // Without the marks of "!9" the label lies 9 bytes lower in the
+      // pre-pass, and the ORG address computed from it is out of range there.
+      {"X=1\n!9\nX=2\nX=3\nX=3\nX=3\nX=3\nX=3\nX=3\nX=3\nX=3\nL:\nORG 65530-L+149\nX=4",
+       "zápis mimo rozsah eeprom", 12, false},
+  };
+  for (const auto& c : cases) {
+    ProgramFixture fixture;
+    fixture.compile(c.source);
+    EXPECT_EQ(fixture.message(), c.message) << c.source;
+    EXPECT_EQ(fixture.outcome.cursorLine, c.line) << c.source;
+    EXPECT_EQ(fixture.files.files.count("tvx_1.tmp") == 1, c.filesWritten) << c.source;
+    EXPECT_EQ(fixture.files.files.count("tovak.lst") == 1, c.filesWritten) << c.source;
+  }
+}
+
 TEST(CompileDriverTest, TheListingShowsEachStatementAndItsCode) {
   ProgramFixture fixture;
   fixture.compile("START:\nx=5\nGOTO START");
