@@ -102,8 +102,7 @@ void compileSimpleTarget(CompileContext& ctx, std::size_t pos, std::uint8_t stor
   if (!ctx.ok()) return;
   ExprTokens& tokens = ctx.expr.tokens;
   // #A=5 loads #A directly instead of loading #B and exchanging.
-  if (registerA && tokens.count == 1 && tokens[1].size() > 0 && tokens[1][0] >= 'A' && tokens[1][0] <= 'Z' &&
-      isSwitchableLoad(ctx.table, tokens[1])) {
+  if (registerA && tokens.count == 1 && tokens[1].loadsB() && tokens[1].isSwitchableLoad()) {
     tokens[1] = switchLoad(tokens[1]);
     storeCode = 0;
   }

@@ -28,9 +28,7 @@ bool isDigits(std::string_view text) {
   return !text.empty() && text.size() <= 5 && text.find_first_not_of("0123456789") == std::string_view::npos;
 }
 
-bool isBLoadWithVariant(const InstructionTable& table, std::string_view token) {
-  return !token.empty() && token[0] >= 'A' && token[0] <= 'Z' && isSwitchableLoad(table, token);
-}
+bool isBLoadWithVariant(const ExprToken& token) { return token.loadsB() && token.isSwitchableLoad(); }
 
 void removeToken(ExprTokens& tokens, int n) {
   for (int k = n; k < tokens.count; ++k) tokens[k] = tokens[k + 1];
@@ -43,35 +41,35 @@ void shortenComparison(CompileContext& ctx, std::uint8_t& code) {
   ExprTokens& tokens = ctx.expr.tokens;
   const bool equality = code == kEqual || code == kNotEqual;
   int n = tokens.count;
-  if (n >= 3 && tokens[n - 1] == "E") {
-    ShortStr& c = tokens[n - 2];
+  if (n >= 3 && tokens[n - 1].code == 'E') {
+    ExprToken& c = tokens[n - 2];
     if (equality) {
-      if (isBLoadWithVariant(ctx.table, c)) {
+      if (isBLoadWithVariant(c)) {
         c = switchLoad(c);
         removeToken(tokens, n - 1);
       }
-    } else if (c.size() > 1 && (c[0] == 'K' || c[0] == 'k') && isDigits(c.view().substr(1))) {
-      const std::uint32_t v = textToWord(c, 2);
-      const bool big = c[0] == 'K';
+    } else if (c.isConstant() && isDigits(tokens.text(c))) {
+      const std::uint32_t v = textToWord(tokens.text(c), 1);
+      const bool big = c.code == 'K';
       if (big ? v > 0 : v < 65535) {
-        c = ShortStr(big ? "K" : "k") + wordToText(static_cast<std::uint16_t>(big ? v - 1 : v + 1)).view();
+        c = tokens.constant(c.code, wordToText(static_cast<std::uint16_t>(big ? v - 1 : v + 1)).view());
         removeToken(tokens, n - 1);
         code ^= kInvert;
       }
     }
   }
   n = tokens.count;
-  if (n >= 3 && tokens[n - 2] == "E") {
-    ShortStr& c = tokens[n - 1];
+  if (n >= 3 && tokens[n - 2].code == 'E') {
+    ExprToken& c = tokens[n - 1];
     if (equality) {
-      if (isBLoadWithVariant(ctx.table, c)) {
+      if (isBLoadWithVariant(c)) {
         c = switchLoad(c);
         removeToken(tokens, n - 2);
       }
-    } else if (c.size() > 1 && (c[0] == 'K' || c[0] == 'k') && isDigits(c.view().substr(1))) {
-      const std::uint32_t v = textToWord(c, 2);
+    } else if (c.isConstant() && isDigits(tokens.text(c))) {
+      const std::uint32_t v = textToWord(tokens.text(c), 1);
       if (v > 0) {
-        c = ShortStr(c[0] == 'K' ? "k" : "K") + wordToText(static_cast<std::uint16_t>(v - 1)).view();
+        c = tokens.constant(c.code == 'K' ? 'k' : 'K', wordToText(static_cast<std::uint16_t>(v - 1)).view());
         removeToken(tokens, n - 2);
         code ^= kInvert;
       }
@@ -93,7 +91,7 @@ bool compileComparisonOperand(CompileContext& ctx, std::string_view operand) {
 
 bool hasRunTimeToken(const ExprTokens& tokens) {
   for (int k = 1; k <= tokens.count; ++k) {
-    if (isRunTimeOperand(tokens[k])) return true;
+    if (tokens[k].isRunTimeOperand()) return true;
   }
   return false;
 }

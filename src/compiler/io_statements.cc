@@ -264,12 +264,12 @@ void compileSendV(CompileContext& ctx) {
     reportError(ctx, "chybí cílová proměnná"_cp852);
     return;
   }
-  const ShortStr target = tokens[1];
+  const ExprToken target = tokens[1];
   if (equals == std::string_view::npos && !generate(ctx)) return;
-  if (target.size() >= 3 && target[0] == 'V') {
-    EmitCode(ctx, static_cast<std::uint8_t>(kWriteVariable + textToWord(target, 3)));
-  } else if (target.size() >= 3 && target[0] == 'F') {
-    const std::string_view name = InstructionTable::formName(ctx.table.sourceForm(textToWord(target, 3)));
+  if (target.code == 'V') {
+    EmitCode(ctx, static_cast<std::uint8_t>(kWriteVariable + target.number));
+  } else if (target.code == 'F') {
+    const std::string_view name = InstructionTable::formName(ctx.table.sourceForm(target.number));
     std::size_t namePos = 1;
     const int form = ctx.table.findTargetForm(name, namePos);
     if (form == InstructionTable::kTargetEnd) {

@@ -1,7 +1,9 @@
 // Expression code generation: the peephole pass over the token list and the
 // emission of its bytes.
-#include <utility>
-#include <vector>
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <string_view>
 
 #include "compiler/compile_context.h"
 #include "compiler/instruction_table.h"
@@ -13,35 +15,63 @@
 
 namespace {
 
-using Tokens = std::vector<ShortStr>;
+// The tokens of the list as one run numbered from 0, changed in place: the
+// peephole pass never makes the list longer than it was.
+class TokenRun {
+ public:
+  explicit TokenRun(ExprTokens& list) : list_(list), t_(&list.tokens[1]) {}
 
-char kind(const ShortStr& token) { return token.empty() ? '\0' : token[0]; }
+  std::size_t size() const { return static_cast<std::size_t>(list_.count); }
+  ExprToken& operator[](std::size_t i) { return t_[i]; }
+  const ExprToken& operator[](std::size_t i) const { return t_[i]; }
+  ExprToken* begin() { return t_; }
+  ExprToken* end() { return t_ + size(); }
+  // Removes [first, last).
+  void erase(std::size_t first, std::size_t last) {
+    std::copy(t_ + last, end(), t_ + first);
+    list_.count -= static_cast<int>(last - first);
+  }
+  void erase(std::size_t i) { erase(i, i + 1); }
+  // Inserts before the first token; only after a token was removed.
+  void pushFront(const ExprToken& token) {
+    std::copy_backward(begin(), end(), end() + 1);
+    t_[0] = token;
+    ++list_.count;
+  }
+  std::string_view text(const ExprToken& token) const { return list_.text(token); }
+  ExprTokens& list() { return list_; }
 
-int formNumber(std::string_view token) { return textToWord(token, 3); }
+ private:
+  ExprTokens& list_;
+  ExprToken* t_;
+};
 
-bool isCommutative(const ShortStr& token) {
-  return token == "*" || token == "+" || token == "A" || token == "L" || token == "O" || token == "X";
+bool isCommutative(const ExprToken& token) {
+  char k = token.code;
+  return k == '*' || k == '+' || k == 'A' || k == 'L' || k == 'O' || k == 'X';
 }
 
-bool isPop(const ShortStr& token) { return kind(token) == 'p'; }
+bool isPop(const ExprToken& token) { return token.code == 'p'; }
 
 class Peephole {
  public:
-  Peephole(const CompileContext& ctx, Tokens& tokens) : ctx_(ctx), t_(tokens) {}
+  explicit Peephole(ExprTokens& tokens) : t_(tokens) {}
 
   std::uint8_t run();
 
  private:
-  bool switchable(std::size_t i) const { return i < t_.size() && isSwitchableLoad(ctx_.table, t_[i].view()); }
-  bool overwritesA(const ShortStr& token) const {
-    char k = kind(token);
-    if (token == "*" || token == "/" || token == "L" || token == "M" || k == 'p' || k == 'f' || k == 'k' || k == 'v') {
-      return true;
-    }
-    return k == 'F' && formHasItem(ctx_, formNumber(token.view()), 'c');
+  bool is(std::size_t i, char code) const { return t_[i].code == code; }
+  bool switchable(std::size_t i) const { return i < t_.size() && t_[i].isSwitchableLoad(); }
+  static bool overwritesA(const ExprToken& token) {
+    char k = token.code;
+    if (k == '*' || k == '/' || k == 'L' || k == 'M' || k == 'p' || k == 'f' || k == 'k' || k == 'v') return true;
+    return k == 'F' && (token.items & kFormHasC) != 0;
   }
-  void flip(std::size_t i) { t_[i] = switchLoad(t_[i].view()); }
-  void erase(std::size_t i) { t_.erase(t_.begin() + static_cast<long>(i)); }
+  bool same(const ExprToken& a, const ExprToken& b) const {
+    return a.code == b.code && a.complement == b.complement && a.number == b.number && t_.text(a) == t_.text(b);
+  }
+  void flip(std::size_t i) { t_[i] = switchLoad(t_[i]); }
+  void erase(std::size_t i) { t_.erase(i); }
 
   void registerB();
   void foldConstants();
@@ -53,33 +83,32 @@ class Peephole {
   void repeatedLoads();
   void memsumDivision();
 
-  const CompileContext& ctx_;
-  Tokens& t_;
+  TokenRun t_;
 };
 
 void Peephole::registerB() {
   for (std::size_t i = 1; i < t_.size(); ++i) {
-    if (t_[i] != "b") continue;
-    if (i + 1 < t_.size() && t_[i - 1] == "U" && isPop(t_[i + 1])) {
-      t_[i] = "p";
-      t_[i + 1] = "E";
+    if (!is(i, 'b')) continue;
+    if (i + 1 < t_.size() && is(i - 1, 'U') && isPop(t_[i + 1])) {
+      t_[i] = ExprToken{'p'};
+      t_[i + 1] = ExprToken{'E'};
       erase(i - 1);
-      t_.insert(t_.begin(), ShortStr("U"));
+      t_.pushFront(ExprToken{'U'});
     } else {
       erase(i);
-      t_.insert(t_.begin(), ShortStr("b"));
+      t_.pushFront(ExprToken{'b'});
     }
   }
-  if (t_.size() >= 4 && t_[0] == "b" && isPop(t_[3])) {
-    if (t_[1] == "U" && t_[2] == "E") {
-      t_.erase(t_.begin() + 2, t_.begin() + 4);
-      t_[1] = "E";
-    } else if (switchable(1) && t_[2] == "U") {
-      t_.erase(t_.begin() + 2, t_.begin() + 4);
+  if (t_.size() >= 4 && is(0, 'b') && isPop(t_[3])) {
+    if (is(1, 'U') && is(2, 'E')) {
+      t_.erase(2, 4);
+      t_[1] = ExprToken{'E'};
+    } else if (switchable(1) && is(2, 'U')) {
+      t_.erase(2, 4);
       flip(1);
       erase(0);
-    } else if (t_[1] == "E" && t_[2] == "U") {
-      t_.erase(t_.begin() + 1, t_.begin() + 4);
+    } else if (is(1, 'E') && is(2, 'U')) {
+      t_.erase(1, 4);
     }
   }
 }
@@ -100,33 +129,48 @@ bool singleTerm(std::string_view text) {
   return true;
 }
 
+// The written operator that joins two constant texts, or "" for none.
+std::string_view writtenOperator(char code) {
+  switch (code) {
+    case '+': return "+";
+    case '-': return "-";
+    case 'A': return " AND ";
+    case 'O': return " OR ";
+    case 'X': return " XOR ";
+  }
+  return "";
+}
+
 void Peephole::foldConstants() {
   for (std::size_t i = 0; i + 2 < t_.size(); ++i) {
-    char a = kind(t_[i]);
-    char b = kind(t_[i + 1]);
+    char a = t_[i].code;
+    char b = t_[i + 1].code;
     if (!((a == 'K' && b == 'k') || (a == 'k' && b == 'K'))) continue;
-    const ShortStr& op = t_[i + 2];
-    std::string_view written;
-    if (op == "+") written = "+";
-    if (op == "-") written = "-";
-    if (op == "A") written = " AND ";
-    if (op == "O") written = " OR ";
-    if (op == "X") written = " XOR ";
+    std::string_view written = writtenOperator(t_[i + 2].code);
     if (written.empty()) continue;
-    std::string_view inB = (a == 'K' ? t_[i] : t_[i + 1]).view().substr(1);
-    std::string_view inA = (a == 'K' ? t_[i + 1] : t_[i]).view().substr(1);
+    std::string_view inB = t_.text(a == 'K' ? t_[i] : t_[i + 1]);
+    std::string_view inA = t_.text(a == 'K' ? t_[i + 1] : t_[i]);
     const bool logical = written.size() > 1;
     if (!singleTerm(inA) || (logical && !singleTerm(inB))) continue;
-    t_[i] = ShortStr("K") + inB + written + inA;
-    t_.erase(t_.begin() + static_cast<long>(i) + 1, t_.begin() + static_cast<long>(i) + 3);
+    // A token's written form holds at most a short string, its letter
+    // included.
+    std::array<char, ShortStr::kCapacity - 1> merged;
+    std::size_t size = 0;
+    for (std::string_view part : {inB, written, inA}) {
+      std::size_t n = std::min(part.size(), merged.size() - size);
+      std::copy_n(part.begin(), n, merged.begin() + static_cast<long>(size));
+      size += n;
+    }
+    t_[i] = t_.list().constant('K', std::string_view(merged.data(), size));
+    t_.erase(i + 1, i + 3);
   }
 }
 
 void Peephole::incrementDecrement() {
   for (std::size_t i = 0; i + 1 < t_.size(); ++i) {
-    if (t_[i] != "k1") continue;
-    if (t_[i + 1] == "+" || t_[i + 1] == "-") {
-      t_[i] = t_[i + 1] == "+" ? "I" : "D";
+    if (!is(i, 'k') || t_.text(t_[i]) != "1") continue;
+    if (is(i + 1, '+') || is(i + 1, '-')) {
+      t_[i] = ExprToken{is(i + 1, '+') ? 'I' : 'D'};
       erase(i + 1);
     }
   }
@@ -134,14 +178,14 @@ void Peephole::incrementDecrement() {
 
 void Peephole::loadInsteadOfPush() {
   for (std::size_t i = 0; i + 1 < t_.size(); ++i) {
-    char k = kind(t_[i]);
-    if (!(k == 'K' || k == 'V' || k == 'F') || !switchable(i) || t_[i + 1] != "U") continue;
+    char k = t_[i].code;
+    if (!(k == 'K' || k == 'V' || k == 'F') || !switchable(i) || !is(i + 1, 'U')) continue;
     int depth = 0;
     for (std::size_t j = i + 1; j < t_.size(); ++j) {
-      if (t_[j] == "U") ++depth;
+      if (is(j, 'U')) ++depth;
       if (isPop(t_[j]) && --depth == 0) {
-        t_[j] = switchLoad(t_[i].view());
-        t_.erase(t_.begin() + static_cast<long>(i), t_.begin() + static_cast<long>(i) + 2);
+        t_[j] = switchLoad(t_[i]);
+        t_.erase(i, i + 2);
         break;
       }
     }
@@ -150,23 +194,23 @@ void Peephole::loadInsteadOfPush() {
 
 void Peephole::exchangeInsteadOfPush() {
   for (std::size_t i = 0; i < t_.size(); ++i) {
-    if (t_[i] != "U") continue;
+    if (!is(i, 'U')) continue;
     std::size_t j = i + 1;
     bool clear = true;
     for (; j < t_.size() && !isPop(t_[j]); ++j) {
       // Another push between them would be popped in this one's place.
-      if (t_[j] == "U" || overwritesA(t_[j])) clear = false;
+      if (is(j, 'U') || overwritesA(t_[j])) clear = false;
     }
     if (j == t_.size() || !clear) continue;
-    t_[i] = "E";
+    t_[i] = ExprToken{'E'};
     erase(j);
   }
 }
 
 void Peephole::doubleExchange() {
   for (std::size_t i = 0; i + 1 < t_.size();) {
-    if (t_[i] == "E" && t_[i + 1] == "E") {
-      t_.erase(t_.begin() + static_cast<long>(i), t_.begin() + static_cast<long>(i) + 2);
+    if (is(i, 'E') && is(i + 1, 'E')) {
+      t_.erase(i, i + 2);
     } else {
       ++i;
     }
@@ -176,25 +220,25 @@ void Peephole::doubleExchange() {
 void Peephole::exchanges() {
   for (std::size_t i = 0; i + 2 < t_.size(); ++i) {
     if (isCommutative(t_[i + 2])) {
-      if (t_[i + 1] == "E") {
+      if (is(i + 1, 'E')) {
         erase(i + 1);
         continue;
       }
-      if (t_[i] == "E" && switchable(i + 1)) {
+      if (is(i, 'E') && switchable(i + 1)) {
         flip(i + 1);
         erase(i);
         continue;
       }
     }
-    if (switchable(i) && switchable(i + 1) && t_[i + 2] == "E") {
+    if (switchable(i) && switchable(i + 1) && is(i + 2, 'E')) {
       flip(i);
       flip(i + 1);
       erase(i + 2);
-    } else if (t_[i] == "E" && switchable(i + 1) && t_[i + 2] == "E") {
+    } else if (is(i, 'E') && switchable(i + 1) && is(i + 2, 'E')) {
       flip(i + 1);
       erase(i + 2);
       erase(i);
-    } else if (switchable(i) && t_[i + 1] == "E" && switchable(i + 2)) {
+    } else if (switchable(i) && is(i + 1, 'E') && switchable(i + 2)) {
       flip(i);
       erase(i + 1);
     }
@@ -204,9 +248,9 @@ void Peephole::exchanges() {
 void Peephole::repeatedLoads() {
   std::size_t lastLoad = t_.size();
   for (std::size_t i = 0; i < t_.size(); ++i) {
-    char k = kind(t_[i]);
+    char k = t_[i].code;
     const bool loadA = k == 'f' || k == 'k' || k == 'v';
-    if (loadA && lastLoad < t_.size() && t_[lastLoad] == t_[i]) {
+    if (loadA && lastLoad < t_.size() && same(t_[lastLoad], t_[i])) {
       erase(i);
       // The token behind a removed load is passed over.
       lastLoad = t_.size();
@@ -214,7 +258,7 @@ void Peephole::repeatedLoads() {
     }
     if (loadA) {
       lastLoad = i;
-    } else if (t_[i] == "E" || overwritesA(t_[i])) {
+    } else if (is(i, 'E') || overwritesA(t_[i])) {
       lastLoad = t_.size();
     }
   }
@@ -222,7 +266,7 @@ void Peephole::repeatedLoads() {
 
 void Peephole::memsumDivision() {
   for (std::size_t i = 2; i < t_.size(); ++i) {
-    if (kind(t_[i]) == 'F' && formHasItem(ctx_, formNumber(t_[i].view()), 'e')) {
+    if (is(i, 'F') && (t_[i].items & kFormHasE) != 0) {
       erase(i - 1);
       --i;
     }
@@ -244,35 +288,12 @@ std::uint8_t Peephole::run() {
   memsumDivision();
   int depth = 0;
   int greatest = 0;
-  for (const ShortStr& token : t_) {
-    if (token == "U") greatest = std::max(greatest, ++depth);
+  for (const ExprToken& token : t_) {
+    if (token.code == 'U') greatest = std::max(greatest, ++depth);
     if (isPop(token)) --depth;
   }
   return static_cast<std::uint8_t>(greatest);
 }
-
-struct FixedToken {
-  std::string_view token;
-  std::uint8_t bytes[2];
-  int count;
-};
-
-constexpr FixedToken kFixedTokens[] = {
-    {"+", {21}, 1},     {"-", {22}, 1},  {"*", {16}, 1}, {"L", {16, 52}, 2}, {"/", {15}, 1},
-    {"M", {15, 52}, 2}, {"A", {23}, 1},  {"O", {24}, 1}, {"X", {25}, 1},     {"E", {52}, 1},
-    {"N", {51}, 1},     {"I", {54}, 1},  {"D", {55}, 1}, {"U", {44}, 1},     {"K0", {4}, 1},
-    {"K-1", {4, 55}, 2},
-};
-
-// No fixed token is longer (or empty); a longer token is a load, told by its
-// kind.
-constexpr std::size_t kLongestFixedToken = 3;
-static_assert([] {
-  for (const FixedToken& fixed : kFixedTokens) {
-    if (fixed.token.empty() || fixed.token.size() > kLongestFixedToken) return false;
-  }
-  return true;
-}());
 
 void emitComplementInA(CompileContext& ctx) {
   EmitCode(ctx, 52);
@@ -280,9 +301,13 @@ void emitComplementInA(CompileContext& ctx) {
   EmitCode(ctx, 52);
 }
 
-void emitConstant(CompileContext& ctx, std::string_view token) {
-  const bool intoB = token[0] == 'K';
-  std::string_view text = token.substr(1);
+void emitConstant(CompileContext& ctx, const ExprToken& token, std::string_view text) {
+  const bool intoB = token.code == 'K';
+  if (intoB && (text == "0" || text == "-1")) {
+    EmitCode(ctx, 4);
+    if (text == "-1") EmitCode(ctx, 55);
+    return;
+  }
   std::size_t pos = 1;
   OperandKind kind = kMissing;
   std::uint16_t value = EvalConstOperand(ctx, text, pos, kind);
@@ -298,15 +323,12 @@ void emitConstant(CompileContext& ctx, std::string_view token) {
   }
 }
 
-void emitForm(CompileContext& ctx, std::string_view token) {
-  const bool intoB = token[0] == 'F';
-  std::size_t digits = 2;
-  while (digits < token.size() && token[digits] >= '0' && token[digits] <= '9') ++digits;
-  std::string_view arguments = token.substr(digits);
+void emitForm(CompileContext& ctx, const ExprToken& token, std::string_view arguments) {
+  const bool intoB = token.code == 'F';
   std::size_t pos = 1;
-  if (!EncodeOperands(ctx, arguments, pos, ctx.table.sourceForm(formNumber(token)))) return;
+  if (!EncodeOperands(ctx, arguments, pos, ctx.table.sourceForm(token.number))) return;
   if (!intoB) ctx.code.replaceLastByte(static_cast<std::uint8_t>(ctx.code.lastByte() - 64));
-  if (token[1] == 'N') {
+  if (token.complement) {
     if (intoB) {
       EmitCode(ctx, 51);
     } else {
@@ -315,83 +337,62 @@ void emitForm(CompileContext& ctx, std::string_view token) {
   }
 }
 
-void emitToken(CompileContext& ctx, std::string_view token) {
-  if (token.size() <= kLongestFixedToken) {
-    for (const FixedToken& fixed : kFixedTokens) {
-      if (fixed.token[0] == token[0] && fixed.token == token) {
-        for (int k = 0; k < fixed.count; ++k) EmitCode(ctx, fixed.bytes[k]);
-        return;
-      }
-    }
+// The code of a token that is one instruction or two, or 0.
+struct Operation {
+  std::uint8_t bytes[2];
+  int count;
+};
+
+Operation operation(char code) {
+  switch (code) {
+    case '+': return {{21}, 1};
+    case '-': return {{22}, 1};
+    case '*': return {{16}, 1};
+    case 'L': return {{16, 52}, 2};
+    case '/': return {{15}, 1};
+    case 'M': return {{15, 52}, 2};
+    case 'A': return {{23}, 1};
+    case 'O': return {{24}, 1};
+    case 'X': return {{25}, 1};
+    case 'E': return {{52}, 1};
+    case 'N': return {{51}, 1};
+    case 'I': return {{54}, 1};
+    case 'D': return {{55}, 1};
+    case 'U': return {{44}, 1};
+    case 'p': return {{46}, 1};
   }
-  switch (token[0]) {
-    case 'p': EmitCode(ctx, 46); break;
+  return {{}, 0};
+}
+
+void emitToken(CompileContext& ctx, const ExprToken& token) {
+  switch (token.code) {
     case 'K':
-    case 'k': emitConstant(ctx, token); break;
+    case 'k': emitConstant(ctx, token, ctx.expr.tokens.text(token)); break;
     case 'V':
-      EmitCode(ctx, static_cast<std::uint8_t>(192 + textToWord(token, 3)));
-      if (token[1] == 'N') EmitCode(ctx, 51);
+      EmitCode(ctx, static_cast<std::uint8_t>(192 + token.number));
+      if (token.complement) EmitCode(ctx, 51);
       break;
     case 'v':
-      EmitCode(ctx, static_cast<std::uint8_t>(128 + textToWord(token, 3)));
-      if (token[1] == 'N') emitComplementInA(ctx);
+      EmitCode(ctx, static_cast<std::uint8_t>(128 + token.number));
+      if (token.complement) emitComplementInA(ctx);
       break;
     case 'F':
-    case 'f': emitForm(ctx, token); break;
-    default: break;  // "b", "P", "(": nothing to emit
+    case 'f': emitForm(ctx, token, ctx.expr.tokens.text(token)); break;
+    default: {
+      // "b" emits nothing.
+      const Operation op = operation(token.code);
+      for (int k = 0; k < op.count; ++k) EmitCode(ctx, op.bytes[k]);
+    }
   }
 }
 
 }  // namespace
 
-bool formHasItem(const InstructionTable& table, int number, char letter) {
-  if (number < 0 || number >= InstructionTable::kSourceEnd) return false;
-  std::string_view items = InstructionTable::itemList(table.sourceForm(number));
-  for (std::size_t i = 0; i + 1 < items.size(); ++i) {
-    if (items[i] == ',' && items[i + 1] == letter) return true;
-  }
-  return false;
-}
-
-bool formHasItem(const CompileContext& ctx, int number, char letter) { return formHasItem(ctx.table, number, letter); }
-
-bool isSwitchableLoad(const InstructionTable& table, std::string_view token) {
-  if (token.empty()) return false;
-  char k = token[0];
-  if (k == 'K' || k == 'k' || k == 'V' || k == 'v') return true;
-  return (k == 'F' || k == 'f') && formHasItem(table, textToWord(token, 3), 'v');
-}
-
-ShortStr switchLoad(std::string_view token) {
-  ShortStr out(token);
-  if (!out.empty()) {
-    char k = out[0];
-    out[0] = static_cast<char>(k >= 'a' && k <= 'z' ? k - 32 : k + 32);
-  }
-  return out;
-}
-
-bool isRunTimeOperand(std::string_view token) {
-  return !token.empty() && (token[0] == 'V' || token[0] == 'v' || token[0] == 'F' || token[0] == 'f');
-}
-
-std::uint8_t OptimiseTokens(CompileContext& ctx) {
-  ExprTokens& list = ctx.expr.tokens;
-  Tokens& tokens = ctx.expr.peepholeTokens;
-  tokens.clear();
-  tokens.reserve(static_cast<std::size_t>(list.count) + 1);  // registerB() may insert one
-  for (int i = 1; i <= list.count; ++i) tokens.push_back(list[i]);
-  std::uint8_t depth = Peephole(ctx, tokens).run();
-  list.count = static_cast<int>(tokens.size());
-  for (int i = 1; i <= list.count; ++i) list[i] = std::move(tokens[static_cast<std::size_t>(i - 1)]);
-  return depth;
-}
+std::uint8_t OptimiseTokens(CompileContext& ctx) { return Peephole(ctx.expr.tokens).run(); }
 
 void EmitTokens(CompileContext& ctx) {
   const ExprTokens& list = ctx.expr.tokens;
-  for (int i = 1; i <= list.count && ctx.ok(); ++i) {
-    if (!list[i].empty()) emitToken(ctx, list[i].view());
-  }
+  for (int i = 1; i <= list.count && ctx.ok(); ++i) emitToken(ctx, list[i]);
 }
 
 std::uint8_t GenerateExpression(CompileContext& ctx) {

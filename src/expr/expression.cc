@@ -1,5 +1,6 @@
 #include "expr/expression.h"
 
+#include <algorithm>
 #include <array>
 #include <cassert>
 #include <cstddef>
@@ -13,7 +14,6 @@
 #include "platform/text.h"
 
 namespace {
-
 
 char at(std::string_view text, std::size_t pos) { return pos >= 1 && pos <= text.size() ? text[pos - 1] : '\0'; }
 
@@ -190,11 +190,42 @@ std::string_view operandRun(std::string_view text, std::size_t pos) {
   return text.substr(pos - 1, end - pos);
 }
 
+// The text an expression is parsed from: the caller's statement, or a copy
+// once the expression has been rewritten in it.
+class ParseText {
+ public:
+  ParseText(std::string_view original, std::string& store) : text_(original), store_(store) {}
+
+  std::string_view view() const { return text_; }
+  // Replaces [from, from + count) of the text (0-based) with `with`.
+  void replace(std::size_t from, std::size_t count, std::string_view with) {
+    if (!owned_) {
+      store_.assign(text_);
+      owned_ = true;
+    }
+    store_.replace(from, count, with);
+    text_ = store_;
+  }
+  // Takes a rewritten text in place of the original.
+  void adopt(std::string_view original, std::size_t from, std::size_t to, const std::string& region) {
+    store_.assign(original.substr(0, from));
+    store_ += region;
+    store_ += original.substr(std::min(to, original.size()));
+    owned_ = true;
+    text_ = store_;
+  }
+
+ private:
+  std::string_view text_;
+  std::string& store_;
+  bool owned_ = false;
+};
+
 class Parser {
  public:
-  Parser(CompileContext& ctx, std::string& text, ExprEntries& entries) : ctx_(ctx), text_(text), entries_(entries) {
-    entries_.clear();
-    entries_.reserve(kMaxExprEntries);
+  Parser(CompileContext& ctx, ParseText& text, ExprEntries& entries)
+      : ctx_(ctx), text_(text), entries_(entries), tokens_(ctx.expr.tokens) {
+    entries_.count = 0;
   }
 
   // Parses from pos; entries_ gets the operands. pos is left at the end.
@@ -206,32 +237,38 @@ class Parser {
     reportError(ctx_, message);
     return false;
   }
-  bool addEntry(char op, std::string_view entry) {
-    if (entries_.size() >= kMaxExprEntries) return fail("příliš dlouhý tvar"_cp852);
-    entries_.push_back(ExprEntry{op, ShortStr(entry)});
+  bool addEntry(char op, const ExprToken& token) {
+    if (entries_.count >= kMaxExprEntries) return fail("příliš dlouhý tvar"_cp852);
+    entries_[entries_.count++] = ExprEntry{op, token};
     return true;
+  }
+  bool addConstant(char op, std::string_view text) { return addEntry(op, tokens_.constant('K', text)); }
+  bool addVariable(char op, bool complement, int number) {
+    return addEntry(op, ExprToken{'V', complement, static_cast<std::uint8_t>(number)});
   }
   bool parseOperand(char op, std::size_t& pos);
   bool parseForm(char op, bool complement, int form, std::size_t& pos);
 
   CompileContext& ctx_;
-  std::string& text_;
+  ParseText& text_;
   ExprEntries& entries_;
+  ExprTokens& tokens_;
   bool sawRegisterB_ = false;
   // Whether the next operand may carry a sign of its own.
   bool signAllowed_ = true;
 };
 
 bool Parser::parse(std::size_t& pos) {
-  // Forms with two run-time arguments rewrite the text while it is parsed.
-  const std::string& text = text_;
-  while (pos <= text.size() && text[pos - 1] == ' ') ++pos;
-  if (endsExpression(text, pos)) return fail("schází definice"_cp852);
-  while (!endsExpression(text, pos) && ctx_.ok()) {
+  // Forms with two run-time arguments rewrite the text while it is parsed,
+  // so it is read afresh after every operand.
+  while (pos <= text_.view().size() && text_.view()[pos - 1] == ' ') ++pos;
+  if (endsExpression(text_.view(), pos)) return fail("schází definice"_cp852);
+  while (!endsExpression(text_.view(), pos) && ctx_.ok()) {
+    const std::string_view text = text_.view();
     while (at(text, pos) == ' ') ++pos;
     if (endsExpression(text, pos)) break;
     if (text[pos - 1] == ')') {
-      if (!addEntry(')', ")")) return false;
+      if (!addEntry(')', ExprToken{')'})) return false;
       ++pos;
       signAllowed_ = false;
       continue;
@@ -243,7 +280,7 @@ bool Parser::parse(std::size_t& pos) {
     } else {
       op = readOperator(text, pos);
       if (op == 0) {
-        return fail((ShortStr("chybný operátor \""_cp852) + std::string_view(&text[pos - 1], 1) + "\"").view());
+        return fail((ShortStr("chybný operátor \""_cp852) + text.substr(pos - 1, 1) + "\"").view());
       }
     }
     while (at(text, pos) == ' ') ++pos;
@@ -254,33 +291,32 @@ bool Parser::parse(std::size_t& pos) {
 }
 
 bool Parser::parseOperand(char op, std::size_t& pos) {
-  const std::string& text = text_;
+  const std::string_view text = text_.view();
   signAllowed_ = false;
   if (at(text, pos) == '(') {
     ++pos;
     signAllowed_ = true;
-    return addEntry(op, "(");
+    return addEntry(op, ExprToken{'('});
   }
   std::string_view run = operandRun(text, pos);
   if (run == "NOT" && at(text, pos + 3) == '(') {
     pos += 4;
     signAllowed_ = true;
-    return addEntry(op, "(N");
+    return addEntry(op, ExprToken{'(', true});
   }
   const bool complement = run.starts_with("NOT ");
   std::string_view core = run;
   while (core.starts_with("NOT ")) core.remove_prefix(4);
   const std::size_t corePos = pos + (run.size() - core.size());
-  const char flag = complement ? 'N' : ' ';
   if (core.empty() || isDigit(core[0]) || core[0] == '$' || core[0] == '%') {
     pos += run.size();
-    return addEntry(op, (ShortStr("K") + run).view());
+    return addConstant(op, run);
   }
   if (core.starts_with("#B") && core.size() == 2) {
     if (sawRegisterB_) return fail("\"#B\" nelze použít vícekrát v jednom tvaru"_cp852);
     sawRegisterB_ = true;
     pos += run.size();
-    return addEntry(op, "b");
+    return addEntry(op, ExprToken{'b'});
   }
   if (core[0] == '#' && core.size() > 1 && isDigit(core[1])) {
     std::size_t p = 2;
@@ -291,7 +327,7 @@ bool Parser::parseOperand(char op, std::size_t& pos) {
       return fail("chybný index proměnné(0;23)"_cp852);
     }
     pos += run.size();
-    return addEntry(op, (ShortStr("V") + std::string_view(&flag, 1) + wordToText(number).view()).view());
+    return addVariable(op, complement, number);
   }
   std::size_t formPos = corePos;
   int form = ctx_.table.findSourceForm(text, formPos);
@@ -301,17 +337,20 @@ bool Parser::parseOperand(char op, std::size_t& pos) {
   }
   std::size_t variablePos = 1;
   int variable = LookupVariable(ctx_, core, variablePos);
-  if (ctx_.names.variables.isNamed(variable) && variablePos > core.size()) {
-    pos += run.size();
-    return addEntry(op, (ShortStr("V") + std::string_view(&flag, 1) + wordToText(static_cast<std::uint16_t>(variable)).view()).view());
-  }
   pos += run.size();
-  return addEntry(op, (ShortStr("K") + run).view());
+  if (ctx_.names.variables.isNamed(variable) && variablePos > core.size()) return addVariable(op, complement, variable);
+  return addConstant(op, run);
 }
 
 bool Parser::parseForm(char op, bool complement, int form, std::size_t& pos) {
   std::string_view entry = ctx_.table.sourceForm(form);
-  ShortStr token = ShortStr("F") + (complement ? "N" : " ") + wordToText(static_cast<std::uint16_t>(form)).view();
+  ExprToken token{'F', complement, static_cast<std::uint8_t>(form)};
+  for (auto [letter, item] : {std::pair{'v', kFormHasV}, {'c', kFormHasC}, {'e', kFormHasE}}) {
+    if (formHasItem(ctx_.table, form, letter)) token.items |= item;
+  }
+  // The constant arguments follow one another in the text store.
+  token.text = static_cast<std::uint32_t>(tokens_.texts.size());
+  auto finish = [&] { token.size = static_cast<std::uint32_t>(tokens_.texts.size() - token.text); };
   std::string_view items = InstructionTable::itemList(entry);
   // Skip the opcode.
   std::size_t comma = items.find(',', 1);
@@ -325,43 +364,49 @@ bool Parser::parseForm(char op, bool complement, int form, std::size_t& pos) {
     items = next == std::string_view::npos ? std::string_view() : items.substr(next + 1);
     const char letter = item.empty() ? 0 : item[0];
     if (letter == 'c') break;
+    std::string_view text = text_.view();
     if (!firstArgument) {
-      if (at(text_, pos) == ')') break;  // the remaining constant items take their defaults
-      if (at(text_, pos) != ',') return fail("schází \",\" nebo \")\""_cp852);
+      if (at(text, pos) == ')') break;  // the remaining constant items take their defaults
+      if (at(text, pos) != ',') return fail("schází \",\" nebo \")\""_cp852);
       ++pos;
     }
     firstArgument = false;
     if (letter == 'r' || letter == 'e') {
       if (letter == 'e') {
         // (a)/(b): the first argument ends in #B, the second in #A.
-        std::size_t aEnd = argumentEnd(text_, pos - 1);
-        if (aEnd >= text_.size() || text_[aEnd] != ',') return fail("schází \",\" nebo \")\""_cp852);
-        std::size_t bEnd = argumentEnd(text_, aEnd + 1);
-        std::string a = text_.substr(pos - 1, aEnd - (pos - 1));
-        std::string b = text_.substr(aEnd + 1, bEnd - aEnd - 1);
-        text_.replace(pos - 1, bEnd - (pos - 1), "(" + a + ")/(" + b + ")");
+        std::size_t aEnd = argumentEnd(text, pos - 1);
+        if (aEnd >= text.size() || text[aEnd] != ',') return fail("schází \",\" nebo \")\""_cp852);
+        std::size_t bEnd = argumentEnd(text, aEnd + 1);
+        std::string divided = "(";
+        divided += text.substr(pos - 1, aEnd - (pos - 1));
+        divided += ")/(";
+        divided += text.substr(aEnd + 1, bEnd - aEnd - 1);
+        divided += ")";
+        text_.replace(pos - 1, bEnd - (pos - 1), divided);
       }
-      if (!addEntry(op, token.view())) return false;
+      finish();
+      if (!addEntry(op, token)) return false;
       groupOpened = true;
       signAllowed_ = true;
-      return addEntry('(', "(");
+      return addEntry('(', ExprToken{'('});
     }
-    std::size_t end = argumentEnd(text_, pos - 1);
-    token += ',';
-    token += std::string_view(text_).substr(pos - 1, end - (pos - 1));
+    std::size_t end = argumentEnd(text, pos - 1);
+    tokens_.texts += ',';
+    tokens_.texts += text.substr(pos - 1, end - (pos - 1));
     pos = end + 1;
   }
   if (parenthesized && !groupOpened) {
-    if (at(text_, pos) != ')') return fail("schází \",\" nebo \")\""_cp852);
+    if (at(text_.view(), pos) != ')') return fail("schází \",\" nebo \")\""_cp852);
     ++pos;
   }
-  return addEntry(op, token.view());
+  finish();
+  return addEntry(op, token);
 }
 
 bool isAdditive(char op) { return op == '+' || op == '-' || op == ')'; }
 
 // Additive constants of one group are summed into the first of them.
-void foldConstants(ExprEntries& entries) {
+void foldConstants(ExprTokens& tokens, ExprEntries& entries) {
   // Folded in place, the kept entries moving down over the merged ones: every
   // expression passes here. An expression opens fewer groups than it has
   // entries, so the levels fit.
@@ -373,20 +418,22 @@ void foldConstants(ExprEntries& entries) {
     if (kept != i) entries[kept] = entries[i];
     ++kept;
   };
+  // A merged text longer than this is left as two constants.
+  constexpr std::size_t kLongestMerged = 23;
   for (std::size_t i = 0; i < entries.size(); ++i) {
     const ExprEntry& entry = entries[i];
-    if (entry.text == "(" || entry.text == "(N") {
+    if (entry.opensGroup()) {
       keep(i);
       assert(level + 1 < firstOfLevel.size());
       firstOfLevel[++level] = -1;
       continue;
     }
-    if (entry.text == ")") {
+    if (entry.closesGroup()) {
       keep(i);
       if (level > 0) --level;
       continue;
     }
-    const bool additive = entry.text[0] == 'K' && isAdditive(entry.op) &&
+    const bool additive = entry.token.code == 'K' && isAdditive(entry.op) &&
                           (i + 1 == entries.size() || isAdditive(entries[i + 1].op));
     if (!additive) {
       keep(i);
@@ -399,21 +446,74 @@ void foldConstants(ExprEntries& entries) {
       continue;
     }
     ExprEntry& target = entries[static_cast<std::size_t>(first)];
-    ShortStr merged = target.text;
-    if (target.op == '-') merged = ShortStr("K-") + target.text.view().substr(1);
-    merged += entry.op == '-' ? '-' : '+';
-    merged += entry.text.view().substr(1);
-    if (merged.size() - 1 >= 24) {
+    const std::string_view targetText = tokens.text(target.token);
+    const std::string_view entryText = tokens.text(entry.token);
+    const bool negated = target.op == '-';
+    if ((negated ? 1 : 0) + targetText.size() + 1 + entryText.size() > kLongestMerged) {
       keep(i);
       continue;
     }
-    target.text = merged;
-    if (target.op == '-') target.op = '+';
+    std::array<char, kLongestMerged> merged;
+    char* out = merged.data();
+    if (negated) *out++ = '-';
+    out = std::copy(targetText.begin(), targetText.end(), out);
+    *out++ = entry.op == '-' ? '-' : '+';
+    out = std::copy(entryText.begin(), entryText.end(), out);
+    tokens.storeText(target.token, std::string_view(merged.data(), static_cast<std::size_t>(out - merged.data())));
+    if (negated) target.op = '+';
   }
-  entries.erase(entries.begin() + static_cast<std::ptrdiff_t>(kept), entries.end());
+  entries.count = kept;
 }
 
 }  // namespace
+
+bool formHasItem(const InstructionTable& table, int number, char letter) {
+  if (number < 0 || number >= InstructionTable::kSourceEnd) return false;
+  std::string_view items = InstructionTable::itemList(table.sourceForm(number));
+  for (std::size_t i = 0; i + 1 < items.size(); ++i) {
+    if (items[i] == ',' && items[i + 1] == letter) return true;
+  }
+  return false;
+}
+
+void ExprTokens::storeText(ExprToken& token, std::string_view text) {
+  token.text = static_cast<std::uint32_t>(texts.size());
+  token.size = static_cast<std::uint32_t>(text.size());
+  texts += text;
+}
+
+ExprToken ExprTokens::constant(char code, std::string_view text) {
+  ExprToken token{code};
+  storeText(token, text);
+  return token;
+}
+
+std::size_t ExprTokens::writtenSize(const ExprToken& token) const {
+  if (token.code == 'V' || token.code == 'v' || token.isForm()) {
+    return 2 + (token.number >= 10 ? 2 : 1) + (token.isForm() ? token.size : 0);
+  }
+  return 1 + (token.isConstant() ? token.size : 0);
+}
+
+ShortStr ExprTokens::written(int n) const {
+  const ExprToken& token = (*this)[n];
+  ShortStr out(1, token.code);
+  if (token.code == 'V' || token.code == 'v' || token.isForm()) {
+    out += token.complement ? 'N' : ' ';
+    out += wordToText(token.number).view();
+  }
+  if (token.isConstant() || token.isForm()) out += text(token);
+  return out;
+}
+
+void AppendToken(CompileContext& ctx, const ExprToken& token) {
+  ExprTokens& tokens = ctx.expr.tokens;
+  if (tokens.count >= ExprTokens::kCapacity || tokens.writtenSize(token) > ExprTokens::kTokenLength) {
+    reportError(ctx, "příliš dlouhý tvar"_cp852);
+    return;
+  }
+  tokens[++tokens.count] = token;
+}
 
 void AppendToken(CompileContext& ctx, std::string_view token) {
   ExprTokens& tokens = ctx.expr.tokens;
@@ -421,14 +521,15 @@ void AppendToken(CompileContext& ctx, std::string_view token) {
     reportError(ctx, "příliš dlouhý tvar"_cp852);
     return;
   }
-  tokens[++tokens.count] = token;
+  const char code = token.empty() ? '\0' : token[0];
+  tokens[++tokens.count] = code == 'K' || code == 'k' ? tokens.constant(code, token.substr(1)) : ExprToken{code};
 }
 
 void CompileExpression(CompileContext& ctx, std::string_view original, std::size_t& pos) {
   if (!ctx.ok()) return;
   while (at(original, pos) == ' ') ++pos;
   const std::size_t end = expressionEnd(original, pos);
-  std::string region(original.substr(std::min(pos - 1, original.size()), end - pos));
+  const std::string_view region = original.substr(std::min(pos - 1, original.size()), end - pos);
   if (region.starts_with("#A")) {
     if (region.find("#A", 2) != std::string::npos) {
       reportError(ctx, "registr #A takto nelze použít!"_cp852);
@@ -444,21 +545,21 @@ void CompileExpression(CompileContext& ctx, std::string_view original, std::size
     pos = original.size() + 1;
     return;
   }
-  if (original.size() > pos + 4) {
-    if (!rewriteBitNumbers(ctx, region) || !rewriteAdArguments(ctx, region)) return;
+  // Bit numbers and AD( arguments are rewritten in a copy of the text;
+  // positions behind them are moved back by the growth when pos is handed
+  // back.
+  ParseText text(original, ctx.expr.parsedText);
+  if (original.size() > pos + 4 && (region.find('@') != std::string_view::npos || region.find("AD(") != std::string_view::npos)) {
+    std::string rewritten(region);
+    if (!rewriteBitNumbers(ctx, rewritten) || !rewriteAdArguments(ctx, rewritten)) return;
+    text.adopt(original, pos - 1, end - 1, rewritten);
   }
-  // The rewritten expression stands in a copy of the text; positions behind
-  // it are moved back by the growth when pos is handed back.
-  std::string& text = ctx.expr.parsedText;
-  text.assign(original.substr(0, pos - 1));
-  text += region;
-  text += original.substr(std::min(end - 1, original.size()));
   std::size_t p = pos;
   Parser parser(ctx, text, ctx.expr.parsedEntries);
   if (!parser.parse(p)) return;
-  const long growth = static_cast<long>(text.size()) - static_cast<long>(original.size());
+  const long growth = static_cast<long>(text.view().size()) - static_cast<long>(original.size());
   pos = std::max(pos, static_cast<std::size_t>(std::max(1L, static_cast<long>(p) - growth)));
   ExprEntries& entries = parser.entries();
-  foldConstants(entries);
+  foldConstants(ctx.expr.tokens, entries);
   OrderEntries(ctx, entries, 0, entries.size());
 }

@@ -9,59 +9,47 @@
 // expression, may append fixed tokens ("U", "p", "E", "-", "K5") between
 // expressions, and generates once per statement.
 //
-// A token's first character says what it is; upper case loads register B,
-// lower case register A:
+// A token is kept decoded (ExprToken); its written form, by which it is
+// documented, appended by callers and shown in tests, starts with a letter
+// that says what it is; upper case loads register B, lower case register A:
 //   K<const> k<const>   constant (text evaluated at emission)
 //   V<flag><n> v<flag><n>  variable n; flag " " or "N" (complemented)
 //   F<flag><form>[,arg..] f...  value-source form n with its constant args
 //   + - * / M L A O X   #B := #B op #A (M remainder, L high product word)
 //   E exchange, N complement, I increment, D decrement, U push #B, p pop #A
+//   b                   the value already in #B (emits nothing)
 // The ExpressionState lives in the compile context.
 #pragma once
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <vector>
 
+#include "expr/expr_token.h"
 #include "expr/expression_entries.h"
-#include "platform/short_str.h"
 
 struct CompileContext;
-class InstructionTable;
-
-struct ExprTokens {
-  static constexpr int kCapacity = 30;
-  static constexpr std::size_t kTokenLength = 30;
-
-  int count = 0;
-  std::array<ShortStr, kCapacity + 1> tokens;  // numbered from 1
-
-  void clear() { count = 0; }
-  const ShortStr& operator[](int n) const { return tokens[static_cast<std::size_t>(n)]; }
-  ShortStr& operator[](int n) { return tokens[static_cast<std::size_t>(n)]; }
-};
 
 struct ExpressionState {
   ExprTokens tokens;
   // Set by EvalConstOperand when a data label took part in the value.
   bool DataTargetFlag = false;
-  // Room for the expression being parsed, kept from one expression to the
-  // next so that it is allocated once per run, not once per expression.
+  // Room for an expression that is rewritten while it is parsed, kept from
+  // one expression to the next so that it is allocated once per run.
   std::string parsedText;
   ExprEntries parsedEntries;
-  // The peephole pass's working list, kept for the same reason.
-  std::vector<ShortStr> peepholeTokens;
 
   void resetForRun(bool /*prePass*/) { *this = ExpressionState{}; }
   void resetForStatement() { tokens.clear(); }
 };
 
-// Appends one token; a 31st token, or one longer than 30 characters, is
-// "příliš dlouhý tvar".
+// Appends a fixed token or a constant given in its written form ("U", "E",
+// "K12"); variables and forms come from the parser only. A 31st token, or
+// one longer than 30 characters, is "příliš dlouhý tvar".
 void AppendToken(CompileContext& context, std::string_view token);
+// Appends a decoded token, with the same limits.
+void AppendToken(CompileContext& context, const ExprToken& token);
 
 // Parses the expression at 1-based `pos` up to the end of the statement or a
 // top-level comma, appends its tokens and moves pos to its end.
@@ -73,11 +61,3 @@ std::uint8_t OptimiseTokens(CompileContext& context);
 void EmitTokens(CompileContext& context);
 // OptimiseTokens then EmitTokens; returns the stack depth.
 std::uint8_t GenerateExpression(CompileContext& context);
-
-// Whether the token is a load whose case can be flipped between #B and #A
-// (constants and variables always, forms only with a v item).
-bool isSwitchableLoad(const InstructionTable& table, std::string_view token);
-// The same load into the other register.
-ShortStr switchLoad(std::string_view token);
-// Whether the token is a variable or value-source form (not a constant).
-bool isRunTimeOperand(std::string_view token);

@@ -82,19 +82,20 @@ class Orderer {
   void order(std::size_t first, std::size_t last, bool topLevel);
 
  private:
-  const ShortStr& text(std::size_t entry) const { return entries_[entry].text; }
-  bool isRegisterB(const Unit& unit) const { return unit.kind == UnitKind::Plain && text(unit.entry) == "b"; }
+  const ExprToken& token(std::size_t entry) const { return entries_[entry].token; }
+  bool isRegisterB(const Unit& unit) const { return unit.kind == UnitKind::Plain && entries_[unit.entry].isRegisterB(); }
   bool containsRegisterB(const Unit& unit) const {
     if (unit.kind == UnitKind::Plain) return isRegisterB(unit);
     for (std::size_t i = unit.first; i < unit.last; ++i) {
-      if (text(i) == "b") return true;
+      if (entries_[i].isRegisterB()) return true;
     }
     return false;
   }
-  bool isForm(const Unit& unit) const { return unit.kind == UnitKind::Plain && text(unit.entry)[0] == 'F'; }
+  bool isForm(const Unit& unit) const { return unit.kind == UnitKind::Plain && token(unit.entry).code == 'F'; }
   bool compound(const Part& part) const { return part.units.size() > 1 || part.units[0].kind != UnitKind::Plain; }
   bool ok() const { return ctx_.ok(); }
-  void append(std::string_view token) { AppendToken(ctx_, token); }
+  void append(const ExprToken& token) { AppendToken(ctx_, token); }
+  void append(char code) { AppendToken(ctx_, ExprToken{code}); }
   void fail(std::string_view message) { reportError(ctx_, message); }
 
   bool splitUnits(std::size_t first, std::size_t last, EntryBoundList<Unit>& units);
@@ -119,9 +120,8 @@ class Orderer {
 std::size_t Orderer::matching(std::size_t open, std::size_t last) {
   int depth = 0;
   for (std::size_t i = open; i < last; ++i) {
-    const ShortStr& t = text(i);
-    if (t == "(" || t == "(N") ++depth;
-    if (t == ")" && --depth == 0) return i;
+    if (entries_[i].opensGroup()) ++depth;
+    if (entries_[i].closesGroup() && --depth == 0) return i;
   }
   fail("chybí \")\""_cp852);
   return last;
@@ -129,18 +129,19 @@ std::size_t Orderer::matching(std::size_t open, std::size_t last) {
 
 bool Orderer::splitUnits(std::size_t first, std::size_t last, EntryBoundList<Unit>& units) {
   for (std::size_t i = first; i < last && ok();) {
-    const ShortStr& t = text(i);
+    const ExprEntry& entry = entries_[i];
     Unit unit;
-    unit.op = entries_[i].op;
+    unit.op = entry.op;
     unit.entry = i;
-    if (t == ")") {
+    if (entry.closesGroup()) {
       fail("\")\" navíc"_cp852);
       return false;
     }
     std::size_t open = i;
-    if (t == "(" || t == "(N") {
+    if (entry.opensGroup()) {
       unit.kind = UnitKind::Group;
-    } else if (t[0] == 'F' && i + 1 < last && entries_[i + 1].op == '(' && text(i + 1) == "(") {
+    } else if (entry.token.code == 'F' && i + 1 < last && entries_[i + 1].op == '(' && entries_[i + 1].opensGroup() &&
+               !entries_[i + 1].token.complement) {
       unit.kind = UnitKind::Form;
       open = i + 1;
     }
@@ -165,60 +166,46 @@ bool Orderer::splitUnits(std::size_t first, std::size_t last, EntryBoundList<Uni
 
 void Orderer::computeUnit(const Unit& unit) {
   switch (unit.kind) {
-    case UnitKind::Plain: append(text(unit.entry).view()); break;
+    case UnitKind::Plain: append(token(unit.entry)); break;
     case UnitKind::Group:
       order(unit.first, unit.last, false);
-      if (text(unit.entry) == "(N") append("N");
+      if (token(unit.entry).complement) append('N');
       break;
     case UnitKind::Form:
       order(unit.first, unit.last, false);
-      append(text(unit.entry).view());
+      append(token(unit.entry));
       break;
   }
 }
 
 // #B holds the left operand, #A the right one; the operator's token.
-std::string_view operatorToken(char op) {
-  switch (op) {
-    case '*': return "*";
-    case '/': return "/";
-    case 'M': return "M";
-    case 'L': return "L";
-    case 'A': return "A";
-    case 'O': return "O";
-    case 'X': return "X";
-  }
-  return "+";
-}
+char operatorToken(char op) { return isMultiplicative(op) ? op : '+'; }
 
 // The right operand is in #B and the left one in #A.
 void Orderer::exchangedOperator(char op) {
   if (isCommutative(op)) return append(operatorToken(op));
-  append("E");
-  append("/");
-  if (op == 'M') append("E");
+  append('E');
+  append('/');
+  if (op == 'M') append('E');
 }
 
-bool Orderer::formLeavesA(const Unit& unit) const {
-  const ShortStr& t = text(unit.entry);
-  return !formHasItem(ctx_, static_cast<int>(textToWord(t.view(), 3)), 'c');
-}
+bool Orderer::formLeavesA(const Unit& unit) const { return (token(unit.entry).items & kFormHasC) == 0; }
 
-void Orderer::loadPlainIntoA(const Unit& unit) { append(switchLoad(text(unit.entry).view()).view()); }
+void Orderer::loadPlainIntoA(const Unit& unit) { append(switchLoad(token(unit.entry))); }
 
 // #B holds the value so far; the operand joins it with `op`.
 void Orderer::applyOperand(const Unit& unit, char op) {
-  if (unit.kind == UnitKind::Plain && isSwitchableLoad(ctx_.table, text(unit.entry).view())) {
+  if (unit.kind == UnitKind::Plain && token(unit.entry).isSwitchableLoad()) {
     loadPlainIntoA(unit);
     append(operatorToken(op));
   } else if (isForm(unit) && formLeavesA(unit)) {
-    append("E");
+    append('E');
     computeUnit(unit);
     exchangedOperator(op);
   } else {
-    append("U");
+    append('U');
     computeUnit(unit);
-    append("p");
+    append('p');
     exchangedOperator(op);
   }
 }
@@ -227,7 +214,7 @@ void Orderer::computePart(const Part& part) {
   const std::span<const Unit> units = part.units;
   std::size_t next = 1;
   const bool firstLoadable = units[0].kind == UnitKind::Plain && !isRegisterB(units[0]) &&
-                             isSwitchableLoad(ctx_.table, text(units[0].entry).view());
+                             token(units[0].entry).isSwitchableLoad();
   if (units.size() > 1 && firstLoadable && (units[1].kind != UnitKind::Plain || isRegisterB(units[1]))) {
     // The right operand must be computed in #B; the left one then comes to #A.
     computeUnit(units[1]);
@@ -246,30 +233,30 @@ void Orderer::computePart(const Part& part) {
 // #B holds a value of sign inB, #A one of sign inA; #B gets their sum.
 void Orderer::combine(char inB, char inA) {
   if (inB == '+') {
-    append(inA == '-' ? "-" : "+");
+    append(inA == '-' ? '-' : '+');
   } else if (inA == '+') {
-    append("E");
-    append("-");
+    append('E');
+    append('-');
   } else {
-    append("+");
-    append("N");
-    append("I");
+    append('+');
+    append('N');
+    append('I');
   }
 }
 
 void Orderer::order(std::size_t first, std::size_t last, bool topLevel) {
-  if (last == first + 1 && text(first) != "(" && text(first) != "(N" && text(first) != ")") {
+  if (last == first + 1 && !entries_[first].opensGroup() && !entries_[first].closesGroup()) {
     const ExprEntry& only = entries_[first];
-    if (!topLevel && only.text == "b" && !registerBIntact()) return fail("registr #B takto nelze použít!"_cp852);
-    if (only.op == '-' && only.text == "K1") {
-      append("K0");
-      append("D");
+    if (!topLevel && only.isRegisterB() && !registerBIntact()) return fail("registr #B takto nelze použít!"_cp852);
+    if (only.op == '-' && only.token.code == 'K' && ctx_.expr.tokens.text(only.token) == "1") {
+      append(ctx_.expr.tokens.constant('K', "0"));
+      append('D');
       return;
     }
-    append(only.text.view());
+    append(only.token);
     if (only.op == '-') {
-      append("N");
-      append("I");
+      append('N');
+      append('I');
     }
     return;
   }
@@ -312,12 +299,12 @@ void Orderer::order(std::size_t first, std::size_t last, bool topLevel) {
   char sign = '+';
   if (!computed.empty()) {
     for (std::size_t k = 0; k < computed.size() && ok(); ++k) {
-      if (k > 0) append("U");
+      if (k > 0) append('U');
       computePart(*computed[k]);
     }
     sign = computed.back()->sign;
     for (std::size_t k = computed.size() - 1; k > 0 && ok(); --k) {
-      append("p");
+      append('p');
       combine(sign, computed[k - 1]->sign);
       sign = '+';
     }
@@ -349,12 +336,12 @@ void Orderer::order(std::size_t first, std::size_t last, bool topLevel) {
     const Unit& unit = part->units[0];
     if (isForm(unit)) {
       if (formLeavesA(unit)) {
-        append("E");
+        append('E');
         computeUnit(unit);
       } else {
-        append("U");
+        append('U');
         computeUnit(unit);
-        append("p");
+        append('p');
       }
       combine(part->sign, sign);
     } else {
@@ -364,8 +351,8 @@ void Orderer::order(std::size_t first, std::size_t last, bool topLevel) {
     sign = '+';
   }
   if (sign == '-') {
-    append("N");
-    append("I");
+    append('N');
+    append('I');
   }
 }
 

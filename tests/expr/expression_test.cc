@@ -46,9 +46,9 @@ class ExpressionTest : public ::testing::Test {
     if (fx.ctx.ok()) result.depth = OptimiseTokens(fx.ctx);
     const ExprTokens& tokens = fx.ctx.expr.tokens;
     for (int i = 1; i <= tokens.count; ++i) {
-      if (tokens[i] == "b") continue;
+      if (tokens[i].code == 'b') continue;
       if (!result.tokens.empty()) result.tokens += ", ";
-      result.tokens += tokens[i].str();
+      result.tokens += tokens.written(i).str();
     }
     if (fx.ctx.ok()) EmitTokens(fx.ctx);
     result.codes = fx.ctx.code.ListingCodes.str();
