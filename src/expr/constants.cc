@@ -1,7 +1,5 @@
 #include "expr/constants.h"
 
-#include <array>
-
 #include "compiler/compile_context.h"
 #include "compiler/names.h"
 
@@ -24,7 +22,7 @@ bool endsBinary(char ch) {
 }
 
 bool startsWith(std::string_view text, std::size_t pos, std::string_view word) {
-  return pos >= 1 && pos - 1 <= text.size() && text.substr(pos - 1, word.size()) == word;
+  return pos >= 1 && pos - 1 + word.size() <= text.size() && text.compare(pos - 1, word.size(), word) == 0;
 }
 
 // Binary literal after the "%" at `start`.
@@ -93,22 +91,26 @@ void skipBlanks(std::string_view text, std::size_t& pos) {
   while (pos <= text.size() && text[pos - 1] == ' ') ++pos;
 }
 
-// The operator in front of a term, or 0 when none stands at pos.
+// The operator in front of a term, or 0 when none stands at pos. A word
+// operator is told by its first letter, which is also its code.
 char readOperator(std::string_view text, std::size_t& pos) {
-  char ch = at(text, pos);
-  if (pos <= text.size() && (ch == '+' || ch == '-' || ch == '*' || ch == '/')) {
-    ++pos;
-    return ch;
+  if (pos < 1 || pos > text.size()) return 0;
+  const char ch = text[pos - 1];
+  std::string_view word;
+  switch (ch) {
+    case '+':
+    case '-':
+    case '*':
+    case '/': ++pos; return ch;
+    case 'M': word = "MOD "; break;
+    case 'A': word = "AND "; break;
+    case 'O': word = "OR "; break;
+    case 'X': word = "XOR "; break;
+    default: return 0;
   }
-  static constexpr std::array<std::pair<std::string_view, char>, 4> kWords = {
-      {{"MOD ", 'M'}, {"AND ", 'A'}, {"OR ", 'O'}, {"XOR ", 'X'}}};
-  for (const auto& [word, op] : kWords) {
-    if (startsWith(text, pos, word)) {
-      pos += word.size();
-      return op;
-    }
-  }
-  return 0;
+  if (!startsWith(text, pos, word)) return 0;
+  pos += word.size();
+  return ch;
 }
 
 bool applyMultiplicative(char op, std::uint16_t& left, std::uint16_t right) {
@@ -167,11 +169,18 @@ std::uint16_t EvalConstOperand(CompileContext& ctx, std::string_view text, std::
     return 0;
   }
 
+  // The multiplicative operators bind first, all alike and from the left;
+  // then the first term's sign; then the sums. The terms are taken as they
+  // are read: `sum` holds the finished additive segments, `segment` the one
+  // being multiplied out. A division by 0 makes the operand malformed once it
+  // has been read to its end.
   constexpr int kMaxTerms = 18;
-  std::array<std::uint16_t, kMaxTerms> terms{};
-  std::array<char, kMaxTerms> operators{};
   int count = 0;
   bool word = false;
+  std::uint16_t sum = 0;
+  std::uint16_t segment = 0;
+  char segmentSign = '+';
+  bool divisionByZero = false;
   while (!endsOperand(text, pos)) {
     char op = readOperator(text, pos);
     if (count == 0) {
@@ -189,7 +198,7 @@ std::uint16_t EvalConstOperand(CompileContext& ctx, std::string_view text, std::
       return 0;
     }
     skipBlanks(text, pos);
-    bool complement = startsWith(text, pos, "NOT ");
+    bool complement = at(text, pos) == 'N' && startsWith(text, pos, "NOT ");
     if (complement) pos += 4;
     int size = 0;
     std::size_t literalEnd = pos;
@@ -217,8 +226,13 @@ std::uint16_t EvalConstOperand(CompileContext& ctx, std::string_view text, std::
       pos += name.size();
     }
     if (complement) value = static_cast<std::uint16_t>(~value);
-    terms[static_cast<std::size_t>(count)] = value;
-    operators[static_cast<std::size_t>(count)] = op;
+    if (count == 0 || op == '+' || op == '-') {
+      sum = static_cast<std::uint16_t>(segmentSign == '-' ? sum - segment : sum + segment);
+      segment = value;
+      segmentSign = op;
+    } else if (!applyMultiplicative(op, segment, value)) {
+      divisionByZero = true;
+    }
     ++count;
     skipBlanks(text, pos);
   }
@@ -227,33 +241,11 @@ std::uint16_t EvalConstOperand(CompileContext& ctx, std::string_view text, std::
     kind = kMissing;
     return 0;
   }
-
-  // The multiplicative operators bind first, all alike and from the left;
-  // then the first term's sign; then the sums.
-  std::uint16_t result = 0;
-  std::uint16_t segment = terms[0];
-  char segmentSign = '+';
-  bool first = true;
-  for (int i = 1; i <= count; ++i) {
-    char op = i < count ? operators[static_cast<std::size_t>(i)] : '+';
-    if (i < count && op != '+' && op != '-') {
-      if (!applyMultiplicative(op, segment, terms[static_cast<std::size_t>(i)])) {
-        kind = kMalformed;
-        return 0;
-      }
-      continue;
-    }
-    if (first) {
-      result = operators[0] == '-' ? static_cast<std::uint16_t>(0 - segment) : segment;
-      first = false;
-    } else {
-      result = static_cast<std::uint16_t>(segmentSign == '-' ? result - segment : result + segment);
-    }
-    if (i < count) {
-      segmentSign = op;
-      segment = terms[static_cast<std::size_t>(i)];
-    }
+  if (divisionByZero) {
+    kind = kMalformed;
+    return 0;
   }
+  const std::uint16_t result = static_cast<std::uint16_t>(segmentSign == '-' ? sum - segment : sum + segment);
   if (word || result > 255) kind = kWord;
   if (at(text, pos) == ';' && pos <= text.size()) kind = kMissing;
   return result;

@@ -22,21 +22,26 @@ namespace {
 enum class UnitKind { Plain, Group, Form };
 
 // One operand of a part: an entry, a group, or a form with its argument.
+// Units and parts are plain values, so that their lists on the stack cost
+// nothing until they are filled.
 struct Unit {
-  UnitKind kind = UnitKind::Plain;
-  std::size_t entry = 0;            // the entry itself (Plain, Form) or the "("
-  std::size_t first = 0, last = 0;  // the group's or argument's inside
-  char op = '+';
+  UnitKind kind;
+  std::size_t entry;        // the entry itself (Plain, Form) or the "("
+  std::size_t first, last;  // the group's or argument's inside
+  char op;
 };
 
 // An additive part: one unit, or a chain of units joined by the
 // multiplicative operators.
 struct Part {
-  char sign = '+';
-  // Consecutive units of the split, which outlives the part; units[k].op
+  char sign;
+  // Consecutive units of the split, which outlives the part; units()[k].op
   // joins unit k to the ones before it.
-  std::span<const Unit> units;
-  bool hasRegisterB = false;
+  const Unit* firstUnit;
+  std::size_t unitCount;
+  bool hasRegisterB;
+
+  std::span<const Unit> units() const { return {firstUnit, unitCount}; }
 };
 
 // A list on the stack with room for one item per entry of an expression,
@@ -92,7 +97,7 @@ class Orderer {
     return false;
   }
   bool isForm(const Unit& unit) const { return unit.kind == UnitKind::Plain && token(unit.entry).code == 'F'; }
-  bool compound(const Part& part) const { return part.units.size() > 1 || part.units[0].kind != UnitKind::Plain; }
+  bool compound(const Part& part) const { return part.unitCount > 1 || part.firstUnit[0].kind != UnitKind::Plain; }
   bool ok() const { return ctx_.ok(); }
   void append(const ExprToken& token) { AppendToken(ctx_, token); }
   void append(char code) { AppendToken(ctx_, ExprToken{code}); }
@@ -130,9 +135,7 @@ std::size_t Orderer::matching(std::size_t open, std::size_t last) {
 bool Orderer::splitUnits(std::size_t first, std::size_t last, EntryBoundList<Unit>& units) {
   for (std::size_t i = first; i < last && ok();) {
     const ExprEntry& entry = entries_[i];
-    Unit unit;
-    unit.op = entry.op;
-    unit.entry = i;
+    Unit unit{UnitKind::Plain, i, 0, 0, entry.op};
     if (entry.closesGroup()) {
       fail("\")\" navíc"_cp852);
       return false;
@@ -211,7 +214,7 @@ void Orderer::applyOperand(const Unit& unit, char op) {
 }
 
 void Orderer::computePart(const Part& part) {
-  const std::span<const Unit> units = part.units;
+  const std::span<const Unit> units = part.units();
   std::size_t next = 1;
   const bool firstLoadable = units[0].kind == UnitKind::Plain && !isRegisterB(units[0]) &&
                              token(units[0].entry).isSwitchableLoad();
@@ -265,10 +268,9 @@ void Orderer::order(std::size_t first, std::size_t last, bool topLevel) {
   EntryBoundList<Part> parts;
   for (const Unit& unit : units) {
     if (!parts.empty() && isMultiplicative(unit.op)) {
-      std::span<const Unit>& chain = parts.back().units;
-      chain = std::span<const Unit>(chain.data(), chain.size() + 1);
+      ++parts.back().unitCount;
     } else {
-      parts.push_back(Part{unit.op == '-' ? '-' : '+', std::span<const Unit>(&unit, 1), false});
+      parts.push_back(Part{unit.op == '-' ? '-' : '+', &unit, 1, false});
     }
     if (isRegisterB(unit) && !topLevel && !registerBIntact()) return fail("registr #B takto nelze použít!"_cp852);
     if (containsRegisterB(unit)) parts.back().hasRegisterB = true;
@@ -278,7 +280,7 @@ void Orderer::order(std::size_t first, std::size_t last, bool topLevel) {
   EntryBoundList<const Part*> computed;
   EntryBoundList<const Part*> plain;
   for (const Part& part : parts) {
-    if (part.hasRegisterB && part.units.size() == 1 && !std::any_of(parts.begin(), parts.end(), [&](const Part& p) {
+    if (part.hasRegisterB && part.unitCount == 1 && !std::any_of(parts.begin(), parts.end(), [&](const Part& p) {
           return compound(p);
         })) {
       continue;  // taken as the first load below
@@ -315,7 +317,7 @@ void Orderer::order(std::size_t first, std::size_t last, bool topLevel) {
     for (const Part* part : plain) {
       if (part->hasRegisterB) start = part;
     }
-    auto isFormPart = [&](const Part* part) { return isForm(part->units[0]); };
+    auto isFormPart = [&](const Part* part) { return isForm(part->firstUnit[0]); };
     for (const Part* part : plain) {
       if (!start && isFormPart(part) && part->sign == '+') start = part;
     }
@@ -326,14 +328,14 @@ void Orderer::order(std::size_t first, std::size_t last, bool topLevel) {
       if (!start && part->sign == '+') start = part;
     }
     if (!start) start = plain.front();
-    computeUnit(start->units[0]);
+    computeUnit(start->firstUnit[0]);
     sign = start->sign;
     plain.erase(std::find(plain.begin(), plain.end(), start));
   }
 
   for (const Part* part : plain) {
     if (!ok()) return;
-    const Unit& unit = part->units[0];
+    const Unit& unit = part->firstUnit[0];
     if (isForm(unit)) {
       if (formLeavesA(unit)) {
         append('E');
