@@ -18,7 +18,7 @@ namespace {
 char at(std::string_view text, std::size_t pos) { return pos >= 1 && pos <= text.size() ? text[pos - 1] : '\0'; }
 
 bool startsWith(std::string_view text, std::size_t pos, std::string_view word) {
-  return pos >= 1 && pos - 1 <= text.size() && text.substr(pos - 1, word.size()) == word;
+  return pos >= 1 && pos - 1 + word.size() <= text.size() && text.compare(pos - 1, word.size(), word) == 0;
 }
 
 bool isDigit(char ch) { return ch >= '0' && ch <= '9'; }
@@ -150,8 +150,9 @@ char readOperator(std::string_view text, std::size_t& pos) {
       {"//", 'M'},  {"**", 'L'},   {"+", '+'},    {"-", '-'},    {"*", '*'},   {"/", '/'},   {"&", 'A'},
       {"^", 'X'},   {"|", 'O'},    {"MOD ", 'M'}, {"AND ", 'A'}, {"XOR ", 'X'}, {"OR ", 'O'},
   };
+  const char first = at(text, pos);
   for (const auto& [written, op] : kOperators) {
-    if (startsWith(text, pos, written)) {
+    if (written[0] == first && startsWith(text, pos, written)) {
       pos += written.size();
       return op;
     }
