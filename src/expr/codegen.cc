@@ -9,9 +9,7 @@
 #include "compiler/instruction_table.h"
 #include "expr/constants.h"
 #include "expr/expression.h"
-#include "expr/expression_entries.h"
 #include "expr/operand_encoder.h"
-#include "platform/text.h"
 
 namespace {
 
@@ -19,9 +17,10 @@ namespace {
 // peephole pass never makes the list longer than it was.
 class TokenRun {
  public:
-  explicit TokenRun(ExprTokens& list) : list_(list), t_(&list.tokens[1]) {}
+  explicit TokenRun(ExprTokens& list)
+      : list_(list), t_(&list.tokens[1]), size_(static_cast<std::size_t>(list.count)) {}
 
-  std::size_t size() const { return static_cast<std::size_t>(list_.count); }
+  std::size_t size() const { return size_; }
   ExprToken& operator[](std::size_t i) { return t_[i]; }
   const ExprToken& operator[](std::size_t i) const { return t_[i]; }
   ExprToken* begin() { return t_; }
@@ -29,14 +28,15 @@ class TokenRun {
   // Removes [first, last).
   void erase(std::size_t first, std::size_t last) {
     std::copy(t_ + last, end(), t_ + first);
-    list_.count -= static_cast<int>(last - first);
+    size_ -= last - first;
+    list_.count = static_cast<int>(size_);
   }
   void erase(std::size_t i) { erase(i, i + 1); }
   // Inserts before the first token; only after a token was removed.
   void pushFront(const ExprToken& token) {
     std::copy_backward(begin(), end(), end() + 1);
     t_[0] = token;
-    ++list_.count;
+    list_.count = static_cast<int>(++size_);
   }
   std::string_view text(const ExprToken& token) const { return list_.text(token); }
   ExprTokens& list() { return list_; }
@@ -44,6 +44,7 @@ class TokenRun {
  private:
   ExprTokens& list_;
   ExprToken* t_;
+  std::size_t size_;  // the list's count, kept at hand
 };
 
 bool isCommutative(const ExprToken& token) {

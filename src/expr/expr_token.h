@@ -18,14 +18,14 @@ enum FormItems : std::uint8_t {
 };
 
 // One decoded token. A constant's text and a form's arguments stand in the
-// list's text store; `text` and `size` place them there.
+// list's text store, at textStart.
 struct ExprToken {
   char code = 0;            // the letter of the written form
   bool complement = false;  // V and F: the flag "N"
   std::uint8_t number = 0;  // V: the variable, F: the form
   std::uint8_t items = 0;   // F: FormItems of the form
-  std::uint32_t text = 0;
-  std::uint32_t size = 0;
+  std::uint32_t textStart = 0;
+  std::uint32_t textSize = 0;
 
   bool loadsB() const { return code >= 'A' && code <= 'Z'; }
   bool isConstant() const { return code == 'K' || code == 'k'; }
@@ -56,8 +56,8 @@ struct ExprTokens {
   ExprToken& operator[](int n) { return tokens[static_cast<std::size_t>(n)]; }
 
   // A constant's text or a form's arguments (",a,b").
-  std::string_view text(const ExprToken& token) const { return std::string_view(texts).substr(token.text, token.size); }
-  // Stores `text` for a new token.
+  std::string_view text(const ExprToken& token) const { return std::string_view(texts).substr(token.textStart, token.textSize); }
+  // Stores `text` for a new token; `text` must not stand in the store.
   void storeText(ExprToken& token, std::string_view text);
   // A constant token (code 'K' or 'k') with this text.
   ExprToken constant(char code, std::string_view text);

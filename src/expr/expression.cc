@@ -350,8 +350,8 @@ bool Parser::parseForm(char op, bool complement, int form, std::size_t& pos) {
     if (formHasItem(ctx_.table, form, letter)) token.items |= item;
   }
   // The constant arguments follow one another in the text store.
-  token.text = static_cast<std::uint32_t>(tokens_.texts.size());
-  auto finish = [&] { token.size = static_cast<std::uint32_t>(tokens_.texts.size() - token.text); };
+  token.textStart = static_cast<std::uint32_t>(tokens_.texts.size());
+  auto finish = [&] { token.textSize = static_cast<std::uint32_t>(tokens_.texts.size() - token.textStart); };
   std::string_view items = InstructionTable::itemList(entry);
   // Skip the opcode.
   std::size_t comma = items.find(',', 1);
@@ -475,36 +475,6 @@ bool formHasItem(const InstructionTable& table, int number, char letter) {
     if (items[i] == ',' && items[i + 1] == letter) return true;
   }
   return false;
-}
-
-void ExprTokens::storeText(ExprToken& token, std::string_view text) {
-  token.text = static_cast<std::uint32_t>(texts.size());
-  token.size = static_cast<std::uint32_t>(text.size());
-  texts += text;
-}
-
-ExprToken ExprTokens::constant(char code, std::string_view text) {
-  ExprToken token{code};
-  storeText(token, text);
-  return token;
-}
-
-std::size_t ExprTokens::writtenSize(const ExprToken& token) const {
-  if (token.code == 'V' || token.code == 'v' || token.isForm()) {
-    return 2 + (token.number >= 10 ? 2 : 1) + (token.isForm() ? token.size : 0);
-  }
-  return 1 + (token.isConstant() ? token.size : 0);
-}
-
-ShortStr ExprTokens::written(int n) const {
-  const ExprToken& token = (*this)[n];
-  ShortStr out(1, token.code);
-  if (token.code == 'V' || token.code == 'v' || token.isForm()) {
-    out += token.complement ? 'N' : ' ';
-    out += wordToText(token.number).view();
-  }
-  if (token.isConstant() || token.isForm()) out += text(token);
-  return out;
 }
 
 void AppendToken(CompileContext& ctx, const ExprToken& token) {

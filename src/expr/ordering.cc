@@ -15,7 +15,6 @@
 #include "expr/expression.h"
 #include "expr/expression_entries.h"
 #include "platform/cp852.h"
-#include "platform/text.h"
 
 namespace {
 

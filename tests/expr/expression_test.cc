@@ -168,6 +168,37 @@ TEST_F(ExpressionTest, Errors) {
   for (const Case& c : cases) EXPECT_EQ(compile(c.expression).error, c.error) << c.expression;
 }
 
+// A token's written form may have 30 characters, counted with its letter,
+// flag, form number and arguments; one more is refused.
+TEST_F(ExpressionTest, TokensOfThirtyCharactersFit) {
+  struct Case {
+    std::string expression;
+    bool fits;
+  };
+  const Case cases[] = {
+      {std::string(29, '7'), true},
+      {std::string(30, '7'), false},
+      {"PIN(00000000001,00000000003,2)", true},
+      {"PIN(000000000001,00000000003,2)", false},
+  };
+  for (const Case& c : cases) {
+    const std::string error = compile(c.expression).error;
+    EXPECT_EQ(error != "příliš dlouhý tvar"_cp852, c.fits) << c.expression << ": " << error;
+  }
+  // A constant appended in its written form is read back as written.
+  for (const std::string& token : {"K" + std::string(29, '5'), "K" + std::string(30, '5'), std::string("E")}) {
+    ContextFixture fx;
+    fx.statement("");
+    AppendToken(fx.ctx, token);
+    if (token.size() <= 30) {
+      EXPECT_EQ(fx.error(), "") << token;
+      EXPECT_EQ(fx.ctx.expr.tokens.written(1), token);
+    } else {
+      EXPECT_EQ(fx.error(), "příliš dlouhý tvar"_cp852) << token;
+    }
+  }
+}
+
 TEST_F(ExpressionTest, EndsAtATopLevelComma) {
   Result r = compile("PIN(1,3,2)+X,7");
   EXPECT_EQ(r.error, "");
