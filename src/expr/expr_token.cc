@@ -14,13 +14,6 @@ ExprToken ExprTokens::constant(char code, std::string_view text) {
   return token;
 }
 
-std::size_t ExprTokens::writtenSize(const ExprToken& token) const {
-  if (token.code == 'V' || token.code == 'v' || token.isForm()) {
-    return 2 + (token.number >= 10 ? 2 : 1) + (token.isForm() ? token.textSize : 0);
-  }
-  return 1 + (token.isConstant() ? token.textSize : 0);
-}
-
 ShortStr ExprTokens::written(int n) const {
   const ExprToken& token = (*this)[n];
   ShortStr out(1, token.code);

@@ -62,7 +62,12 @@ struct ExprTokens {
   // A constant token (code 'K' or 'k') with this text.
   ExprToken constant(char code, std::string_view text);
   // The length of the token's written form.
-  std::size_t writtenSize(const ExprToken& token) const;
+  static std::size_t writtenSize(const ExprToken& token) {
+    if (token.code == 'V' || token.code == 'v' || token.isForm()) {
+      return 2 + (token.number >= 10 ? 2 : 1) + (token.isForm() ? token.textSize : 0);
+    }
+    return 1 + (token.isConstant() ? token.textSize : 0);
+  }
   // The written form of token n.
   ShortStr written(int n) const;
 };
