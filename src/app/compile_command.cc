@@ -2,6 +2,7 @@
 
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "compiler/compile_context.h"
@@ -21,17 +22,26 @@ void printResult(const BlockTable& blocks, std::ostream& out) {
   for (const ShortStr& line : compileResultLines(blocks)) out << cp852::toUtf8(line) << '\n';
 }
 
+// Loads the file `name` into `buffer` as the editor does; nothing when it
+// cannot be read. Its bytes are dropped once they are in the buffer.
+std::optional<LoadResult> loadSource(Files& files, std::string_view name, TextBuffer& buffer) {
+  if (name.empty()) return std::nullopt;
+  const std::optional<std::string> bytes = files.read(name);
+  if (!bytes) return std::nullopt;
+  return buffer.loadFileBytes(*bytes);
+}
+
 }  // namespace
 
 int runCompileCommand(const std::string& file, Files& files, Clock& clock, std::ostream& out, std::ostream& err) {
-  const std::string name = cp852::fromUtf8(file);
-  if (name.empty() || !files.read(name)) {
+  auto buffer = std::make_unique<TextBuffer>();
+  const std::optional<LoadResult> loaded = loadSource(files, cp852::fromUtf8(file), *buffer);
+  if (!loaded) {
     err << "tovak: cannot read " << file << '\n';
     return 2;
   }
-  auto buffer = std::make_unique<TextBuffer>();
-  if (LoadResult loaded = buffer->loadText(files, name); !loaded) {
-    err << cp852::toUtf8(loaded.message) << '\n';
+  if (!*loaded) {
+    err << cp852::toUtf8(loaded->message) << '\n';
     return 1;
   }
   const InstructionTable table;

@@ -17,8 +17,9 @@ namespace {
 // Whether the first statement of the text is a DATA statement.
 bool beginsWithData(const CompileSource& source) {
   std::uint16_t pos = 0;
+  ShortStr line;
   while (pos <= source.textLength()) {
-    ShortStr line = source.readLine(pos);
+    source.readLine(pos, line);
     upcaseOutsideQuotes(line);
     std::size_t i = 0;
     while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
@@ -51,10 +52,11 @@ bool runPass1(CompileContext& ctx, const CompileSource& source, CompileOutcome& 
     }
   }
   std::uint16_t pos = 0;
+  ShortStr line;  // one line's storage for all of them
   while (pos <= source.textLength() && !driver.StopAtEnd) {
     ctx.observer.updateProgress(static_cast<std::uint16_t>(driver.EditorLine + 1));
     ++driver.EditorLine;
-    const ShortStr line = source.readLine(pos);
+    source.readLine(pos, line);
     preprocessAndCompileLine(ctx, line);
     if (!ctx.ok()) {
       outcome = failed(ctx, driver.EditorLine);

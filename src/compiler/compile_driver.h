@@ -31,9 +31,9 @@ class CompileSource {
   virtual ~CompileSource() = default;
   virtual std::uint16_t textLength() const = 0;
   virtual std::uint16_t lineCount() const = 0;
-  // The line at `pos` as the editor reads it; pos moves one past its CR, or
-  // to textLength + 1 when the text ended.
-  virtual ShortStr readLine(std::uint16_t& pos) const = 0;
+  // The line at `pos` as the editor reads it, into `line`; pos moves one
+  // past its CR, or to textLength + 1 when the text ended.
+  virtual void readLine(std::uint16_t& pos, ShortStr& line) const = 0;
 };
 
 // Any buffer with textLength, lineCount and readLine (the editor's
@@ -44,7 +44,7 @@ class BufferSource : public CompileSource {
   explicit BufferSource(const Buffer& buffer) : buffer_(buffer) {}
   std::uint16_t textLength() const override { return buffer_.textLength; }
   std::uint16_t lineCount() const override { return buffer_.lineCount; }
-  ShortStr readLine(std::uint16_t& pos) const override { return buffer_.readLine(pos); }
+  void readLine(std::uint16_t& pos, ShortStr& line) const override { buffer_.readLine(pos, line); }
 
  private:
   const Buffer& buffer_;

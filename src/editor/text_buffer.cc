@@ -28,18 +28,6 @@ std::string_view tabKey(std::string_view mask) {
   return mask.size() < 5 ? std::string_view() : mask.substr(2, 3);
 }
 
-// Whether readTextLines cut a line of `bytes`: a run of more than 255
-// characters without a line end before the end mark.
-bool hasOverlongLine(std::string_view bytes) {
-  bytes = bytes.substr(0, bytes.find('\x1A'));
-  std::size_t run = 0;
-  for (char ch : bytes) {
-    run = ch == '\r' || ch == '\n' ? 0 : run + 1;
-    if (run > ShortStr::kCapacity) return true;
-  }
-  return false;
-}
-
 }  // namespace
 
 bool isWordBreak(std::uint8_t ch) {
@@ -90,12 +78,19 @@ std::uint16_t TextBuffer::lengthBeforeBreak(std::uint16_t p) const {
 }
 
 ShortStr TextBuffer::readLine(std::uint16_t& pos) const {
-  if (pos > textLength) return {};
+  ShortStr line;
+  readLine(pos, line);
+  return line;
+}
+
+void TextBuffer::readLine(std::uint16_t& pos, ShortStr& line) const {
+  line.clear();
+  if (pos > textLength) return;
   std::uint16_t end = lineEnd(pos);
-  std::string line(bytes.data() + pos, std::min<std::size_t>(end - pos, ShortStr::kCapacity));
-  std::transform(line.begin(), line.end(), line.begin(), shownByte);
+  line.append(std::string_view(bytes.data() + pos, end - pos));  // cut at 255
+  char* chars = &line[0];
+  std::transform(chars, chars + line.size(), chars, shownByte);
   pos = static_cast<std::uint16_t>(end + 1);
-  return ShortStr(line);
 }
 
 std::uint16_t TextBuffer::countLines() {
@@ -141,28 +136,38 @@ CommitResult TextBuffer::commitLine(std::uint16_t start) {
 }
 
 LoadResult TextBuffer::loadText(Files& files, std::string_view name) {
-  textLength = 0;
-  lineCount = 1;
-  needsCompile = true;
   std::optional<std::string> file = files.read(name);
-  if (!file) return {};
-  std::vector<ShortStr> lines = readTextLines(*file);
-  bool complete = !hasOverlongLine(*file);
+  return loadFileBytes(file ? std::string_view(*file) : std::string_view());
+}
+
+LoadResult TextBuffer::loadFileBytes(std::string_view file) {
+  bool complete = true;
   std::size_t length = 0;
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    std::string_view line = lines[i].view();
-    std::size_t fits = std::min(line.size(), kCapacity - length);
+  std::uint16_t lines = 1;
+  TextLineReader reader(file);
+  std::string_view line;
+  for (bool more = reader.next(line); more;) {
+    if (line.size() > ShortStr::kCapacity) {
+      complete = false;
+      line = line.substr(0, ShortStr::kCapacity);
+    }
+    const std::size_t fits = std::min(line.size(), kCapacity - length);
     std::memcpy(bytes.data() + length, line.data(), fits);
     length += fits;
-    bool more = i + 1 < lines.size();
-    if (fits < line.size() || (more && length == kCapacity)) {
+    const bool cut = fits < line.size();
+    more = reader.next(line);
+    if (cut || (more && length == kCapacity)) {
       complete = false;
       break;
     }
-    if (more) bytes[length++] = kCr;
+    if (more) {
+      bytes[length++] = kCr;
+      ++lines;
+    }
   }
   textLength = static_cast<std::uint16_t>(length);
-  countLines();
+  lineCount = lines;  // the lines hold no CR of their own
+  needsCompile = true;
   if (complete) return {};
   return {false, kIncompleteLoadMessage};
 }

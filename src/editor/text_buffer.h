@@ -91,6 +91,8 @@ struct TextBuffer {
   // become blanks, cut to 255 characters. `pos` moves one past the CR, or to
   // textLength + 1 when the text ended; past that the line is empty.
   ShortStr readLine(std::uint16_t& pos) const;
+  // The same into `line`, which keeps its storage from line to line.
+  void readLine(std::uint16_t& pos, ShortStr& line) const;
   // Recomputes lineCount: 1 plus the CRs of the text.
   std::uint16_t countLines();
 
@@ -110,6 +112,8 @@ struct TextBuffer {
   // the text did not fit (the first 40000 bytes are kept) or a line longer
   // than 255 characters was cut. Leaves `modified` alone; sets needsCompile.
   LoadResult loadText(Files& files, std::string_view name);
+  // The same for a file's bytes that the caller has read already.
+  LoadResult loadFileBytes(std::string_view file);
   // Writes every line followed by CR LF, bytes below 30 other than TAB as
   // blanks; an empty last line is not written. Clears `modified` on success.
   // The caller stores the cursor in the recent-file list first.

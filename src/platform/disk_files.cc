@@ -96,19 +96,23 @@ std::optional<std::string> DiskFiles::read(std::string_view name) {
     ::close(fd);
     return std::nullopt;
   }
-  std::string bytes;
-  char chunk[65536];
+  // Read straight into the string, sized for the file and one byte more so
+  // that the end shows at once; a file that grows meanwhile is read whole.
+  std::string bytes(static_cast<std::size_t>(std::max<off_t>(info.st_size, 0)) + 1, '\0');
+  std::size_t used = 0;
   for (;;) {
-    ssize_t got = ::read(fd, chunk, sizeof chunk);
+    if (used == bytes.size()) bytes.resize(2 * used);
+    ssize_t got = ::read(fd, bytes.data() + used, bytes.size() - used);
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) {
       ::close(fd);
       return std::nullopt;
     }
     if (got == 0) break;
-    bytes.append(chunk, static_cast<std::size_t>(got));
+    used += static_cast<std::size_t>(got);
   }
   ::close(fd);
+  bytes.resize(used);
   return bytes;
 }
 

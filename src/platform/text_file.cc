@@ -1,17 +1,35 @@
 #include "platform/text_file.h"
 
-std::vector<ShortStr> readTextLines(std::string_view bytes) {
-  if (std::size_t end = bytes.find('\x1A'); end != std::string_view::npos) bytes = bytes.substr(0, end);
-  std::vector<ShortStr> lines;
-  std::size_t start = 0;
-  while (start < bytes.size()) {
-    std::size_t end = bytes.find_first_of("\r\n", start);
-    if (end == std::string_view::npos) end = bytes.size();
-    lines.emplace_back(bytes.substr(start, end - start));
-    start = end;
-    if (start < bytes.size() && bytes[start] == '\r') ++start;
-    if (start < bytes.size() && bytes[start] == '\n' && (start == end || bytes[end] == '\r')) ++start;
+#include <algorithm>
+#include <cstring>
+
+TextLineReader::TextLineReader(std::string_view bytes)
+    : bytes_(bytes.substr(0, bytes.find('\x1A'))), nextCr_(find('\r')), nextLf_(find('\n')) {}
+
+std::size_t TextLineReader::find(char ch) const {
+  const void* found = std::memchr(bytes_.data() + start_, ch, bytes_.size() - start_);
+  return found ? static_cast<std::size_t>(static_cast<const char*>(found) - bytes_.data()) : bytes_.size();
+}
+
+bool TextLineReader::next(std::string_view& line) {
+  const std::size_t size = bytes_.size();
+  if (start_ >= size) return false;
+  if (nextCr_ < start_) nextCr_ = find('\r');
+  if (nextLf_ < start_) nextLf_ = find('\n');
+  const std::size_t end = std::min(nextCr_, nextLf_);
+  line = std::string_view(bytes_.data() + start_, end - start_);
+  start_ = end;
+  if (end < size) {
+    ++start_;  // the CR or LF
+    if (bytes_[end] == '\r' && start_ < size && bytes_[start_] == '\n') ++start_;
   }
+  return true;
+}
+
+std::vector<ShortStr> readTextLines(std::string_view bytes) {
+  std::vector<ShortStr> lines;
+  TextLineReader reader(bytes);
+  for (std::string_view line; reader.next(line);) lines.emplace_back(line);
   return lines;
 }
 

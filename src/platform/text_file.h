@@ -1,15 +1,38 @@
 // Reading and writing text files by lines, as DOS text files are.
 //
 // A line ends at CR LF, at a lone CR or at a lone LF; a Ctrl+Z ends the
-// text. A line read into a short string keeps its first 255 characters and
-// the rest of the line is skipped.
+// text. A line end at the very end of the text starts no further line, so
+// "A\r\n" is one line and "A\r\n\r\n" two, the second empty. A line read
+// into a short string keeps its first 255 characters and the rest of the
+// line is skipped.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/short_str.h"
+
+// The lines of a file's bytes one after the other, each whole and without
+// its line end, as views into the bytes (which must outlive the reader).
+class TextLineReader {
+ public:
+  explicit TextLineReader(std::string_view bytes);
+  // The next line into `line`; false once no line is left.
+  bool next(std::string_view& line);
+
+ private:
+  std::size_t find(char ch) const;
+
+  std::string_view bytes_;
+  std::size_t start_ = 0;
+  // The first CR and the first LF from where each was last looked for, or
+  // bytes_.size() when there is none; next() looks again once start_ has
+  // passed it.
+  std::size_t nextCr_;
+  std::size_t nextLf_;
+};
 
 std::vector<ShortStr> readTextLines(std::string_view bytes);
 
