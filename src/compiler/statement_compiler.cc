@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <string>
-#include <utility>
 
 #include "compiler/assignments.h"
 #include "compiler/compile_context.h"
@@ -189,7 +188,7 @@ void buildListingPrefix(CompileContext& ctx) {
   statement.pendingListingLabel.clear();
 }
 
-void compileStatement(CompileContext& ctx, ShortStr text) {
+void compileStatement(CompileContext& ctx, std::string_view text) {
   if (!ctx.ok()) return;
   StatementState& statement = ctx.statement;
   LineState& lines = ctx.lines;
@@ -204,28 +203,35 @@ void compileStatement(CompileContext& ctx, ShortStr text) {
   }
   if (!skip) {
     separator = charAt(lines.line, statement.endColumn) == '\\';
+    // The column of a THEN that preprocessing marked, 0 when there is none.
+    std::size_t markColumn = 0;
     if (text.size() > 4) {
-      if (std::size_t then = findThen(text.view()); then != std::string::npos) {
+      if (std::size_t then = findThen(text); then != std::string_view::npos) {
         if (text[then] == 't') {
-          text[then] = 'T';
-          const std::size_t column = statement.startColumn + then;
-          if (column >= 1 && column <= lines.line.size()) lines.line[column - 1] = 'T';
+          markColumn = statement.startColumn + then;
           separator = true;
         }
-        text.resize(then + 4);
+        text = text.substr(0, then + 4);
         statement.endColumn = static_cast<std::uint16_t>(statement.startColumn + then + 4);
       }
     }
     if (lines.currentStatement == 0) lines.currentStatement = 1;
+    const std::size_t firstColumn = statement.startColumn;
     std::size_t lead = 0;
     while (lead < text.size() && std::string_view(" :\\;").find(text[lead]) != std::string_view::npos &&
            statement.startColumn < statement.endColumn) {
       ++lead;
       ++statement.startColumn;
     }
-    text.erase(0, lead);
-    while (!text.empty() && text.back() == ' ') text.resize(text.size() - 1);
-    statement.text = std::move(text);
+    text.remove_prefix(lead);
+    while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+    // `text` lies in the line: it is copied before the line loses the mark.
+    statement.text.clear();
+    statement.text.append(text);
+    if (markColumn != 0) {
+      statement.text[markColumn - firstColumn - lead] = 'T';
+      if (markColumn <= lines.line.size()) lines.line[markColumn - 1] = 'T';
+    }
     if (!statement.text.empty()) prepareAndDispatch(ctx);
   }
   ++statement.numberInLine;
