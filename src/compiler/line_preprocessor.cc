@@ -1,6 +1,9 @@
 #include "compiler/line_preprocessor.h"
 
+#include <array>
+#include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "compiler/compile_context.h"
 #include "compiler/listing_writer.h"
@@ -22,6 +25,24 @@ char folded(char ch) { return static_cast<char>(upperNoAccent(static_cast<std::u
 // The index of the double quote that closes the string opened at index
 // `open`, or npos when the text ends first.
 std::size_t closingQuote(std::string_view text, std::size_t open) { return text.find('"', open + 1); }
+
+// The characters at which each scan of a line has a closer look; all
+// others it passes at once. The fold scan and the statement split look at
+// folded characters, blank normalisation at the line's own.
+enum ScanMark : std::uint8_t { kFoldScan = 1, kSplitScan = 2, kBlankScan = 4 };
+
+constexpr std::array<std::uint8_t, 256> kScanMarks = [] {
+  std::array<std::uint8_t, 256> marks{};
+  auto mark = [&](std::string_view chars, ScanMark scan) {
+    for (char ch : chars) marks[static_cast<std::uint8_t>(ch)] |= scan;
+  };
+  mark("\"'`:RT", kFoldScan);
+  mark("\"'`:\\T", kSplitScan);
+  mark("\" \t,=\\", kBlankScan);
+  return marks;
+}();
+
+bool marked(char ch, ScanMark scan) { return (kScanMarks[static_cast<std::uint8_t>(ch)] & scan) != 0; }
 
 // Why the scan of one statement stopped.
 enum class ScanStop { Colon, Then, LineEnd, Comment };
@@ -58,6 +79,11 @@ std::size_t foldAndRecordStatementEnds(LineState& state) {
     while (true) {
       const char ch = folded(chars[p]);
       chars[p] = ch;
+      if (!marked(ch, kFoldScan)) {
+        if (p + 1 >= size) break;
+        ++p;
+        continue;
+      }
       if (ch == '"') {
         const std::size_t close = closingQuote(text, p);
         if (close == std::string_view::npos || close + 1 >= size) {
@@ -138,21 +164,22 @@ void normaliseBlanks(ShortStr& line, std::size_t leading) {
   std::size_t write = 0;
   while (read + 1 < size) {
     const char ch = chars[read];
+    if (!marked(ch, kBlankScan)) {
+      chars[write++] = ch;
+      ++read;
+      continue;
+    }
     if (ch == '"') {
       const std::size_t close = closingQuote(text, read);
       if (close == std::string_view::npos) break;
       while (read <= close) chars[write++] = chars[read++];
       continue;
     }
-    if (isBlankOrTab(ch) || ch == ',' || ch == '=' || ch == '\\') {
-      while (write > 0 && isBlankOrTab(chars[write - 1])) --write;
-      chars[write++] = ch;
-      ++read;
-      while (read < size && isBlankOrTab(chars[read])) ++read;
-      continue;
-    }
+    // A blank, a TAB, a comma, an equals sign or a backslash.
+    while (write > 0 && isBlankOrTab(chars[write - 1])) --write;
     chars[write++] = ch;
     ++read;
+    while (read < size && isBlankOrTab(chars[read])) ++read;
   }
   while (read < size) chars[write++] = chars[read++];
   line.resize(write);
@@ -201,8 +228,13 @@ void substituteSymbols(CompileContext& ctx) {
 // write; directly following settings of the same APPEND(n) share them.
 void expandAppendBits(ShortStr& text) {
   // Few lines hold the form; the others need no copy to edit, and no
-  // search outside strings either.
-  if (text.find("APPEND(") == std::string::npos) return;
+  // search outside strings either. Parentheses are rarer than A's.
+  const std::string_view view = text.view();
+  bool mentioned = false;
+  for (std::size_t open = view.find('('); open != std::string_view::npos && !mentioned; open = view.find('(', open + 1)) {
+    mentioned = open >= 6 && view.substr(open - 6, 6) == "APPEND";
+  }
+  if (!mentioned) return;
   std::string line = text.str();
   std::size_t from = 1;
   while (true) {
@@ -252,6 +284,7 @@ std::size_t statementEnd(std::string_view line, std::size_t pos, bool& lineEnds)
   const std::size_t size = line.size();
   for (std::size_t i = pos - 1; i < size; ++i) {
     const char ch = line[i];
+    if (!marked(folded(ch), kSplitScan)) continue;
     switch (ch) {
       case '"': {
         const std::size_t close = closingQuote(line, i);
@@ -269,7 +302,7 @@ std::size_t statementEnd(std::string_view line, std::size_t pos, bool& lineEnds)
       default:
         break;
     }
-    if (folded(ch) == 'T' && i + 4 <= size && line.substr(i + 1, 3) == "HEN") return i + 5;
+    if (i + 4 <= size && folded(ch) == 'T' && line.substr(i + 1, 3) == "HEN") return i + 5;
   }
   return size + 1;
 }
@@ -313,7 +346,9 @@ void preprocess(CompileContext& ctx, std::string_view source) {
   substituteSymbols(ctx);
   if (!ctx.ok()) return;
   expandAppendBits(text);
-  for (std::size_t tab = text.find('\t'); tab != std::string::npos; tab = text.find('\t', tab + 1)) text[tab] = ' ';
+  for (std::size_t tab = text.view().find('\t'); tab != std::string_view::npos; tab = text.view().find('\t', tab + 1)) {
+    text[tab] = ' ';
+  }
   if (driver.StopAtEnd || text.empty()) return;
   compileStatements(ctx);
 }
