@@ -63,10 +63,22 @@ void upcaseOutsideQuotes(ShortStr& text) {
 }
 
 DecimalText::DecimalText(std::uint16_t n) {
-  do {
-    digits_[--first_] = static_cast<char>('0' + n % 10);
-    n = static_cast<std::uint16_t>(n / 10);
-  } while (n != 0);
+  // Two digits a step; worked in locals, since a store into digits_ could
+  // otherwise change first_.
+  static constexpr std::string_view kPairs =
+      "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+      "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+      "8081828384858687888990919293949596979899";
+  std::size_t first = kMaxDigits;
+  unsigned value = n;
+  while (value >= 10) {
+    const std::size_t pair = value % 100 * 2;
+    value /= 100;
+    digits_[--first] = kPairs[pair + 1];
+    digits_[--first] = kPairs[pair];
+  }
+  if (value != 0 || first == kMaxDigits) digits_[--first] = static_cast<char>('0' + value);
+  first_ = first;
 }
 
 ShortStr wordToText(std::uint16_t n) { return ShortStr(DecimalText(n).view()); }
