@@ -44,17 +44,16 @@ static_assert(std::size(kSourceForms) == InstructionTable::kSourceEnd);
 static_assert(std::size(kKeywords) == InstructionTable::kKeywordCount);
 static_assert(InstructionTable::kSourceEnd <= 32, "a form set has one bit per form");
 
-// Whether `name` stands in `text` at 0-based index `at`.
-inline bool namesMatch(std::string_view text, std::size_t at, std::string_view name) {
-  return at <= text.size() && text.size() - at >= name.size() && text.substr(at, name.size()) == name;
-}
-
-// The same with the text's ASCII lower-case letters taken as capitals.
-inline bool namesMatchUpper(std::string_view text, std::size_t at, std::string_view name) {
+// Whether `name` stands in `text` at 0-based index `at`; with `upper` the
+// text's ASCII lower-case letters count as capitals. Names are a few
+// letters long and mostly differ from the text early, so they are compared
+// in place, letter by letter.
+template <bool upper>
+bool namesMatch(std::string_view text, std::size_t at, std::string_view name) {
   if (at > text.size() || text.size() - at < name.size()) return false;
   for (std::size_t i = 0; i < name.size(); ++i) {
     char ch = text[at + i];
-    if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 32);
+    if (upper && ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 32);
     if (ch != name[i]) return false;
   }
   return true;
@@ -83,7 +82,7 @@ int InstructionTable::findStatementForm(std::string_view statement) const {
   if (statement.empty()) return kStatementEnd;
   for (FormSet forms = statementsByFirst_[static_cast<std::uint8_t>(statement[0])]; forms != 0; forms &= forms - 1) {
     const int number = std::countr_zero(forms);
-    if (namesMatch(statement, 0, statementNames_[number])) return number;
+    if (namesMatch<false>(statement, 0, statementNames_[number])) return number;
   }
   return kStatementEnd;
 }
@@ -93,7 +92,7 @@ int InstructionTable::findTargetForm(std::string_view text, std::size_t& pos) co
   for (FormSet forms = targetsByFirst_[static_cast<std::uint8_t>(text[pos - 1])]; forms != 0; forms &= forms - 1) {
     const int index = std::countr_zero(forms);
     const std::string_view name = targetNames_[index];
-    if (namesMatch(text, pos - 1, name)) {
+    if (namesMatch<false>(text, pos - 1, name)) {
       pos += name.size();
       return index;
     }
@@ -108,7 +107,7 @@ int InstructionTable::findSourceForm(std::string_view text, std::size_t& pos) co
   for (FormSet forms = sourcesByFirst_[static_cast<std::uint8_t>(first)]; forms != 0; forms &= forms - 1) {
     const int index = std::countr_zero(forms);
     const std::string_view name = sourceNames_[index];
-    if (namesMatchUpper(text, pos - 1, name)) {
+    if (namesMatch<true>(text, pos - 1, name)) {
       pos += name.size();
       return index;
     }

@@ -212,9 +212,7 @@ void buildListingPrefix(CompileContext& ctx) {
   std::array<char, kListingPrefixLength> text;
   std::size_t size = 0;
   auto add = [&](std::string_view piece) {
-    const std::size_t count = std::min(piece.size(), text.size() - size);
-    piece.copy(text.data() + size, count);
-    size += count;
+    for (std::size_t i = 0; i < piece.size() && size < text.size(); ++i) text[size++] = piece[i];
   };
   add(DecimalText(ctx.code.RunAddress).view());
   add(",");
