@@ -1,5 +1,7 @@
 #include "compiler/instruction_table.h"
 
+#include <bit>
+
 namespace {
 
 constexpr std::string_view kStatementForms[] = {
@@ -40,20 +42,18 @@ static_assert(std::size(kStatementForms) == InstructionTable::kStatementEnd - 1)
 static_assert(std::size(kTargetForms) == InstructionTable::kTargetEnd);
 static_assert(std::size(kSourceForms) == InstructionTable::kSourceEnd);
 static_assert(std::size(kKeywords) == InstructionTable::kKeywordCount);
+static_assert(InstructionTable::kSourceEnd <= 32, "a form set has one bit per form");
 
-// Whether `name` stands in `text` at 0-based index `at`.
-inline bool namesMatch(std::string_view text, std::size_t at, std::string_view name) {
-  if (at > text.size() || text.size() - at < name.size()) return false;
-  // Most forms differ from the text in their first letter.
-  return name.empty() || (text[at] == name[0] && text.substr(at, name.size()) == name);
-}
-
-// The same with the text's ASCII lower-case letters taken as capitals.
-inline bool namesMatchUpper(std::string_view text, std::size_t at, std::string_view name) {
+// Whether `name` stands in `text` at 0-based index `at`; with `upper` the
+// text's ASCII lower-case letters count as capitals. Names are a few
+// letters long and mostly differ from the text early, so they are compared
+// in place, letter by letter.
+template <bool upper>
+bool namesMatch(std::string_view text, std::size_t at, std::string_view name) {
   if (at > text.size() || text.size() - at < name.size()) return false;
   for (std::size_t i = 0; i < name.size(); ++i) {
     char ch = text[at + i];
-    if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 32);
+    if (upper && ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 32);
     if (ch != name[i]) return false;
   }
   return true;
@@ -70,43 +70,49 @@ InstructionTable::InstructionTable() {
   for (std::size_t i = 0; i < std::size(kStatementForms); ++i) statementNames_[i + 1] = formName(kStatementForms[i]);
   for (std::size_t i = 0; i < std::size(kTargetForms); ++i) targetNames_[i] = formName(kTargetForms[i]);
   for (std::size_t i = 0; i < std::size(kSourceForms); ++i) sourceNames_[i] = formName(kSourceForms[i]);
+  auto byFirst = [](std::array<FormSet, 256>& sets, std::string_view name, std::size_t number) {
+    sets[static_cast<std::uint8_t>(name[0])] |= FormSet{1} << number;
+  };
+  for (int number = 1; number < kStatementEnd; ++number) byFirst(statementsByFirst_, statementNames_[number], number);
+  for (int index = 0; index < kTargetEnd; ++index) byFirst(targetsByFirst_, targetNames_[index], index);
+  for (int index = 0; index < kSourceEnd; ++index) byFirst(sourcesByFirst_, sourceNames_[index], index);
 }
 
 int InstructionTable::findStatementForm(std::string_view statement) const {
-  int number = 1;
-  for (; number < kStatementEnd; ++number) {
-    if (namesMatch(statement, 0, statementNames_[number])) break;
+  if (statement.empty()) return kStatementEnd;
+  for (FormSet forms = statementsByFirst_[static_cast<std::uint8_t>(statement[0])]; forms != 0; forms &= forms - 1) {
+    const int number = std::countr_zero(forms);
+    if (namesMatch<false>(statement, 0, statementNames_[number])) return number;
   }
-  return number;
+  return kStatementEnd;
 }
 
 int InstructionTable::findTargetForm(std::string_view text, std::size_t& pos) const {
-  if (pos < 1) return kTargetEnd;
-  int index = 0;
-  for (; index < kTargetEnd; ++index) {
+  if (pos < 1 || pos > text.size()) return kTargetEnd;
+  for (FormSet forms = targetsByFirst_[static_cast<std::uint8_t>(text[pos - 1])]; forms != 0; forms &= forms - 1) {
+    const int index = std::countr_zero(forms);
     const std::string_view name = targetNames_[index];
-    if (namesMatch(text, pos - 1, name)) {
+    if (namesMatch<false>(text, pos - 1, name)) {
       pos += name.size();
-      break;
+      return index;
     }
   }
-  return index;
+  return kTargetEnd;
 }
 
 int InstructionTable::findSourceForm(std::string_view text, std::size_t& pos) const {
-  // Every form name has a first letter, so none stands at the text's end.
   if (pos < 1 || pos > text.size()) return kSourceEnd;
   char first = text[pos - 1];
   if (first >= 'a' && first <= 'z') first = static_cast<char>(first - 32);
-  int index = 0;
-  for (; index < kSourceEnd; ++index) {
+  for (FormSet forms = sourcesByFirst_[static_cast<std::uint8_t>(first)]; forms != 0; forms &= forms - 1) {
+    const int index = std::countr_zero(forms);
     const std::string_view name = sourceNames_[index];
-    if (name[0] == first && namesMatchUpper(text, pos - 1, name)) {
+    if (namesMatch<true>(text, pos - 1, name)) {
       pos += name.size();
-      break;
+      return index;
     }
   }
-  return index;
+  return kSourceEnd;
 }
 
 std::vector<std::string_view> InstructionTable::highlightWords() const {

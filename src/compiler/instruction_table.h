@@ -4,9 +4,9 @@
 // changed: statement forms (numbered from 1), target forms and source forms
 // (numbered from 0), each closed by an empty entry, and the further keywords
 // that only the editor's highlighting uses. A form entry is the name, a comma
-// and the item list ("OUT(,34,p+96,r,c"). Lookups are linear scans in table
-// order; matching is by prefix, so the order breaks ties between names that
-// begin alike (RETURN before RET, RECV before REC).
+// and the item list ("OUT(,34,p+96,r,c"). Lookups go through the forms in
+// table order; matching is by prefix, so the order breaks ties between names
+// that begin alike (RETURN before RET, RECV before REC).
 //
 // Positions given to and returned by the lookups are 1-based, as in the
 // program's short strings.
@@ -14,6 +14,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -64,4 +65,10 @@ class InstructionTable {
   std::array<std::string_view, kStatementEnd + 1> statementNames_{};
   std::array<std::string_view, kTargetEnd + 1> targetNames_{};
   std::array<std::string_view, kSourceEnd + 1> sourceNames_{};
+  // For every first character, the forms whose names begin with it, one bit
+  // per form number: a lookup compares only those, lowest number first.
+  using FormSet = std::uint32_t;
+  std::array<FormSet, 256> statementsByFirst_{};
+  std::array<FormSet, 256> targetsByFirst_{};
+  std::array<FormSet, 256> sourcesByFirst_{};
 };

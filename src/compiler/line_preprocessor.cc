@@ -1,7 +1,9 @@
 #include "compiler/line_preprocessor.h"
 
+#include <array>
+#include <cstdint>
 #include <string>
-#include <utility>
+#include <string_view>
 
 #include "compiler/compile_context.h"
 #include "compiler/listing_writer.h"
@@ -18,108 +20,169 @@ constexpr std::size_t kMaxSubstitutedLine = 200;
 
 bool isBlankOrTab(char ch) { return ch == ' ' || ch == '\t'; }
 
-// The position of the double quote that closes the string opened at `pos`,
-// or 0 when the text ends first.
-std::size_t closingQuote(std::string_view text, std::size_t pos) {
-  std::size_t close = text.find('"', pos);  // 0-based search from pos + 1
-  return close == std::string_view::npos ? 0 : close + 1;
-}
+char folded(char ch) { return static_cast<char>(upperNoAccent(static_cast<std::uint8_t>(ch))); }
 
-// Whether THEN stands at 1-based `pos`; the letter test first, since every
-// character of every line is asked.
-bool startsThen(std::string_view line, std::size_t pos) {
-  return charAt(line, pos) == 'T' && line.compare(pos - 1, 4, "THEN") == 0;
-}
+// The index of the double quote that closes the string opened at index
+// `open`, or npos when the text ends first.
+std::size_t closingQuote(std::string_view text, std::size_t open) { return text.find('"', open + 1); }
 
-// Records the statement ends of the line and removes its comment. Colons
-// that end a statement become backslashes, a THEN that ends one is marked
-// by its lower-case first letter, and a line whose last statement runs to
-// its end gets a closing backslash.
-void recordStatementEnds(LineState& state) {
+// The characters at which each scan of a line has a closer look; all
+// others it passes at once. The fold scan and the statement split look at
+// folded characters, blank normalisation at the line's own.
+enum ScanMark : std::uint8_t { kFoldScan = 1, kSplitScan = 2, kBlankScan = 4 };
+
+constexpr std::array<std::uint8_t, 256> kScanMarks = [] {
+  std::array<std::uint8_t, 256> marks{};
+  auto mark = [&](std::string_view chars, ScanMark scan) {
+    for (char ch : chars) marks[static_cast<std::uint8_t>(ch)] |= scan;
+  };
+  mark("\"'`:RT", kFoldScan);
+  mark("\"'`:\\T", kSplitScan);
+  mark("\" \t,=\\", kBlankScan);
+  return marks;
+}();
+
+bool marked(char ch, ScanMark scan) { return (kScanMarks[static_cast<std::uint8_t>(ch)] & scan) != 0; }
+
+// Why the scan of one statement stopped.
+enum class ScanStop { Colon, Then, LineEnd, Comment };
+
+// Folds the line to upper case outside double quotes, records its statement
+// ends and removes its comment, in one walk: every character is folded when
+// the scan reaches it, and the characters behind a comment are dropped
+// unfolded. Colons that end a statement become backslashes, a THEN that ends
+// one is marked by its lower-case first letter, and a line whose last
+// statement runs to its end gets a closing backslash. Returns the number of
+// blanks and TABs the line begins with.
+std::size_t foldAndRecordStatementEnds(LineState& state) {
   ShortStr& line = state.line;
   auto& ends = state.statementEnds;
   ends.fill(0);
+  state.currentStatement = 1;
   int recorded = 0;
   auto record = [&](std::size_t column) {
     if (recorded < LineState::kRecordedStatements)
       ends[static_cast<std::size_t>(++recorded)] = static_cast<std::uint16_t>(column);
   };
-  std::size_t pos = 1;
-  while (pos <= line.size() && isBlankOrTab(charAt(line, pos))) ++pos;
-  while (pos <= line.size() && pos < line.size()) {
-    std::size_t p = pos;
-    bool comment = false;
+  const std::size_t size = line.size();
+  if (size == 0) return 0;
+  char* chars = &line[0];
+  const std::string_view text(chars, size);
+  std::size_t start = 0;
+  while (start < size && isBlankOrTab(chars[start])) ++start;
+  const std::size_t leading = start;
+  // One statement per round, from index `start`; the last character of the
+  // line never begins one.
+  while (start + 1 < size) {
+    std::size_t p = start;
+    ScanStop stop = ScanStop::LineEnd;
     while (true) {
-      if (charAt(line, p) == '"') {
-        std::size_t close = closingQuote(line, p);
-        p = close == 0 ? line.size() : close;
-        if (p >= line.size()) break;
+      const char ch = folded(chars[p]);
+      chars[p] = ch;
+      if (!marked(ch, kFoldScan)) {
+        if (p + 1 >= size) break;
         ++p;
         continue;
       }
-      if (isCommentStart(line, p)) {
-        comment = true;
+      if (ch == '"') {
+        const std::size_t close = closingQuote(text, p);
+        if (close == std::string_view::npos || close + 1 >= size) {
+          p = size - 1;
+          break;
+        }
+        p = close + 1;
+        continue;
+      }
+      if (ch == '\'' || ch == '`' ||
+          (ch == 'R' && p + 2 < size && folded(chars[p + 1]) == 'E' && folded(chars[p + 2]) == 'M')) {
+        stop = ScanStop::Comment;
         break;
       }
-      if (charAt(line, p) == ':' || startsThen(line, p) || p >= line.size()) break;
+      if (ch == ':') {
+        stop = ScanStop::Colon;
+        break;
+      }
+      if (ch == 'T' && p + 3 < size && folded(chars[p + 1]) == 'H' && folded(chars[p + 2]) == 'E' &&
+          folded(chars[p + 3]) == 'N') {
+        stop = ScanStop::Then;
+        break;
+      }
+      if (p + 1 >= size) break;
       ++p;
     }
-    if (comment) {
-      line.resize(p - 1);
-      std::size_t q = p - 1;
+    if (stop == ScanStop::Comment) {
+      // The comment goes, and with it the blanks, TABs and colons in front
+      // of it; a backslash there is taken as the statement's separator.
+      std::size_t kept = p;
       bool separator = false;
-      while (q >= 1) {
-        char ch = charAt(line, q);
+      while (kept >= 1) {
+        const char ch = chars[kept - 1];
         if (ch == '\\') {
-          line.erase(q - 1, 1);
+          --kept;
           separator = true;
           break;
         }
         if (!isBlankOrTab(ch) && ch != ':') break;
-        line.erase(q - 1, 1);
-        --q;
+        --kept;
       }
-      if (!separator && q >= 1) record(q);
-      break;
+      line.resize(kept);
+      if (!separator && kept >= 1) record(kept);
+      return leading;
     }
-    const bool last = p >= line.size();
-    record(last ? p : p - 1);
-    if (charAt(line, p) == ':') line[p - 1] = '\\';
-    if (startsThen(line, p)) line[p - 1] = 't';
+    const bool last = p + 1 >= size;
+    record(last ? p + 1 : p);
+    if (chars[p] == ':') {
+      chars[p] = '\\';
+    } else if (stop == ScanStop::Then) {
+      chars[p] = 't';
+    }
     if (last) {
       line += '\\';
-      break;
+      return leading;
     }
-    pos = p + 1;
+    start = p + 1;
   }
-  state.currentStatement = 1;
+  // A last character that no statement scan reached stands outside strings.
+  if (start + 1 == size) chars[start] = folded(chars[start]);
+  return leading;
 }
 
-// No blank is left on either side of a comma, an equals sign or a
-// backslash, and runs of blanks shrink to one; strings are left alone.
-void normaliseBlanks(ShortStr& line) {
-  std::size_t i = 1;
-  while (i < line.size()) {
-    char ch = charAt(line, i);
-    if (ch == '"') {
-      std::size_t close = closingQuote(line, i);
-      if (close == 0) break;
-      i = close + 1;
+// Drops the `leading` blanks and TABs at the start of the line; then no
+// blank is left on either side of a comma, an equals sign or a backslash,
+// and runs of blanks shrink to their first. Strings are left alone, and so
+// is the last character and whatever follows a quote that is not closed.
+// The line is compacted in place.
+void normaliseBlanks(ShortStr& line, std::size_t leading) {
+  const std::size_t size = line.size();
+  if (leading >= size) {
+    line.clear();
+    return;
+  }
+  char* chars = &line[0];
+  const std::string_view text(chars, size);
+  std::size_t read = leading;
+  std::size_t write = 0;
+  while (read + 1 < size) {
+    const char ch = chars[read];
+    if (!marked(ch, kBlankScan)) {
+      chars[write++] = ch;
+      ++read;
       continue;
     }
-    if (isBlankOrTab(ch) || ch == ',' || ch == '=' || ch == '\\') {
-      if (i > 1 && isBlankOrTab(charAt(line, i - 1))) {
-        line.erase(i - 2, 1);
-        --i;
-        continue;
-      }
-      if (i + 1 <= line.size() && isBlankOrTab(charAt(line, i + 1))) {
-        line.erase(i, 1);
-        continue;
-      }
+    if (ch == '"') {
+      const std::size_t close = closingQuote(text, read);
+      if (close == std::string_view::npos) break;
+      while (read <= close) chars[write++] = chars[read++];
+      continue;
     }
-    ++i;
+    // A blank, a TAB, a comma, an equals sign or a backslash.
+    while (write > 0 && isBlankOrTab(chars[write - 1])) --write;
+    chars[write++] = ch;
+    ++read;
+    while (read < size && isBlankOrTab(chars[read])) ++read;
   }
+  while (read < size) chars[write++] = chars[read++];
+  line.resize(write);
 }
 
 // SYMBOL texts replace their names where a name stands as a whole word.
@@ -129,8 +192,9 @@ void substituteSymbols(CompileContext& ctx) {
   for (int number = 1; number <= symbols.count; ++number) {
     const std::string_view name = symbols.names[static_cast<std::size_t>(number)];
     if (name.empty()) continue;
-    ShortStr replacement = symbols.texts[static_cast<std::size_t>(number)];
-    upcaseOutsideQuotes(replacement);
+    // Folded when the name is first found: most lines hold no symbol.
+    ShortStr replacement;
+    bool folded = false;
     std::size_t pos = 1;
     while (line.size() >= name.size() && pos + name.size() <= line.size() + 1) {
       std::size_t found = findOutsideStrings(name, line, pos);
@@ -142,13 +206,17 @@ void substituteSymbols(CompileContext& ctx) {
         pos = found + 1;
         continue;
       }
+      if (!folded) {
+        replacement = symbols.texts[static_cast<std::size_t>(number)];
+        upcaseOutsideQuotes(replacement);
+        folded = true;
+      }
       if (line.size() - name.size() + replacement.size() > kMaxSubstitutedLine) {
         reportError(ctx, "příliš dlouhý řádek"_cp852);
         return;
       }
-      std::string edited = line.str();
-      edited.replace(found - 1, name.size(), replacement.view());
-      line = ShortStr(edited);
+      line.erase(found - 1, name.size());
+      line.insert(found - 1, replacement.view());
       // Going on behind the replacement keeps a text that holds its own
       // name from being substituted again and again.
       pos = found + replacement.size();
@@ -159,8 +227,14 @@ void substituteSymbols(CompileContext& ctx) {
 // APPEND(n),bit=v as a statement of its own is a read, bit settings and a
 // write; directly following settings of the same APPEND(n) share them.
 void expandAppendBits(ShortStr& text) {
-  // Few lines hold the form; the others need no copy to edit.
-  if (findOutsideStrings("APPEND(", text, 1) == 0) return;
+  // Few lines hold the form; the others need no copy to edit, and no
+  // search outside strings either. Parentheses are rarer than A's.
+  const std::string_view view = text.view();
+  bool mentioned = false;
+  for (std::size_t open = view.find('('); open != std::string_view::npos && !mentioned; open = view.find('(', open + 1)) {
+    mentioned = open >= 6 && view.substr(open - 6, 6) == "APPEND";
+  }
+  if (!mentioned) return;
   std::string line = text.str();
   std::size_t from = 1;
   while (true) {
@@ -202,42 +276,48 @@ void expandAppendBits(ShortStr& text) {
   }
 }
 
+// Where the statement from 1-based `pos` ends: the position of the colon,
+// backslash, apostrophe or back quote behind it (`lineEnds` set for the two
+// comment signs), the position behind its THEN in any case, or the position
+// behind the line. Strings are jumped over.
+std::size_t statementEnd(std::string_view line, std::size_t pos, bool& lineEnds) {
+  const std::size_t size = line.size();
+  for (std::size_t i = pos - 1; i < size; ++i) {
+    const char ch = line[i];
+    if (!marked(folded(ch), kSplitScan)) continue;
+    switch (ch) {
+      case '"': {
+        const std::size_t close = closingQuote(line, i);
+        if (close == std::string_view::npos) return size + 1;
+        i = close;
+        continue;
+      }
+      case ':':
+      case '\\':
+        return i + 1;
+      case '\'':
+      case '`':
+        lineEnds = true;
+        return i + 1;
+      default:
+        break;
+    }
+    if (i + 4 <= size && folded(ch) == 'T' && line.substr(i + 1, 3) == "HEN") return i + 5;
+  }
+  return size + 1;
+}
+
 // Cuts the line into statements and compiles them in order.
 void compileStatements(CompileContext& ctx) {
   StatementState& statement = ctx.statement;
   statement.numberInLine = 1;
   std::size_t pos = 1;
   while (ctx.ok() && !ctx.driver.StopAtEnd) {
-    const ShortStr& line = ctx.lines.line;
+    // Taken again for every statement: PRINT may insert into the line.
+    const std::string_view line = ctx.lines.line.view();
     if (pos > line.size()) break;
-    std::size_t p = pos;
     bool lineEnds = false;
-    std::size_t end = line.size() + 1;
-    while (p <= line.size()) {
-      const char ch = charAt(line, p);
-      if (ch == '"') {
-        std::size_t close = closingQuote(line, p);
-        p = close == 0 ? line.size() + 1 : close + 1;
-        continue;
-      }
-      if (ch == ':' || ch == '\\') {
-        end = p;
-        break;
-      }
-      if (ch == '\'' || ch == '`') {
-        end = p;
-        lineEnds = true;
-        break;
-      }
-      // Only T, t and the accented letters can fold to T.
-      const auto byte = static_cast<std::uint8_t>(ch);
-      if (p + 3 <= line.size() && (ch == 'T' || ch == 't' || (byte >= 128 && upperNoAccent(byte) == 'T')) &&
-          line.view().substr(p, 3) == "HEN") {
-        end = p + 4;
-        break;
-      }
-      ++p;
-    }
+    const std::size_t end = statementEnd(line, pos, lineEnds);
     statement.startColumn = static_cast<std::uint16_t>(pos);
     statement.endColumn = static_cast<std::uint16_t>(end);
     compileStatement(ctx, line.substr(pos - 1, end - pos));
@@ -251,25 +331,23 @@ void compileStatements(CompileContext& ctx) {
 }
 
 // Steps 2 to 11 for one line.
-void preprocess(CompileContext& ctx, ShortStr line) {
+void preprocess(CompileContext& ctx, std::string_view source) {
   DriverState& driver = ctx.driver;
   ++driver.SourceLine;
   if (!driver.PrePass && ctx.names.sections.inside(driver.SourceLine)) return;
   LineState& state = ctx.lines;
-  upcaseOutsideQuotes(line);
-  state.line = std::move(line);
-  recordStatementEnds(state);
-  ctx.code.trace.lineStart = true;
   ShortStr& text = state.line;
-  std::size_t first = 0;
-  while (first < text.size() && isBlankOrTab(text[first])) ++first;
-  text.erase(0, first);
-  normaliseBlanks(text);
+  // Refilled rather than replaced, so that the line keeps its buffer.
+  text.clear();
+  text.append(source);
+  const std::size_t leading = foldAndRecordStatementEnds(state);
+  ctx.code.trace.lineStart = true;
+  normaliseBlanks(text, leading);
   substituteSymbols(ctx);
   if (!ctx.ok()) return;
   expandAppendBits(text);
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\t') text[i] = ' ';
+  for (std::size_t tab = text.view().find('\t'); tab != std::string_view::npos; tab = text.view().find('\t', tab + 1)) {
+    text[tab] = ' ';
   }
   if (driver.StopAtEnd || text.empty()) return;
   compileStatements(ctx);
@@ -281,21 +359,15 @@ std::size_t findOutsideStrings(std::string_view pattern, std::string_view text, 
   if (pattern.empty()) return 0;
   while (pos >= 1 && pos + pattern.size() <= text.size() + 1) {
     if (text[pos - 1] == '"') {
-      std::size_t close = closingQuote(text, pos);
-      if (close == 0) return 0;
-      pos = close + 1;
+      const std::size_t close = closingQuote(text, pos - 1);
+      if (close == std::string_view::npos) return 0;
+      pos = close + 2;
       continue;
     }
     if (text[pos - 1] == pattern[0] && text.substr(pos - 1, pattern.size()) == pattern) return pos;
     ++pos;
   }
   return 0;
-}
-
-bool isCommentStart(std::string_view text, std::size_t pos) {
-  const char ch = charAt(text, pos);
-  if (ch == '\'' || ch == '`') return true;
-  return ch == 'R' && pos + 2 <= text.size() && text.substr(pos - 1, 3) == "REM";
 }
 
 void preprocessAndCompileLine(CompileContext& ctx, std::string_view line) {
@@ -310,11 +382,11 @@ void preprocessAndCompileLine(CompileContext& ctx, std::string_view line) {
         include = IncludeSlot{};
         continue;
       }
-      ShortStr next = include.lines[include.next++];
-      preprocess(ctx, next);
+      // The line is copied before anything can close the file.
+      preprocess(ctx, include.lines[include.next++].view());
     } else {
       pending = false;
-      preprocess(ctx, ShortStr(line));
+      preprocess(ctx, line);
     }
   }
 }

@@ -30,6 +30,3 @@ void openInclude(CompileContext& ctx, const ShortStr& statement);
 // The first position from `pos` at which `pattern` stands in `text`, double-
 // quoted strings jumped over; 0 when there is none.
 std::size_t findOutsideStrings(std::string_view pattern, std::string_view text, std::size_t pos);
-
-// True when a comment starts at `pos`: an apostrophe, a back quote or "REM".
-bool isCommentStart(std::string_view text, std::size_t pos);

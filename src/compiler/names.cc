@@ -17,6 +17,15 @@ constexpr std::string_view kTimeNames[NameTable::kFirstUser] = {
 constexpr std::uint8_t kCzechNameLetters[] = {133, 156, 159, 160, 161, 163, 167,
                                               212, 216, 229, 231, 236, 253};
 
+constexpr std::array<bool, 256> nameCharTable() {
+  std::array<bool, 256> table{};
+  for (unsigned ch = 0; ch < 128; ++ch) {
+    table[ch] = (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z') || (ch >= '0' && ch <= '9') || ch == '_';
+  }
+  for (std::uint8_t letter : kCzechNameLetters) table[letter] = true;
+  return table;
+}
+
 // A name folded to upper case without accents, cut at the short-string
 // capacity, in a buffer of its own: lookups run for every operand and need
 // no heap string.
@@ -39,6 +48,8 @@ std::uint16_t timeValue(const DateTime& now, int index) {
 }
 
 }  // namespace
+
+const std::array<bool, 256> names_detail::kNameChars = nameCharTable();
 
 void NameTable::resetForRun() {
   entries = {};
@@ -81,7 +92,7 @@ int NameTable::find(std::string_view name) {
     }
     return -1;
   }
-  catchUpIndex();
+  if (indexed_ != nextFree) catchUpIndex();
   for (std::size_t slot = slotOf(name); index_[slot] != kNoEntry; slot = (slot + 1) & (kIndexSlots - 1)) {
     if (entries[static_cast<std::size_t>(index_[slot])].name == name) return index_[slot];
   }
@@ -105,16 +116,18 @@ void VariableTable::resetForRun() {
 }
 
 int VariableTable::find(std::string_view name) const {
+  // One walk finds the name and, in case it is not there, the first free
+  // entry. Sizes rule out almost every entry, first letters most others.
+  int free = kCount;
   for (int i = 0; i < kCount; ++i) {
     const std::string_view entry = names[i].view();
-    // Sizes and first letters rule out almost every entry before a compare.
-    if (entry.size() == name.size() && (name.empty() || entry[0] == name[0]) && entry == name) return i;
+    if (entry.size() != name.size()) {
+      if (entry.empty() && free == kCount) free = i;
+      continue;
+    }
+    if (entry.empty() || (entry[0] == name[0] && entry.substr(1) == name.substr(1))) return i;
   }
-  // Only a name seen for the first time looks for room.
-  for (int i = 0; i < kCount; ++i) {
-    if (names[i].empty()) return i;
-  }
-  return kCount;
+  return free;
 }
 
 void SymbolTable::resetForRun() { *this = SymbolTable{}; }
@@ -193,19 +206,6 @@ void NameTables::resetForRun(bool prePass) {
   symbols.resetForRun();
   substitutions.resetForRun();
   if (prePass) sections.resetForPrePass();
-}
-
-bool isNameChar(std::uint8_t ch) {
-  if ((ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z') || (ch >= '0' && ch <= '9') || ch == '_') {
-    return true;
-  }
-  // The Czech letters all lie above ASCII; a name ends at an ASCII sign
-  // without walking them.
-  if (ch < 128) return false;
-  for (std::uint8_t letter : kCzechNameLetters) {
-    if (letter == ch) return true;
-  }
-  return false;
 }
 
 std::string_view leadingName(std::string_view text) {

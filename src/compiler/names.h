@@ -141,9 +141,15 @@ struct NameTables {
   void resetForRun(bool prePass);
 };
 
+namespace names_detail {
+// isNameChar of every code, worked out once: names are read character by
+// character everywhere in the compiler.
+extern const std::array<bool, 256> kNameChars;
+}  // namespace names_detail
+
 // Name characters: ASCII letters and digits, "_" and the lower-case Czech
 // letters of CP852.
-bool isNameChar(std::uint8_t ch);
+inline bool isNameChar(std::uint8_t ch) { return names_detail::kNameChars[ch]; }
 // The longest prefix of name characters.
 std::string_view leadingName(std::string_view text);
 // Empty when `name` may be a label; otherwise the error text.

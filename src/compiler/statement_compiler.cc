@@ -1,8 +1,8 @@
 #include "compiler/statement_compiler.h"
 
 #include <algorithm>
+#include <array>
 #include <string>
-#include <utility>
 
 #include "compiler/assignments.h"
 #include "compiler/compile_context.h"
@@ -70,16 +70,9 @@ void compileTableStatement(CompileContext& ctx, int form) {
 // The first THEN of the statement in any case, accents folded, or npos.
 // Compared in place: every statement is searched.
 std::size_t findThen(std::string_view text) {
-  auto folded = [](char ch) {
-    const auto byte = static_cast<std::uint8_t>(ch);
-    if (byte < 128) return static_cast<char>(byte >= 'a' && byte <= 'z' ? byte - 32 : byte);
-    return static_cast<char>(upperNoAccent(byte));
-  };
+  auto folded = [&](std::size_t i) { return upperNoAccent(static_cast<std::uint8_t>(text[i])); };
   for (std::size_t i = 0; i + 4 <= text.size(); ++i) {
-    if (folded(text[i]) == 'T' && folded(text[i + 1]) == 'H' && folded(text[i + 2]) == 'E' &&
-        folded(text[i + 3]) == 'N') {
-      return i;
-    }
+    if (folded(i) == 'T' && folded(i + 1) == 'H' && folded(i + 2) == 'E' && folded(i + 3) == 'N') return i;
   }
   return std::string_view::npos;
 }
@@ -131,30 +124,66 @@ void prepareAndDispatch(CompileContext& ctx) {
     statement.text = ShortStr(statement.listingText);
     return prepareAndDispatch(ctx);
   }
-  if (textBeginsWith(S, "RECB") && std::count(S.begin(), S.end(), ',') >= 2) return compileRecbValue(ctx);
-  if (textBeginsWith(S, "SENDB")) return compileSendB(ctx);
-  if (textBeginsWith(S, "SENDV")) return compileSendV(ctx);
-  if (textBeginsWith(S, "SERIN") || textBeginsWith(S, "SEROUT")) return compileSerial(ctx, textBeginsWith(S, "SEROUT"));
+  // The keyword statements go by their first letter; within a letter the
+  // order of the tests stands, the statement forms in the middle.
+  const char first = charAt(S, 1);
+  switch (first) {
+    case 'R':
+      if (textBeginsWith(S, "RECB") && std::count(S.begin(), S.end(), ',') >= 2) return compileRecbValue(ctx);
+      break;
+    case 'S':
+      if (textBeginsWith(S, "SENDB")) return compileSendB(ctx);
+      if (textBeginsWith(S, "SENDV")) return compileSendV(ctx);
+      if (textBeginsWith(S, "SERIN")) return compileSerial(ctx, false);
+      if (textBeginsWith(S, "SEROUT")) return compileSerial(ctx, true);
+      break;
+    default:
+      break;
+  }
   if (int form = ctx.table.findStatementForm(S); form != InstructionTable::kStatementEnd) {
     return compileTableStatement(ctx, form);
   }
-  if (textBeginsWith(S, "IF")) return compileIf(ctx);
-  if (textBeginsWith(S, "BRANCH")) return compileBranch(ctx);
-  if (textBeginsWith(S, "SEARCH")) return compileSearch(ctx);
-  if (textBeginsWith(S, "RDEP") || textBeginsWith(S, "WREP"))
-    return compileEepromTransfer(ctx, textBeginsWith(S, "RDEP"));
-  if (textBeginsWith(S, "SOUND")) return compileSound(ctx);
-  if (textBeginsWith(S, "DISPL(")) return compileDisplayRegisters(ctx);
-  if (textBeginsWith(S, "DATA")) return compileData(ctx);
-  if (textBeginsWith(S, "INCLUDE")) {
-    if (checkOwnLine(ctx)) openInclude(ctx, s);
-    return;
+  switch (first) {
+    case 'I':
+      if (textBeginsWith(S, "IF")) return compileIf(ctx);
+      if (textBeginsWith(S, "INCLUDE")) {
+        if (checkOwnLine(ctx)) openInclude(ctx, s);
+        return;
+      }
+      break;
+    case 'B':
+      if (textBeginsWith(S, "BRANCH")) return compileBranch(ctx);
+      break;
+    case 'S':
+      if (textBeginsWith(S, "SEARCH")) return compileSearch(ctx);
+      if (textBeginsWith(S, "SOUND")) return compileSound(ctx);
+      break;
+    case 'R':
+      if (textBeginsWith(S, "RDEP")) return compileEepromTransfer(ctx, true);
+      break;
+    case 'W':
+      if (textBeginsWith(S, "WREP")) return compileEepromTransfer(ctx, false);
+      break;
+    case 'D':
+      if (textBeginsWith(S, "DISPL(")) return compileDisplayRegisters(ctx);
+      if (textBeginsWith(S, "DATA")) return compileData(ctx);
+      break;
+    case 'F':
+      if (textBeginsWith(S, "FILL")) return compileFill(ctx);
+      break;
+    case 'P':
+      if (textBeginsWith(S, "PRINT")) return compilePrint(ctx);
+      break;
+    case 'O':
+      if (textBeginsWith(S, "OFFMOVE")) return compileOffMove(ctx);
+      if (textBeginsWith(S, "ORG")) return compileOrg(ctx);
+      break;
+    case 'T':
+      if (textBeginsWith(S, "TEMPADR")) return compileTempAdr(ctx);
+      break;
+    default:
+      break;
   }
-  if (textBeginsWith(S, "FILL")) return compileFill(ctx);
-  if (textBeginsWith(S, "PRINT")) return compilePrint(ctx);
-  if (textBeginsWith(S, "OFFMOVE")) return compileOffMove(ctx);
-  if (textBeginsWith(S, "ORG")) return compileOrg(ctx);
-  if (textBeginsWith(S, "TEMPADR")) return compileTempAdr(ctx);
   if (S.find('=') != std::string_view::npos) return compileAssignment(ctx);
   if (charAt(S, 1) == '#') return compileRawByte(ctx);
   if (S == "BEGIN") return compileBegin(ctx);
@@ -179,17 +208,22 @@ std::size_t matchingParenthesis(std::string_view text, std::size_t open) {
 void buildListingPrefix(CompileContext& ctx) {
   StatementState& statement = ctx.statement;
   statement.statementAddress = ctx.code.RunAddress;
-  // Built in place: every statement has one.
-  ShortStr& prefix = statement.listingPrefix;
-  prefix = wordToText(ctx.code.RunAddress);
-  prefix += ",";
-  prefix += statement.pendingListingLabel.view();
-  prefix += "\t";
-  if (prefix.size() > kListingPrefixLength) prefix.resize(kListingPrefixLength);
+  // Put together in place and cut as it grows: every statement has one.
+  std::array<char, kListingPrefixLength> text;
+  std::size_t size = 0;
+  auto add = [&](std::string_view piece) {
+    for (std::size_t i = 0; i < piece.size() && size < text.size(); ++i) text[size++] = piece[i];
+  };
+  add(DecimalText(ctx.code.RunAddress).view());
+  add(",");
+  add(statement.pendingListingLabel.view());
+  add("\t");
+  statement.listingPrefix.clear();
+  statement.listingPrefix.append({text.data(), size});
   statement.pendingListingLabel.clear();
 }
 
-void compileStatement(CompileContext& ctx, ShortStr text) {
+void compileStatement(CompileContext& ctx, std::string_view text) {
   if (!ctx.ok()) return;
   StatementState& statement = ctx.statement;
   LineState& lines = ctx.lines;
@@ -204,28 +238,35 @@ void compileStatement(CompileContext& ctx, ShortStr text) {
   }
   if (!skip) {
     separator = charAt(lines.line, statement.endColumn) == '\\';
+    // The column of a THEN that preprocessing marked, 0 when there is none.
+    std::size_t markColumn = 0;
     if (text.size() > 4) {
-      if (std::size_t then = findThen(text.view()); then != std::string::npos) {
+      if (std::size_t then = findThen(text); then != std::string_view::npos) {
         if (text[then] == 't') {
-          text[then] = 'T';
-          const std::size_t column = statement.startColumn + then;
-          if (column >= 1 && column <= lines.line.size()) lines.line[column - 1] = 'T';
+          markColumn = statement.startColumn + then;
           separator = true;
         }
-        text.resize(then + 4);
+        text = text.substr(0, then + 4);
         statement.endColumn = static_cast<std::uint16_t>(statement.startColumn + then + 4);
       }
     }
     if (lines.currentStatement == 0) lines.currentStatement = 1;
+    const std::size_t firstColumn = statement.startColumn;
     std::size_t lead = 0;
     while (lead < text.size() && std::string_view(" :\\;").find(text[lead]) != std::string_view::npos &&
            statement.startColumn < statement.endColumn) {
       ++lead;
       ++statement.startColumn;
     }
-    text.erase(0, lead);
-    while (!text.empty() && text.back() == ' ') text.resize(text.size() - 1);
-    statement.text = std::move(text);
+    text.remove_prefix(lead);
+    while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+    // `text` lies in the line: it is copied before the line loses the mark.
+    statement.text.clear();
+    statement.text.append(text);
+    if (markColumn != 0) {
+      statement.text[markColumn - firstColumn - lead] = 'T';
+      if (markColumn <= lines.line.size()) lines.line[markColumn - 1] = 'T';
+    }
     if (!statement.text.empty()) prepareAndDispatch(ctx);
   }
   ++statement.numberInLine;

@@ -21,8 +21,9 @@
 
 struct CompileContext;
 
-// Compiles one statement (preparation, dispatch, epilogue).
-void compileStatement(CompileContext& ctx, ShortStr text);
+// Compiles one statement (preparation, dispatch, epilogue). `text` may lie
+// in ctx.lines.line.
+void compileStatement(CompileContext& ctx, std::string_view text);
 
 // Defines ":" + LocalLabelCounter at the RunAddress and advances the counter.
 void defineLocalLabel(CompileContext& ctx);

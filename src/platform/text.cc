@@ -1,6 +1,7 @@
 #include "platform/text.h"
 
 #include <array>
+#include <cstring>
 
 namespace {
 
@@ -42,13 +43,15 @@ const std::array<std::uint8_t, 256> text_detail::kUpperNoAccent = upperNoAccentT
 std::uint8_t foldAccent(std::uint8_t ch) { return foldAccentOf(ch); }
 
 void upcaseOutsideQuotes(char* chars, std::size_t start, std::size_t count) {
-  bool quoted = false;
-  for (std::size_t i = start; i < start + count; ++i) {
-    auto ch = static_cast<std::uint8_t>(chars[i]);
-    if (ch == '"') {
-      quoted = !quoted;
-    } else if (!quoted) {
-      chars[i] = static_cast<char>(upperNoAccent(ch));
+  char* at = chars + start;
+  char* const end = at + count;
+  for (; at != end; ++at) {
+    if (*at == '"') {
+      // On to the closing quote; without one the rest stays as it is.
+      at = static_cast<char*>(std::memchr(at + 1, '"', static_cast<std::size_t>(end - at - 1)));
+      if (at == nullptr) return;
+    } else {
+      *at = static_cast<char>(upperNoAccent(static_cast<std::uint8_t>(*at)));
     }
   }
 }
@@ -59,15 +62,26 @@ void upcaseOutsideQuotes(ShortStr& text) {
   if (!text.empty()) upcaseOutsideQuotes(&text[0], 0, text.size());
 }
 
-ShortStr wordToText(std::uint16_t n) {
-  char digits[5];
-  char* first = digits + sizeof digits;
-  do {
-    *--first = static_cast<char>('0' + n % 10);
-    n /= 10;
-  } while (n != 0);
-  return ShortStr(std::string_view(first, static_cast<std::size_t>(digits + sizeof digits - first)));
+DecimalText::DecimalText(std::uint16_t n) {
+  // Two digits a step; worked in locals, since a store into digits_ could
+  // otherwise change first_.
+  static constexpr std::string_view kPairs =
+      "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+      "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+      "8081828384858687888990919293949596979899";
+  std::size_t first = kMaxDigits;
+  unsigned value = n;
+  while (value >= 10) {
+    const std::size_t pair = value % 100 * 2;
+    value /= 100;
+    digits_[--first] = kPairs[pair + 1];
+    digits_[--first] = kPairs[pair];
+  }
+  if (value != 0 || first == kMaxDigits) digits_[--first] = static_cast<char>('0' + value);
+  first_ = first;
 }
+
+ShortStr wordToText(std::uint16_t n) { return ShortStr(DecimalText(n).view()); }
 
 std::uint16_t textToWord(std::string_view text, std::size_t pos) {
   std::size_t i = pos == 0 ? 0 : pos - 1;

@@ -36,6 +36,19 @@ void upcaseOutsideQuotes(char* chars, std::size_t start, std::size_t count);
 void upcaseOutsideQuotes(std::string& text);
 void upcaseOutsideQuotes(ShortStr& text);
 
+// The decimal text of a 16-bit number, held in place: for the callers that
+// append it somewhere at once.
+class DecimalText {
+ public:
+  explicit DecimalText(std::uint16_t n);
+  std::string_view view() const { return {digits_.data() + first_, kMaxDigits - first_}; }
+
+ private:
+  static constexpr std::size_t kMaxDigits = 5;
+  std::array<char, kMaxDigits> digits_;
+  std::size_t first_ = kMaxDigits;
+};
+
 // The decimal text of n, without sign or padding.
 ShortStr wordToText(std::uint16_t n);
 

@@ -49,6 +49,7 @@ TEST(Text, UpcaseOutsideQuotes) {
 TEST(Text, DecimalWords) {
   EXPECT_EQ(wordToText(0).view(), "0");
   EXPECT_EQ(wordToText(65535).view(), "65535");
+  EXPECT_EQ(DecimalText(407).view(), "407");
   struct Case {
     std::string_view text;
     std::size_t pos;
