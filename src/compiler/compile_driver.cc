@@ -81,7 +81,7 @@ void replayReferences(CompileContext& ctx) {
   static constexpr std::string_view kPseudoNames[] = {"LENBLOCK", "ORG", "SUMBLOCK"};
   for (const ReferenceRecord& record : ReadReferenceRecords(ctx.work.references.bytes)) {
     if (!ctx.ok()) break;
-    const std::string_view name = record.operand.view();
+    const std::string_view name = record.operand;
     if (name.empty() || name.front() == ':') continue;
     bool pseudo = false;
     for (std::string_view pseudoName : kPseudoNames) pseudo = pseudo || name == pseudoName;

@@ -1,6 +1,7 @@
 #include "linker/code_image.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "compiler/compile_context.h"
 #include "linker/reference_record.h"
@@ -19,19 +20,64 @@ void CodeImage::resetForRun(bool /*prePass*/) {
   ListingCodes.clear();
 }
 
+namespace {
+
+// A code byte's listing text: a blank and its decimal value, padded to four
+// characters so that it is copied in one piece.
+struct ByteCodeText {
+  std::array<char, 4> chars{};
+  std::uint8_t size = 0;
+};
+
+constexpr std::array<ByteCodeText, 256> kByteCodeTexts = [] {
+  std::array<ByteCodeText, 256> texts{};
+  for (int byte = 0; byte < 256; ++byte) {
+    ByteCodeText& text = texts[static_cast<std::size_t>(byte)];
+    text.chars[0] = ' ';
+    text.size = static_cast<std::uint8_t>(writeWord(text.chars.data() + 1, static_cast<std::uint16_t>(byte)) -
+                                          text.chars.data());
+  }
+  return texts;
+}();
+
+}  // namespace
+
+ListingCodeText& ListingCodeText::operator=(std::string_view text) {
+  size_ = 0;
+  return *this += text;
+}
+
+ListingCodeText& ListingCodeText::operator+=(std::string_view more) {
+  const std::size_t count = std::min(more.size(), kCapacity - size_);
+  std::memmove(chars_.data() + size_, more.data(), count);
+  size_ += count;
+  return *this;
+}
+
+void ListingCodeText::appendByte(std::uint8_t byte) {
+  const ByteCodeText& text = kByteCodeTexts[byte];
+  if (kCapacity - size_ < text.chars.size()) {
+    *this += std::string_view(text.chars.data(), text.size);
+    return;
+  }
+  std::memcpy(chars_.data() + size_, text.chars.data(), text.chars.size());
+  size_ += text.size;
+}
+
+void ListingCodeText::replaceLastNumber(std::uint8_t byte) {
+  const std::size_t blank = view().rfind(' ');
+  if (blank == std::string_view::npos) return;
+  size_ = blank;
+  appendByte(byte);
+}
+
 std::string_view CodeImage::EmitByte(std::uint8_t byte, WorkFile& codeFile) {
   if (LocationCounter >= kEepromLimit) return "zápis mimo eeprom"_cp852;
   window[LocationCounter - WindowBase] = byte;
   ++LocationCounter;
   ++RunAddress;
   if (windowFill() > kFlushAbove) FlushCodeWindow(kFlushStep, codeFile);
-  // Every code byte passes here: its decimal digits go straight in.
-  char digits[4] = {' '};
-  std::size_t length = 1;
-  if (byte >= 100) digits[length++] = static_cast<char>('0' + byte / 100);
-  if (byte >= 10) digits[length++] = static_cast<char>('0' + byte / 10 % 10);
-  digits[length++] = static_cast<char>('0' + byte % 10);
-  ListingCodes += std::string_view(digits, length);
+  ListingCodes.appendByte(byte);
   if (!codeFile.open) return {};
   std::string_view error;
   for (int i = 1; i < blocks.count; ++i) {
@@ -68,22 +114,10 @@ std::uint8_t CodeImage::lastByte(int k) const {
   return window[windowFill() - k];
 }
 
-namespace {
-
-// The ListingCodes with its last number replaced by `value`.
-void replaceLastNumber(ShortStr& codes, std::uint8_t value) {
-  std::size_t blank = codes.view().rfind(' ');
-  if (blank == std::string_view::npos) return;
-  codes.resize(blank + 1);
-  codes += wordToText(value).view();
-}
-
-}  // namespace
-
 void CodeImage::replaceLastByte(std::uint8_t byte) {
   if (windowFill() < 1) return;
   window[windowFill() - 1] = byte;
-  replaceLastNumber(ListingCodes, byte);
+  ListingCodes.replaceLastNumber(byte);
 }
 
 std::string_view CodeImage::insertBeforeLastByte(std::uint8_t byte, WorkFile& codeFile) {

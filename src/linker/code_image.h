@@ -90,6 +90,37 @@ struct DeferBuffer {
 
 inline constexpr std::uint8_t kTraceMark = 63;
 
+// The listing text of the current statement's code bytes: each byte as a
+// blank and its decimal value, and what the statement compilers add behind
+// them. Every code byte appends here, so the text is kept in place; like a
+// ShortStr it never holds more than 255 characters and cuts what does not
+// fit.
+class ListingCodeText {
+ public:
+  static constexpr std::size_t kCapacity = ShortStr::kCapacity;
+
+  std::size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  std::string_view view() const { return {chars_.data(), size_}; }
+  operator std::string_view() const { return view(); }
+  std::string str() const { return std::string(view()); }
+
+  void clear() { size_ = 0; }
+  ListingCodeText& operator=(std::string_view text);
+  ListingCodeText& operator+=(std::string_view more);
+  // A blank and the decimal value of `byte`.
+  void appendByte(std::uint8_t byte);
+  // The number behind the last blank becomes the decimal value of `byte`;
+  // nothing changes when there is no blank.
+  void replaceLastNumber(std::uint8_t byte);
+
+  friend bool operator==(const ListingCodeText& a, std::string_view b) { return a.view() == b; }
+
+ private:
+  std::array<char, kCapacity> chars_{};
+  std::size_t size_ = 0;
+};
+
 struct CodeImage {
   // The first address that can no longer be written.
   static constexpr std::uint32_t kEepromLimit = 65530;
@@ -110,7 +141,7 @@ struct CodeImage {
   TraceTable trace;
   DeferBuffer defer;
   // The bytes of the current statement, each as a blank and its decimal value.
-  ShortStr ListingCodes;
+  ListingCodeText ListingCodes;
 
   // Back to the state at the start of a run.
   void resetForRun(bool prePass);

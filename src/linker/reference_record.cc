@@ -12,16 +12,21 @@ void WriteReferenceRecord(CompileContext& ctx, std::string_view operand, std::ui
   const CodeImage& code = ctx.code;
   // The placeholder's "0 0" starts at character column + 5 of the code
   // line " address<TAB> codes".
-  const std::size_t addressLength = wordToText(ctx.statement.statementAddress).size();
+  const std::size_t addressLength = wordLength(ctx.statement.statementAddress);
   const auto column = static_cast<std::uint16_t>(addressLength + code.ListingCodes.size() - 1);
   const std::array<std::uint16_t, 6> numbers = {code.LocationCounter, ctx.work.nextListingLine, column,
                                                 editorLine, statementEnd, sourceLine};
-  file.bytes.append(operand);
+  // The numbers and the line end are put together first and appended at once.
+  std::array<char, numbers.size() * 6 + 2> tail;
+  char* out = tail.data();
   for (std::uint16_t number : numbers) {
-    file.bytes += ',';
-    file.bytes.append(wordToText(number).view());
+    *out++ = ',';
+    out = writeWord(out, number);
   }
-  file.bytes += "\r\n";
+  *out++ = '\r';
+  *out++ = '\n';
+  file.bytes.append(operand);
+  file.bytes.append(tail.data(), static_cast<std::size_t>(out - tail.data()));
 }
 
 std::vector<ReferenceRecord> ReadReferenceRecords(std::string_view file) {
@@ -32,27 +37,26 @@ std::vector<ReferenceRecord> ReadReferenceRecords(std::string_view file) {
     file = end == std::string_view::npos ? std::string_view() : file.substr(end + 1);
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     if (line.empty()) continue;
+    // The numbers follow the last (at most six) commas; fields that are
+    // missing keep their defaults.
     std::array<std::uint16_t, 6> numbers = {0, 0, 0, 0, 0, 1};
     std::size_t cut = line.size();
-    int fields = 0;
-    for (std::size_t i = line.size(); i > 0 && fields < 6; --i) {
+    std::size_t fields = 0;
+    for (std::size_t i = line.size(); i > 0 && fields < numbers.size(); --i) {
       if (line[i - 1] == ',') ++fields, cut = i - 1;
     }
-    std::string_view tail = line.substr(cut);
-    for (int k = 0; k < fields; ++k) {
-      numbers[static_cast<std::size_t>(k)] = textToWord(tail);
-      std::size_t next = tail.find(',', 1);
-      tail = next == std::string_view::npos ? std::string_view() : tail.substr(next);
+    // Each field counts its leading digits, wrapping like textToWord.
+    std::size_t at = cut;
+    for (std::size_t k = 0; k < fields; ++k) {
+      std::uint16_t value = 0;
+      for (++at; at < line.size() && line[at] >= '0' && line[at] <= '9'; ++at) {
+        value = static_cast<std::uint16_t>(value * 10 + (line[at] - '0'));
+      }
+      numbers[k] = value;
+      while (at < line.size() && line[at] != ',') ++at;
     }
-    ReferenceRecord record;
-    record.operand = line.substr(0, cut);
-    record.address = numbers[0];
-    record.listingLine = numbers[1];
-    record.listingColumn = numbers[2];
-    record.editorLine = numbers[3];
-    record.statementEnd = numbers[4];
-    record.sourceLine = numbers[5];
-    records.push_back(record);
+    records.push_back(ReferenceRecord{line.substr(0, cut), numbers[0], numbers[1], numbers[2], numbers[3], numbers[4],
+                                      numbers[5]});
   }
   return records;
 }

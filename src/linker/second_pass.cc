@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -18,18 +19,16 @@ namespace {
 constexpr std::string_view kLinkedName = "tvx_2.tmp";
 constexpr std::size_t kCodesPerLine = 65;
 
-// Copies the listing line by line and writes patched values into the code
-// lines of the statements that made the references.
+// Copies the listing and writes patched values into the code lines of the
+// statements that made the references. Lines are the pieces between CR LF
+// pairs; the text between patched lines is copied in one piece, and the
+// code line being patched (the pending group, with its continuation lines)
+// is edited at the end of the copy.
 class ListingPatcher {
  public:
-  // The lines are views into `listing`, which must outlive the patcher.
-  explicit ListingPatcher(std::string_view listing) {
+  // `listing` must outlive the patcher.
+  explicit ListingPatcher(std::string_view listing) : listing_(listing) {
     out_.reserve(listing.size() + listing.size() / 16);
-    while (!listing.empty()) {
-      std::size_t end = listing.find("\r\n");
-      lines_.emplace_back(listing.substr(0, end));
-      listing = end == std::string_view::npos ? std::string_view() : listing.substr(end + 2);
-    }
   }
 
   // The placeholder of the statement whose text is line `listingLine`, at
@@ -37,101 +36,129 @@ class ListingPatcher {
   void patch(std::uint16_t listingLine, std::uint16_t column, std::uint16_t value) {
     if (listingLine == 0) return;
     if (!havePending_ || listingLine != pendingLine_) {
-      if (listingLine < copied_ + (havePending_ ? 1 : 0) || listingLine >= lines_.size()) return;
-      flushPending();
-      while (copied_ < listingLine) copyLine();
-      openPending(listingLine);
+      if (listingLine < taken_ + (havePending_ ? 1 : 0) || !openPending(listingLine)) return;
     }
-    if (group_.empty()) return;
-    const std::size_t tab = group_[0].find('\t');
+    const std::size_t tab = groupLine(0).find('\t');
     if (tab == std::string::npos) return;
     const long low = static_cast<long>(column) + 4 - static_cast<long>(tab + 1);
     if (low < 0) return;
     // Both digits must still read 0, or the column does not name them.
     if (!isZero(static_cast<std::size_t>(low)) || !isZero(static_cast<std::size_t>(low) + 2)) return;
-    replaceDigit(static_cast<std::size_t>(low), wordToText(value & 0xFF).str());
-    replaceDigit(static_cast<std::size_t>(low) + 2, wordToText(value >> 8).str());
+    replaceDigit(static_cast<std::size_t>(low), value & 0xFF);
+    replaceDigit(static_cast<std::size_t>(low) + 2, value >> 8);
     patched_ = true;
   }
 
   bool patched() const { return patched_; }
 
+  // The patched listing, every line ending in CR LF.
   std::string finish() {
-    flushPending();
-    while (copied_ < lines_.size()) copyLine();
-    return out_;
+    const std::string_view rest = listing_.substr(next_);
+    out_.append(rest);
+    if (!rest.empty() && !rest.ends_with(kLineEnd)) out_.append(kLineEnd);
+    return std::move(out_);
   }
 
  private:
-  void copyLine() {
-    out_ += lines_[copied_++];
-    out_ += "\r\n";
+  static constexpr std::string_view kLineEnd = "\r\n";
+
+  // A line of the pending group: where it stands in the copy, and how much
+  // its patches have lengthened it.
+  struct GroupLine {
+    std::size_t start = 0;
+    std::size_t size = 0;
+    std::size_t shift = 0;
+  };
+
+  // The offset in the listing behind the line that starts at `at`.
+  std::size_t lineEndAfter(std::size_t at) const {
+    const std::size_t end = listing_.find(kLineEnd, at);
+    return end == std::string_view::npos ? listing_.size() : end + kLineEnd.size();
   }
 
-  // The code line after text line n. Its continuation lines join only when
-  // a placeholder lies in them: a line that starts with a TAB after a code
-  // line may just as well be the next statement's text.
-  void openPending(std::uint16_t n) {
+  // Copies the line at next_ into the group.
+  void takeLine() {
+    const std::size_t after = lineEndAfter(next_);
+    std::string_view line = listing_.substr(next_, after - next_);
+    if (line.ends_with(kLineEnd)) line.remove_suffix(kLineEnd.size());
+    group_.push_back(GroupLine{out_.size(), line.size(), 0});
+    out_.append(line);
+    out_.append(kLineEnd);
+    next_ = after;
+    ++taken_;
+  }
+
+  std::string_view groupLine(std::size_t k) const { return std::string_view(out_).substr(group_[k].start, group_[k].size); }
+
+  // The code line after text line n becomes the pending group, once the
+  // lines before it are copied; false (and nothing copied) when the listing
+  // has no line n. Continuation lines join only when a placeholder lies in
+  // them: a line that starts with a TAB after a code line may just as well
+  // be the next statement's text.
+  bool openPending(std::uint16_t n) {
+    if (n >= lineCount_) return false;
+    std::size_t at = next_;
+    std::size_t line = taken_;
+    for (; line < n && at < listing_.size(); ++line) at = lineEndAfter(at);
+    if (at == listing_.size()) {
+      lineCount_ = line;  // the search has passed every line
+      return false;
+    }
+    out_.append(listing_.substr(next_, at - next_));
+    next_ = at;
+    taken_ = n;
     havePending_ = true;
     pendingLine_ = n;
     group_.clear();
-    shift_.clear();
-    if (n < lines_.size()) {
-      group_.emplace_back(lines_[n]);
-      shift_.push_back(0);
-    }
-    copied_ = n + group_.size();
+    takeLine();
+    return true;
   }
 
   // Takes continuation lines into the pending group until it has line
   // `line`. A placeholder that far into the codes means the codes did run
   // on into that many continuation lines.
   bool reach(std::size_t line) {
-    while (group_.size() <= line && copied_ < lines_.size() && lines_[copied_].starts_with('\t')) {
-      group_.emplace_back(lines_[copied_++]);
-      shift_.push_back(0);
-    }
+    while (group_.size() <= line && next_ < listing_.size() && listing_[next_] == '\t') takeLine();
     return line < group_.size();
   }
 
-  void flushPending() {
-    for (const std::string& line : group_) {
-      out_ += line;
-      out_ += "\r\n";
-    }
-    group_.clear();
-    havePending_ = false;
-  }
-
   // Where the character at index q of the statement's listing codes stands
-  // now: its line and the index in that line.
+  // now: its group line and the index in that line.
   bool locate(std::size_t q, std::size_t& line, std::size_t& index) const {
     line = q / kCodesPerLine;
     if (line >= group_.size()) return false;
-    std::size_t prefix = line == 0 ? group_[0].find('\t') + 1 : 1;
-    index = prefix + q % kCodesPerLine + static_cast<std::size_t>(shift_[line]);
-    return index < group_[line].size();
+    std::size_t prefix = line == 0 ? groupLine(0).find('\t') + 1 : 1;
+    index = prefix + q % kCodesPerLine + group_[line].shift;
+    return index < group_[line].size;
   }
 
   bool isZero(std::size_t q) {
     std::size_t line = 0, index = 0;
-    return reach(q / kCodesPerLine) && locate(q, line, index) && group_[line][index] == '0';
+    return reach(q / kCodesPerLine) && locate(q, line, index) && out_[group_[line].start + index] == '0';
   }
 
-  void replaceDigit(std::size_t q, const std::string& digits) {
+  void replaceDigit(std::size_t q, std::uint16_t value) {
     std::size_t line = 0, index = 0;
     if (!reach(q / kCodesPerLine) || !locate(q, line, index)) return;
-    group_[line].replace(index, 1, digits);
-    shift_[line] += static_cast<long>(digits.size()) - 1;
+    char digits[5];
+    const auto length = static_cast<std::size_t>(writeWord(digits, value) - digits);
+    out_.replace(group_[line].start + index, 1, digits, length);
+    const std::size_t growth = length - 1;
+    group_[line].size += growth;
+    group_[line].shift += growth;
+    for (std::size_t k = line + 1; k < group_.size(); ++k) group_[k].start += growth;
   }
 
-  std::vector<std::string_view> lines_;
-  std::size_t copied_ = 0;
+  std::string_view listing_;
+  // The listing up to next_ is in out_; taken_ lines of it.
+  std::size_t next_ = 0;
+  std::size_t taken_ = 0;
+  // The number of lines of the listing, once a search has reached its end.
+  std::size_t lineCount_ = std::numeric_limits<std::size_t>::max();
   std::string out_;
   bool havePending_ = false;
   std::uint16_t pendingLine_ = 0;
-  std::vector<std::string> group_;
-  std::vector<long> shift_;
+  std::vector<GroupLine> group_;
   bool patched_ = false;
 };
 
@@ -178,9 +205,9 @@ class CodeCopier {
   }
 
   void writeBuffer() {
-    for (std::size_t k = 0; k < bufferSize_; ++k) {
-      output_ += static_cast<char>(buffer_[k]);
-      if (sums_) sum_ = static_cast<std::uint16_t>(sum_ + buffer_[k]);
+    output_.append(reinterpret_cast<const char*>(buffer_.data()), bufferSize_);
+    if (sums_) {
+      for (std::size_t k = 0; k < bufferSize_; ++k) sum_ = static_cast<std::uint16_t>(sum_ + buffer_[k]);
     }
     bufferSize_ = 0;
     if (sums_) {
@@ -221,7 +248,7 @@ class CodeCopier {
     const std::size_t more = std::min({std::size_t{60}, length - readInBlock_, input_.size() - inputPos_});
     outputBase_ = output_.size();
     buffer_[0] = last;
-    for (std::size_t k = 0; k < more; ++k) buffer_[k + 1] = static_cast<std::uint8_t>(input_[inputPos_ + k]);
+    std::copy_n(input_.begin() + static_cast<std::ptrdiff_t>(inputPos_), more, buffer_.begin() + 1);
     inputPos_ += more;
     readInBlock_ += more;
     bufferBase_ = static_cast<std::uint16_t>(current.start + readInBlock_ - more - 1);
@@ -252,7 +279,7 @@ class CodeCopier {
       return nextChunk(target);
     }
     outputBase_ = output_.size();
-    for (std::size_t k = 0; k < chunk; ++k) buffer_[k] = static_cast<std::uint8_t>(input_[inputPos_ + k]);
+    std::copy_n(input_.begin() + static_cast<std::ptrdiff_t>(inputPos_), chunk, buffer_.begin());
     inputPos_ += chunk;
     bufferSize_ = chunk;
     bufferBase_ = chunkStart;
@@ -326,7 +353,7 @@ void SecondPass(CompileContext& ctx, std::uint16_t editorLines) {
       ctx.files.writeWorkFile(kLinkedName, copier.output());
       return stopByUser(ctx);
     }
-    const std::string_view name = record.operand.view();
+    const std::string_view name = record.operand;
     std::uint16_t value = 0;
     if (name.starts_with(':')) {
       int index = ctx.names.names.find(name);

@@ -61,12 +61,7 @@ void upcaseOutsideQuotes(ShortStr& text) {
 
 ShortStr wordToText(std::uint16_t n) {
   char digits[5];
-  char* first = digits + sizeof digits;
-  do {
-    *--first = static_cast<char>('0' + n % 10);
-    n /= 10;
-  } while (n != 0);
-  return ShortStr(std::string_view(first, static_cast<std::size_t>(digits + sizeof digits - first)));
+  return ShortStr(std::string_view(digits, static_cast<std::size_t>(writeWord(digits, n) - digits)));
 }
 
 std::uint16_t textToWord(std::string_view text, std::size_t pos) {

@@ -36,6 +36,24 @@ void upcaseOutsideQuotes(char* chars, std::size_t start, std::size_t count);
 void upcaseOutsideQuotes(std::string& text);
 void upcaseOutsideQuotes(ShortStr& text);
 
+// The number of decimal digits of n.
+constexpr std::size_t wordLength(std::uint16_t n) {
+  return n >= 10000 ? 5 : n >= 1000 ? 4 : n >= 100 ? 3 : n >= 10 ? 2 : 1;
+}
+
+// Writes the decimal text of n, without sign or padding (wordLength(n)
+// characters), at `out` and returns the end: for text that is built in place
+// without a string per number.
+constexpr char* writeWord(char* out, std::uint16_t n) {
+  char* const end = out + wordLength(n);
+  char* at = end;
+  do {
+    *--at = static_cast<char>('0' + n % 10);
+    n = static_cast<std::uint16_t>(n / 10);
+  } while (at != out);
+  return end;
+}
+
 // The decimal text of n, without sign or padding.
 ShortStr wordToText(std::uint16_t n);
 
