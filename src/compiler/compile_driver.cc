@@ -172,7 +172,9 @@ CompileOutcome compileProgram(CompileContext& ctx, const CompileSource& source) 
   }
   FlushCode(ctx);
   closeWorkFile(ctx, ctx.work.code, WorkFiles::kCodeName);
-  closeWorkFile(ctx, ctx.work.listing, WorkFiles::kListingName);
+  // The second pass writes the listing once, patched or not; without code
+  // there is no second pass.
+  if (ctx.code.LocationCounter == 0) closeWorkFile(ctx, ctx.work.listing, WorkFiles::kListingName);
   if (!ctx.ok()) return failed(ctx, driver.EditorLine);
   if (ctx.code.LocationCounter == 0) {
     closeWorkFiles(ctx);

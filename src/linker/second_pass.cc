@@ -163,13 +163,17 @@ class ListingPatcher {
 };
 
 // Copies the code stream block by block, chunk by chunk, summing the bytes
-// of each block and adding block 1's checksum trailer.
+// of each block and adding block 1's checksum trailer. The ends and sums go
+// into the copier's own block table, which the pass takes over once the
+// listing is written.
 class CodeCopier {
  public:
-  CodeCopier(CompileContext& ctx, std::string_view input, bool sums, std::uint16_t editorLines)
-      : ctx_(ctx), input_(input), sums_(sums), editorLines_(std::max<std::uint16_t>(editorLines, 1)) {
-    lastBlock_ = std::max(ctx.code.blocks.count, 1);
-  }
+  CodeCopier(CompileContext& ctx, std::string_view input, std::uint16_t editorLines)
+      : ctx_(ctx),
+        blocks_(ctx.code.blocks),
+        input_(input),
+        editorLines_(std::max<std::uint16_t>(editorLines, 1)),
+        lastBlock_(std::max(blocks_.count, 1)) {}
 
   // Brings the bytes at `address` and `address + 1` into the buffer; false
   // when the code ends before them.
@@ -188,7 +192,9 @@ class CodeCopier {
     }
   }
   // The block whose bytes the buffer holds.
-  int block() const { return block_; }
+  const Block& block() const { return blocks_.entries[static_cast<std::size_t>(block_)]; }
+  int blockNumber() const { return block_; }
+  const BlockTable& blocks() const { return blocks_; }
   void set(std::uint16_t address, std::uint8_t byte) {
     buffer_[static_cast<std::size_t>(address - bufferBase_)] = byte;
   }
@@ -206,19 +212,18 @@ class CodeCopier {
 
   void writeBuffer() {
     output_.append(reinterpret_cast<const char*>(buffer_.data()), bufferSize_);
-    if (sums_) {
-      for (std::size_t k = 0; k < bufferSize_; ++k) sum_ = static_cast<std::uint16_t>(sum_ + buffer_[k]);
-    }
+    // Summed wide, the low 16 bits are the same as summed with wrapping.
+    unsigned sum = sum_;
+    for (std::size_t k = 0; k < bufferSize_; ++k) sum += buffer_[k];
+    sum_ = static_cast<std::uint16_t>(sum);
     bufferSize_ = 0;
-    if (sums_) {
-      const auto perLine = std::max<std::size_t>(ctx_.work.code.bytes.size() / editorLines_, 1);
-      ctx_.observer.updateProgress(static_cast<std::uint16_t>(output_.size() / perLine + editorLines_ - 1));
-    }
+    const auto perLine = std::max<std::size_t>(input_.size() / editorLines_, 1);
+    ctx_.observer.updateProgress(static_cast<std::uint16_t>(output_.size() / perLine + editorLines_ - 1));
   }
 
   void finishBlock() {
-    Block& current = ctx_.code.blocks.entries[static_cast<std::size_t>(block_)];
-    if (sums_ && block_ == 1) {
+    Block& current = blocks_.entries[static_cast<std::size_t>(block_)];
+    if (block_ == 1) {
       if (!ctx_.driver.FirstStatementIsData) {
         sum_ = static_cast<std::uint16_t>(sum_ + kTraceMark);
         output_ += static_cast<char>(kTraceMark);
@@ -230,7 +235,7 @@ class CodeCopier {
                                           static_cast<unsigned char>(output_[output_.size() - 2]));
       }
     }
-    if (sums_) current.sum = sum_;
+    current.sum = sum_;
     sum_ = 0;
     ++block_;
     readInBlock_ = 0;
@@ -239,7 +244,7 @@ class CodeCopier {
   // Writes all but the buffer's last byte and reads the rest of the block's
   // next chunk behind it; false when the block has no byte left.
   bool carryLastByte() {
-    const Block& current = ctx_.code.blocks.entries[static_cast<std::size_t>(block_)];
+    const Block& current = block();
     const std::size_t length = current.end - current.start;
     if (readInBlock_ >= length || inputPos_ >= input_.size()) return false;
     const std::uint8_t last = buffer_[bufferSize_ - 1];
@@ -261,12 +266,12 @@ class CodeCopier {
     writeBuffer();
     for (;;) {
       if (block_ > lastBlock_) return false;
-      const Block& current = ctx_.code.blocks.entries[static_cast<std::size_t>(block_)];
+      const Block& current = block();
       const std::size_t length = current.end >= current.start ? current.end - current.start : 0;
       if (readInBlock_ < length) break;
       finishBlock();
     }
-    const Block& current = ctx_.code.blocks.entries[static_cast<std::size_t>(block_)];
+    const Block& current = block();
     const std::size_t length = current.end - current.start;
     const std::size_t remaining = length - readInBlock_;
     const auto chunkStart = static_cast<std::uint16_t>(current.start + readInBlock_);
@@ -288,10 +293,10 @@ class CodeCopier {
   }
 
   CompileContext& ctx_;
+  BlockTable blocks_;
   std::string_view input_;
-  bool sums_;
   std::uint16_t editorLines_;
-  int lastBlock_ = 1;
+  int lastBlock_;
   int block_ = 1;
   std::size_t readInBlock_ = 0;
   std::size_t inputPos_ = 0;
@@ -305,18 +310,16 @@ class CodeCopier {
 
 bool isPseudoName(std::string_view name) { return name == "LENBLOCK" || name == "ORG" || name == "SUMBLOCK"; }
 
-// Fails the pass on the statement that made the reference.
-void failOnRecord(CompileContext& ctx, const ReferenceRecord& record, std::string_view message) {
-  ctx.driver.EditorLine = record.editorLine;
-  reportError(ctx, message);
-  ctx.errorColumn = record.statementEnd;
-}
-
-void writeFile(CompileContext& ctx, std::string_view name, std::string_view bytes) {
-  if (!ctx.files.writeWorkFile(name, bytes)) reportError(ctx, (ShortStr("nelze zapsat soubor "_cp852) + name).view());
-}
-
-}  // namespace
+// Where the records' loop stopped short, if it did.
+struct Stop {
+  enum class Kind { None, Escape, Failed };
+  Kind kind = Kind::None;
+  // Failed: the record that made the reference and the message; whether the
+  // code copied so far is written out first.
+  const ReferenceRecord* record = nullptr;
+  ShortStr message;
+  bool writesCopiedCode = false;
+};
 
 // Block 1's checksum trailer (three bytes) goes behind its last byte; a later
 // block that starts there would overwrite it in the module, or be
@@ -333,41 +336,32 @@ bool trailerOverlapsBlock(const CompileContext& ctx) {
   return false;
 }
 
-void SecondPass(CompileContext& ctx, std::uint16_t editorLines) {
-  if (trailerOverlapsBlock(ctx)) return reportError(ctx, "překrytí bloku"_cp852);
-  const std::vector<ReferenceRecord> records = ReadReferenceRecords(ctx.work.references.bytes);
-  CodeCopier copier(ctx, ctx.work.code.bytes, true, editorLines);
-  ListingPatcher listing(ctx.work.listing.bytes);
-  std::array<long, BlockTable::kMaxBlocks + 2> sumPlaces;
-  sumPlaces.fill(-1);
+// Fills the placeholders of `records` in the copy, notes the SUMBLOCK
+// places and patches the listing; touches nothing of the context but the
+// observer and what evaluating an operand touches.
+Stop fillPlaceholders(CompileContext& ctx, const std::vector<ReferenceRecord>& records, CodeCopier& copier,
+                      ListingPatcher& listing, std::array<long, BlockTable::kMaxBlocks + 2>& sumPlaces) {
   const bool traced = ctx.code.trace.count > 0;
-
   // Stepping starts at address 54 instead of 121: the prologue's jump at 6.
   if (traced && copier.advanceTo(7)) {
     copier.set(7, 54);
     copier.set(8, 0);
   }
   for (const ReferenceRecord& record : records) {
-    if (ctx.observer.escapePressed()) {
-      // Only what was copied so far reaches the code file.
-      ctx.files.writeWorkFile(kLinkedName, copier.output());
-      return stopByUser(ctx);
-    }
+    // Only what was copied so far reaches the code file.
+    if (ctx.observer.escapePressed()) return Stop{Stop::Kind::Escape};
     const std::string_view name = record.operand;
     std::uint16_t value = 0;
     if (name.starts_with(':')) {
       int index = ctx.names.names.find(name);
-      if (index < 0) return failOnRecord(ctx, record, (ShortStr(name) + "  neznámé jméno"_cp852).view());
+      if (index < 0) return Stop{Stop::Kind::Failed, &record, ShortStr(name) + "  neznámé jméno"_cp852, false};
       value = ctx.names.names.entries[static_cast<std::size_t>(index)].value;
     } else if (isPseudoName(name)) {
       if (!copier.advanceTo(record.address)) break;
-      const Block& block = ctx.code.blocks.entries[static_cast<std::size_t>(copier.block())];
+      const Block& block = copier.block();
       if (name == "SUMBLOCK") {
-        long& place = sumPlaces[static_cast<std::size_t>(copier.block())];
-        if (place >= 0) {
-          ctx.files.writeWorkFile(kLinkedName, copier.output());
-          return failOnRecord(ctx, record, "SUMBLOCK se nesmí v bloku opakovat"_cp852);
-        }
+        long& place = sumPlaces[static_cast<std::size_t>(copier.blockNumber())];
+        if (place >= 0) return Stop{Stop::Kind::Failed, &record, "SUMBLOCK se nesmí v bloku opakovat"_cp852, true};
         place = static_cast<long>(copier.offsetOf(record.address));
         continue;
       }
@@ -377,8 +371,7 @@ void SecondPass(CompileContext& ctx, std::uint16_t editorLines) {
       OperandKind kind = kMissing;
       value = EvalConstOperand(ctx, name, pos, kind);
       if (kind != kByte && kind != kWord) {
-        ctx.files.writeWorkFile(kLinkedName, copier.output());
-        return failOnRecord(ctx, record, (ShortStr(name) + "  neznámé jméno"_cp852).view());
+        return Stop{Stop::Kind::Failed, &record, ShortStr(name) + "  neznámé jméno"_cp852, true};
       }
     }
     // Records behind the end of the code are not processed.
@@ -388,17 +381,52 @@ void SecondPass(CompileContext& ctx, std::uint16_t editorLines) {
     if (!(traced && record.address < 8)) listing.patch(record.listingLine, record.listingColumn, value);
   }
   copier.finish();
-  if (ctx.observer.escapePressed()) {
-    ctx.files.writeWorkFile(kLinkedName, copier.output());
-    return stopByUser(ctx);
+  if (ctx.observer.escapePressed()) return Stop{Stop::Kind::Escape};
+  return Stop{};
+}
+
+void writeFile(CompileContext& ctx, std::string_view name, std::string_view bytes) {
+  if (!ctx.files.writeWorkFile(name, bytes)) reportError(ctx, (ShortStr("nelze zapsat soubor "_cp852) + name).view());
+}
+
+}  // namespace
+
+void SecondPass(CompileContext& ctx, std::uint16_t editorLines) {
+  WorkFile& listingFile = ctx.work.listing;
+  if (trailerOverlapsBlock(ctx)) {
+    if (closeWorkFile(ctx, listingFile, WorkFiles::kListingName)) reportError(ctx, "překrytí bloku"_cp852);
+    return;
   }
-  if (listing.patched()) {
-    ctx.work.listing.bytes = listing.finish();
-    writeFile(ctx, WorkFiles::kListingName, ctx.work.listing.bytes);
+  const std::vector<ReferenceRecord> records = ReadReferenceRecords(ctx.work.references.bytes);
+  CodeCopier copier(ctx, ctx.work.code.bytes, editorLines);
+  ListingPatcher listing(listingFile.bytes);
+  std::array<long, BlockTable::kMaxBlocks + 2> sumPlaces;
+  sumPlaces.fill(-1);
+  const Stop stop = fillPlaceholders(ctx, records, copier, listing, sumPlaces);
+
+  // The listing goes first, patched only when the pass gets through: a
+  // listing that cannot be written stops the compile before any result of
+  // this pass is kept.
+  if (stop.kind == Stop::Kind::None && listing.patched()) listingFile.bytes = listing.finish();
+  if (!closeWorkFile(ctx, listingFile, WorkFiles::kListingName)) return;
+  ctx.code.blocks = copier.blocks();
+  std::string& linked = copier.output();
+  switch (stop.kind) {
+    case Stop::Kind::Escape:
+      ctx.files.writeWorkFile(kLinkedName, linked);
+      return stopByUser(ctx);
+    case Stop::Kind::Failed:
+      if (stop.writesCopiedCode) ctx.files.writeWorkFile(kLinkedName, linked);
+      // The editor shows the statement that made the reference.
+      ctx.driver.EditorLine = stop.record->editorLine;
+      reportError(ctx, stop.message);
+      ctx.errorColumn = stop.record->statementEnd;
+      return;
+    case Stop::Kind::None:
+      break;
   }
   if (ctx.code.blocks.count == 0) ctx.code.blocks.count = 1;
 
-  std::string& linked = copier.output();
   bool summed = false;
   for (int b = 1; b <= BlockTable::kMaxBlocks; ++b) {
     const long place = sumPlaces[static_cast<std::size_t>(b)];
