@@ -1,7 +1,6 @@
 #include "linker/code_image.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "compiler/compile_context.h"
 #include "linker/reference_record.h"
@@ -13,34 +12,11 @@ void CodeImage::resetForRun(bool /*prePass*/) {
   RunAddress = 0;
   WindowBase = 0;
   window.fill(0);
-  bytesWritten = 0;
   blocks = BlockTable{};
   trace = TraceTable{};
   defer = DeferBuffer{};
   ListingCodes.clear();
 }
-
-namespace {
-
-// A code byte's listing text: a blank and its decimal value, padded to four
-// characters so that it is copied in one piece.
-struct ByteCodeText {
-  std::array<char, 4> chars{};
-  std::uint8_t size = 0;
-};
-
-constexpr std::array<ByteCodeText, 256> kByteCodeTexts = [] {
-  std::array<ByteCodeText, 256> texts{};
-  for (int byte = 0; byte < 256; ++byte) {
-    ByteCodeText& text = texts[static_cast<std::size_t>(byte)];
-    text.chars[0] = ' ';
-    text.size = static_cast<std::uint8_t>(writeWord(text.chars.data() + 1, static_cast<std::uint16_t>(byte)) -
-                                          text.chars.data());
-  }
-  return texts;
-}();
-
-}  // namespace
 
 ListingCodeText& ListingCodeText::operator=(std::string_view text) {
   size_ = 0;
@@ -52,16 +28,6 @@ ListingCodeText& ListingCodeText::operator+=(std::string_view more) {
   std::memmove(chars_.data() + size_, more.data(), count);
   size_ += count;
   return *this;
-}
-
-void ListingCodeText::appendByte(std::uint8_t byte) {
-  const ByteCodeText& text = kByteCodeTexts[byte];
-  if (kCapacity - size_ < text.chars.size()) {
-    *this += std::string_view(text.chars.data(), text.size);
-    return;
-  }
-  std::memcpy(chars_.data() + size_, text.chars.data(), text.chars.size());
-  size_ += text.size;
 }
 
 void ListingCodeText::replaceLastNumber(std::uint8_t byte) {
@@ -91,13 +57,10 @@ std::string_view CodeImage::EmitByte(std::uint8_t byte, WorkFile& codeFile) {
 }
 
 void CodeImage::FlushCodeWindow(int n, WorkFile& codeFile) {
-  n = std::clamp(n, 0, windowFill());
-  if (codeFile.open) {
-    codeFile.bytes.append(reinterpret_cast<const char*>(window.data()), static_cast<std::size_t>(n));
-    bytesWritten += static_cast<std::uint32_t>(n);
-  }
-  std::copy(window.begin() + n, window.end(), window.begin());
-  std::fill(window.end() - n, window.end(), 0);
+  const int fill = windowFill();
+  n = std::clamp(n, 0, fill);
+  if (codeFile.open) codeFile.bytes.append(reinterpret_cast<const char*>(window.data()), static_cast<std::size_t>(n));
+  std::copy(window.begin() + n, window.begin() + fill, window.begin());
   WindowBase = static_cast<std::uint16_t>(WindowBase + n);
 }
 

@@ -19,10 +19,12 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
 #include "platform/short_str.h"
+#include "platform/text.h"
 
 struct CompileContext;
 struct WorkFile;
@@ -90,6 +92,28 @@ struct DeferBuffer {
 
 inline constexpr std::uint8_t kTraceMark = 63;
 
+namespace code_image_detail {
+// A code byte's listing text: a blank and its decimal value, padded to four
+// characters so that it is copied in one piece.
+struct ByteCodeText {
+  std::array<char, 4> chars{};
+  std::uint8_t size = 0;
+};
+
+// The texts of all 256 bytes, worked out once, so that storing a byte
+// inlines a copy instead of a conversion.
+inline constexpr std::array<ByteCodeText, 256> kByteCodeTexts = [] {
+  std::array<ByteCodeText, 256> texts{};
+  for (int byte = 0; byte < 256; ++byte) {
+    ByteCodeText& text = texts[static_cast<std::size_t>(byte)];
+    text.chars[0] = ' ';
+    text.size = static_cast<std::uint8_t>(writeWord(text.chars.data() + 1, static_cast<std::uint16_t>(byte)) -
+                                          text.chars.data());
+  }
+  return texts;
+}();
+}  // namespace code_image_detail
+
 // The listing text of the current statement's code bytes: each byte as a
 // blank and its decimal value, and what the statement compilers add behind
 // them. Every code byte appends here, so the text is kept in place; like a
@@ -109,7 +133,15 @@ class ListingCodeText {
   ListingCodeText& operator=(std::string_view text);
   ListingCodeText& operator+=(std::string_view more);
   // A blank and the decimal value of `byte`.
-  void appendByte(std::uint8_t byte);
+  void appendByte(std::uint8_t byte) {
+    const code_image_detail::ByteCodeText& text = code_image_detail::kByteCodeTexts[byte];
+    if (kCapacity - size_ < text.chars.size()) {
+      *this += std::string_view(text.chars.data(), text.size);
+      return;
+    }
+    std::memcpy(chars_.data() + size_, text.chars.data(), text.chars.size());
+    size_ += text.size;
+  }
   // The number behind the last blank becomes the decimal value of `byte`;
   // nothing changes when there is no blank.
   void replaceLastNumber(std::uint8_t byte);
@@ -134,9 +166,9 @@ struct CodeImage {
   std::uint16_t LocationCounter = 0;
   std::uint16_t RunAddress = 0;
   std::uint16_t WindowBase = 0;
+  // The bytes from WindowBase on; those behind the window's fill are never
+  // read.
   std::array<std::uint8_t, kWindowStorage> window{};
-  // Every byte written to the code file in this run, for the progress display.
-  std::uint32_t bytesWritten = 0;
   BlockTable blocks;
   TraceTable trace;
   DeferBuffer defer;

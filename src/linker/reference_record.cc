@@ -37,24 +37,32 @@ std::vector<ReferenceRecord> ReadReferenceRecords(std::string_view file) {
     file = end == std::string_view::npos ? std::string_view() : file.substr(end + 1);
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     if (line.empty()) continue;
-    // The numbers follow the last (at most six) commas; fields that are
-    // missing keep their defaults.
+    // The numbers follow the last (at most six) commas, read from the end;
+    // fields that are missing keep their defaults. A field counts its
+    // leading digits (wrapping like textToWord): a character that is no
+    // digit starts the count again.
+    // Counted wide, the low 16 bits are the same as counted with wrapping.
     std::array<std::uint16_t, 6> numbers = {0, 0, 0, 0, 0, 1};
-    std::size_t cut = line.size();
+    std::array<std::uint16_t, 6> found{};
     std::size_t fields = 0;
-    for (std::size_t i = line.size(); i > 0 && fields < numbers.size(); --i) {
-      if (line[i - 1] == ',') ++fields, cut = i - 1;
-    }
-    // Each field counts its leading digits, wrapping like textToWord.
-    std::size_t at = cut;
-    for (std::size_t k = 0; k < fields; ++k) {
-      std::uint16_t value = 0;
-      for (++at; at < line.size() && line[at] >= '0' && line[at] <= '9'; ++at) {
-        value = static_cast<std::uint16_t>(value * 10 + (line[at] - '0'));
+    std::size_t cut = line.size();
+    unsigned value = 0;
+    unsigned scale = 1;
+    for (std::size_t i = line.size(); i > 0 && fields < found.size(); --i) {
+      const unsigned digit = static_cast<unsigned char>(line[i - 1]) - unsigned{'0'};
+      if (digit < 10) {
+        value += digit * scale;
+        scale *= 10;
+        continue;
       }
-      numbers[k] = value;
-      while (at < line.size() && line[at] != ',') ++at;
+      if (line[i - 1] == ',') {
+        found[fields++] = static_cast<std::uint16_t>(value);
+        cut = i - 1;
+      }
+      value = 0;
+      scale = 1;
     }
+    for (std::size_t k = 0; k < fields; ++k) numbers[k] = found[fields - 1 - k];
     records.push_back(ReferenceRecord{line.substr(0, cut), numbers[0], numbers[1], numbers[2], numbers[3], numbers[4],
                                       numbers[5]});
   }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <limits>
 #include <string>
 #include <vector>
@@ -38,9 +39,8 @@ class ListingPatcher {
     if (!havePending_ || listingLine != pendingLine_) {
       if (listingLine < taken_ + (havePending_ ? 1 : 0) || !openPending(listingLine)) return;
     }
-    const std::size_t tab = groupLine(0).find('\t');
-    if (tab == std::string::npos) return;
-    const long low = static_cast<long>(column) + 4 - static_cast<long>(tab + 1);
+    if (codesStart_ == 0) return;
+    const long low = static_cast<long>(column) + 4 - static_cast<long>(codesStart_);
     if (low < 0) return;
     // Both digits must still read 0, or the column does not name them.
     if (!isZero(static_cast<std::size_t>(low)) || !isZero(static_cast<std::size_t>(low) + 2)) return;
@@ -111,6 +111,9 @@ class ListingPatcher {
     pendingLine_ = n;
     group_.clear();
     takeLine();
+    // Patches land behind the code line's first TAB, which so stays put.
+    const std::size_t tab = groupLine(0).find('\t');
+    codesStart_ = tab == std::string_view::npos ? 0 : tab + 1;
     return true;
   }
 
@@ -127,7 +130,7 @@ class ListingPatcher {
   bool locate(std::size_t q, std::size_t& line, std::size_t& index) const {
     line = q / kCodesPerLine;
     if (line >= group_.size()) return false;
-    std::size_t prefix = line == 0 ? groupLine(0).find('\t') + 1 : 1;
+    std::size_t prefix = line == 0 ? codesStart_ : 1;
     index = prefix + q % kCodesPerLine + group_[line].shift;
     return index < group_[line].size;
   }
@@ -159,6 +162,9 @@ class ListingPatcher {
   bool havePending_ = false;
   std::uint16_t pendingLine_ = 0;
   std::vector<GroupLine> group_;
+  // Where the codes start in the group's first line: behind its first TAB;
+  // 0 when it has none.
+  std::size_t codesStart_ = 0;
   bool patched_ = false;
 };
 
@@ -253,7 +259,7 @@ class CodeCopier {
     const std::size_t more = std::min({std::size_t{60}, length - readInBlock_, input_.size() - inputPos_});
     outputBase_ = output_.size();
     buffer_[0] = last;
-    std::copy_n(input_.begin() + static_cast<std::ptrdiff_t>(inputPos_), more, buffer_.begin() + 1);
+    std::memcpy(buffer_.data() + 1, input_.data() + inputPos_, more);
     inputPos_ += more;
     readInBlock_ += more;
     bufferBase_ = static_cast<std::uint16_t>(current.start + readInBlock_ - more - 1);
@@ -284,7 +290,7 @@ class CodeCopier {
       return nextChunk(target);
     }
     outputBase_ = output_.size();
-    std::copy_n(input_.begin() + static_cast<std::ptrdiff_t>(inputPos_), chunk, buffer_.begin());
+    std::memcpy(buffer_.data(), input_.data() + inputPos_, chunk);
     inputPos_ += chunk;
     bufferSize_ = chunk;
     bufferBase_ = chunkStart;
