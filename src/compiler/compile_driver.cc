@@ -83,7 +83,7 @@ void replayReferences(CompileContext& ctx) {
   static constexpr std::string_view kPseudoNames[] = {"LENBLOCK", "ORG", "SUMBLOCK"};
   for (const ReferenceRecord& record : ReadReferenceRecords(ctx.work.references.bytes)) {
     if (!ctx.ok()) break;
-    const std::string_view name = record.operand.view();
+    const std::string_view name = record.operand;
     if (name.empty() || name.front() == ':') continue;
     bool pseudo = false;
     for (std::string_view pseudoName : kPseudoNames) pseudo = pseudo || name == pseudoName;
@@ -174,7 +174,9 @@ CompileOutcome compileProgram(CompileContext& ctx, const CompileSource& source) 
   }
   FlushCode(ctx);
   closeWorkFile(ctx, ctx.work.code, WorkFiles::kCodeName);
-  closeWorkFile(ctx, ctx.work.listing, WorkFiles::kListingName);
+  // The second pass writes the listing once, patched or not; without code
+  // there is no second pass.
+  if (ctx.code.LocationCounter == 0) closeWorkFile(ctx, ctx.work.listing, WorkFiles::kListingName);
   if (!ctx.ok()) return failed(ctx, driver.EditorLine);
   if (ctx.code.LocationCounter == 0) {
     closeWorkFiles(ctx);

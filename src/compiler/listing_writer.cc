@@ -9,28 +9,29 @@
 namespace {
 
 constexpr std::size_t kCodesPerLine = 65;
+constexpr std::string_view kLineEnd = "\r\n";
 
-// Counts one listing line and gives the file to write it to, or nothing
-// while the listing is closed (the pre-pass only counts). The caller
-// appends the line's text and then endLine().
-std::string* beginLine(CompileContext& ctx) {
-  WorkFiles& work = ctx.work;
-  ++work.nextListingLine;
-  return work.listing.open ? &work.listing.bytes : nullptr;
+// Makes room for `size` more characters at the end of the listing and gives
+// the first of them; the caller fills them all.
+char* extend(std::string& listing, std::size_t size) {
+  const std::size_t at = listing.size();
+  listing.resize(at + size);
+  return listing.data() + at;
 }
 
-void endLine(std::string& listing) { listing.append("\r\n"); }
+char* put(char* out, std::string_view text) { return std::copy(text.begin(), text.end(), out); }
 
 }  // namespace
 
 void writeListingLine(CompileContext& ctx, std::string_view text) {
-  if (std::string* listing = beginLine(ctx)) {
-    listing->append(text);
-    endLine(*listing);
-  }
+  WorkFiles& work = ctx.work;
+  ++work.nextListingLine;
+  if (!work.listing.open) return;
+  put(put(extend(work.listing.bytes, text.size() + kLineEnd.size()), text), kLineEnd);
 }
 
-// The pieces go straight into the listing: every statement passes here.
+// Every statement passes here: the entry's size is worked out first and its
+// pieces go straight into the listing.
 void writeStatementListing(CompileContext& ctx, std::string_view prefix, std::string_view text) {
   const std::size_t comma = prefix.find(',');
   const std::string_view address = prefix.substr(0, comma);
@@ -39,25 +40,28 @@ void writeStatementListing(CompileContext& ctx, std::string_view prefix, std::st
     label = prefix.substr(comma + 1);
     if (!label.empty() && label.back() == '\t') label.remove_suffix(1);
   }
-  if (std::string* listing = beginLine(ctx)) {
-    listing->append(label);
-    *listing += '\t';
-    listing->append(text);
-    endLine(*listing);
-  }
-  ShortStr& codes = ctx.code.ListingCodes;
-  std::string_view rest = codes.view();
-  for (bool first = true; !rest.empty(); first = false) {
-    if (std::string* listing = beginLine(ctx)) {
-      if (first) {
-        *listing += ' ';
-        listing->append(address);
+  const std::string_view codes = ctx.code.ListingCodes.view();
+  const std::size_t codeLines = (codes.size() + kCodesPerLine - 1) / kCodesPerLine;
+  WorkFiles& work = ctx.work;
+  work.nextListingLine = static_cast<std::uint16_t>(work.nextListingLine + 1 + codeLines);
+  if (work.listing.open) {
+    // The text line; then the code lines, each a TAB, up to 65 codes and the
+    // line end, the first with a blank and the address in front.
+    const std::size_t size = label.size() + 1 + text.size() + kLineEnd.size() +
+                             (codeLines == 0 ? 0 : 1 + address.size()) + codes.size() +
+                             codeLines * (1 + kLineEnd.size());
+    char* out = extend(work.listing.bytes, size);
+    out = put(out, label);
+    *out++ = '\t';
+    out = put(put(out, text), kLineEnd);
+    for (std::size_t from = 0; from < codes.size(); from += kCodesPerLine) {
+      if (from == 0) {
+        *out++ = ' ';
+        out = put(out, address);
       }
-      *listing += '\t';
-      listing->append(rest.substr(0, kCodesPerLine));
-      endLine(*listing);
+      *out++ = '\t';
+      out = put(put(out, codes.substr(from, kCodesPerLine)), kLineEnd);
     }
-    rest.remove_prefix(std::min(rest.size(), kCodesPerLine));
   }
-  codes.clear();
+  ctx.code.ListingCodes.clear();
 }

@@ -12,11 +12,29 @@ void CodeImage::resetForRun(bool /*prePass*/) {
   RunAddress = 0;
   WindowBase = 0;
   window.fill(0);
-  bytesWritten = 0;
   blocks = BlockTable{};
   trace = TraceTable{};
   defer = DeferBuffer{};
   ListingCodes.clear();
+}
+
+ListingCodeText& ListingCodeText::operator=(std::string_view text) {
+  size_ = 0;
+  return *this += text;
+}
+
+ListingCodeText& ListingCodeText::operator+=(std::string_view more) {
+  const std::size_t count = std::min(more.size(), kCapacity - size_);
+  std::memmove(chars_.data() + size_, more.data(), count);
+  size_ += count;
+  return *this;
+}
+
+void ListingCodeText::replaceLastNumber(std::uint8_t byte) {
+  const std::size_t blank = view().rfind(' ');
+  if (blank == std::string_view::npos) return;
+  size_ = blank;
+  appendByte(byte);
 }
 
 std::string_view CodeImage::EmitByte(std::uint8_t byte, WorkFile& codeFile) {
@@ -25,13 +43,7 @@ std::string_view CodeImage::EmitByte(std::uint8_t byte, WorkFile& codeFile) {
   ++LocationCounter;
   ++RunAddress;
   if (windowFill() > kFlushAbove) FlushCodeWindow(kFlushStep, codeFile);
-  // Every code byte passes here: its decimal digits go straight in.
-  char digits[4] = {' '};
-  std::size_t length = 1;
-  if (byte >= 100) digits[length++] = static_cast<char>('0' + byte / 100);
-  if (byte >= 10) digits[length++] = static_cast<char>('0' + byte / 10 % 10);
-  digits[length++] = static_cast<char>('0' + byte % 10);
-  ListingCodes += std::string_view(digits, length);
+  ListingCodes.appendByte(byte);
   if (!codeFile.open) return {};
   std::string_view error;
   for (int i = 1; i < blocks.count; ++i) {
@@ -45,13 +57,10 @@ std::string_view CodeImage::EmitByte(std::uint8_t byte, WorkFile& codeFile) {
 }
 
 void CodeImage::FlushCodeWindow(int n, WorkFile& codeFile) {
-  n = std::clamp(n, 0, windowFill());
-  if (codeFile.open) {
-    codeFile.bytes.append(reinterpret_cast<const char*>(window.data()), static_cast<std::size_t>(n));
-    bytesWritten += static_cast<std::uint32_t>(n);
-  }
-  std::copy(window.begin() + n, window.end(), window.begin());
-  std::fill(window.end() - n, window.end(), 0);
+  const int fill = windowFill();
+  n = std::clamp(n, 0, fill);
+  if (codeFile.open) codeFile.bytes.append(reinterpret_cast<const char*>(window.data()), static_cast<std::size_t>(n));
+  std::copy(window.begin() + n, window.begin() + fill, window.begin());
   WindowBase = static_cast<std::uint16_t>(WindowBase + n);
 }
 
@@ -68,22 +77,10 @@ std::uint8_t CodeImage::lastByte(int k) const {
   return window[windowFill() - k];
 }
 
-namespace {
-
-// The ListingCodes with its last number replaced by `value`.
-void replaceLastNumber(ShortStr& codes, std::uint8_t value) {
-  std::size_t blank = codes.view().rfind(' ');
-  if (blank == std::string_view::npos) return;
-  codes.resize(blank + 1);
-  codes += wordToText(value).view();
-}
-
-}  // namespace
-
 void CodeImage::replaceLastByte(std::uint8_t byte) {
   if (windowFill() < 1) return;
   window[windowFill() - 1] = byte;
-  replaceLastNumber(ListingCodes, byte);
+  ListingCodes.replaceLastNumber(byte);
 }
 
 std::string_view CodeImage::insertBeforeLastByte(std::uint8_t byte, WorkFile& codeFile) {

@@ -19,10 +19,12 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
 #include "platform/short_str.h"
+#include "platform/text.h"
 
 struct CompileContext;
 struct WorkFile;
@@ -90,6 +92,67 @@ struct DeferBuffer {
 
 inline constexpr std::uint8_t kTraceMark = 63;
 
+namespace code_image_detail {
+// A code byte's listing text: a blank and its decimal value, padded to four
+// characters so that it is copied in one piece.
+struct ByteCodeText {
+  std::array<char, 4> chars{};
+  std::uint8_t size = 0;
+};
+
+// The texts of all 256 bytes, worked out once, so that storing a byte
+// inlines a copy instead of a conversion.
+inline constexpr std::array<ByteCodeText, 256> kByteCodeTexts = [] {
+  std::array<ByteCodeText, 256> texts{};
+  for (int byte = 0; byte < 256; ++byte) {
+    ByteCodeText& text = texts[static_cast<std::size_t>(byte)];
+    text.chars[0] = ' ';
+    text.size = static_cast<std::uint8_t>(writeWord(text.chars.data() + 1, static_cast<std::uint16_t>(byte)) -
+                                          text.chars.data());
+  }
+  return texts;
+}();
+}  // namespace code_image_detail
+
+// The listing text of the current statement's code bytes: each byte as a
+// blank and its decimal value, and what the statement compilers add behind
+// them. Every code byte appends here, so the text is kept in place; like a
+// ShortStr it never holds more than 255 characters and cuts what does not
+// fit.
+class ListingCodeText {
+ public:
+  static constexpr std::size_t kCapacity = ShortStr::kCapacity;
+
+  std::size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  std::string_view view() const { return {chars_.data(), size_}; }
+  operator std::string_view() const { return view(); }
+  std::string str() const { return std::string(view()); }
+
+  void clear() { size_ = 0; }
+  ListingCodeText& operator=(std::string_view text);
+  ListingCodeText& operator+=(std::string_view more);
+  // A blank and the decimal value of `byte`.
+  void appendByte(std::uint8_t byte) {
+    const code_image_detail::ByteCodeText& text = code_image_detail::kByteCodeTexts[byte];
+    if (kCapacity - size_ < text.chars.size()) {
+      *this += std::string_view(text.chars.data(), text.size);
+      return;
+    }
+    std::memcpy(chars_.data() + size_, text.chars.data(), text.chars.size());
+    size_ += text.size;
+  }
+  // The number behind the last blank becomes the decimal value of `byte`;
+  // nothing changes when there is no blank.
+  void replaceLastNumber(std::uint8_t byte);
+
+  friend bool operator==(const ListingCodeText& a, std::string_view b) { return a.view() == b; }
+
+ private:
+  std::array<char, kCapacity> chars_{};
+  std::size_t size_ = 0;
+};
+
 struct CodeImage {
   // The first address that can no longer be written.
   static constexpr std::uint32_t kEepromLimit = 65530;
@@ -103,14 +166,14 @@ struct CodeImage {
   std::uint16_t LocationCounter = 0;
   std::uint16_t RunAddress = 0;
   std::uint16_t WindowBase = 0;
+  // The bytes from WindowBase on; those behind the window's fill are never
+  // read.
   std::array<std::uint8_t, kWindowStorage> window{};
-  // Every byte written to the code file in this run, for the progress display.
-  std::uint32_t bytesWritten = 0;
   BlockTable blocks;
   TraceTable trace;
   DeferBuffer defer;
   // The bytes of the current statement, each as a blank and its decimal value.
-  ShortStr ListingCodes;
+  ListingCodeText ListingCodes;
 
   // Back to the state at the start of a run.
   void resetForRun(bool prePass);

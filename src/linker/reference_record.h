@@ -14,12 +14,10 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/short_str.h"
-
 struct CompileContext;
 
 struct ReferenceRecord {
-  ShortStr operand;
+  std::string_view operand;  // a view into the file the record was read from
   std::uint16_t address = 0;
   std::uint16_t listingLine = 0;
   std::uint16_t listingColumn = 0;
@@ -34,5 +32,6 @@ struct ReferenceRecord {
 void WriteReferenceRecord(CompileContext& context, std::string_view operand, std::uint16_t editorLine,
                           std::uint16_t statementEnd, std::uint16_t sourceLine);
 
-// The records of a reference file, in order.
+// The records of a reference file, in order; their operands are views into
+// `file`.
 std::vector<ReferenceRecord> ReadReferenceRecords(std::string_view file);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -18,18 +20,16 @@ namespace {
 constexpr std::string_view kLinkedName = "tvx_2.tmp";
 constexpr std::size_t kCodesPerLine = 65;
 
-// Copies the listing line by line and writes patched values into the code
-// lines of the statements that made the references.
+// Copies the listing and writes patched values into the code lines of the
+// statements that made the references. Lines are the pieces between CR LF
+// pairs; the text between patched lines is copied in one piece, and the
+// code line being patched (the pending group, with its continuation lines)
+// is edited at the end of the copy.
 class ListingPatcher {
  public:
-  // The lines are views into `listing`, which must outlive the patcher.
-  explicit ListingPatcher(std::string_view listing) {
+  // `listing` must outlive the patcher.
+  explicit ListingPatcher(std::string_view listing) : listing_(listing) {
     out_.reserve(listing.size() + listing.size() / 16);
-    while (!listing.empty()) {
-      std::size_t end = listing.find("\r\n");
-      lines_.emplace_back(listing.substr(0, end));
-      listing = end == std::string_view::npos ? std::string_view() : listing.substr(end + 2);
-    }
   }
 
   // The placeholder of the statement whose text is line `listingLine`, at
@@ -37,112 +37,149 @@ class ListingPatcher {
   void patch(std::uint16_t listingLine, std::uint16_t column, std::uint16_t value) {
     if (listingLine == 0) return;
     if (!havePending_ || listingLine != pendingLine_) {
-      if (listingLine < copied_ + (havePending_ ? 1 : 0) || listingLine >= lines_.size()) return;
-      flushPending();
-      while (copied_ < listingLine) copyLine();
-      openPending(listingLine);
+      if (listingLine < taken_ + (havePending_ ? 1 : 0) || !openPending(listingLine)) return;
     }
-    if (group_.empty()) return;
-    const std::size_t tab = group_[0].find('\t');
-    if (tab == std::string::npos) return;
-    const long low = static_cast<long>(column) + 4 - static_cast<long>(tab + 1);
+    if (codesStart_ == 0) return;
+    const long low = static_cast<long>(column) + 4 - static_cast<long>(codesStart_);
     if (low < 0) return;
     // Both digits must still read 0, or the column does not name them.
     if (!isZero(static_cast<std::size_t>(low)) || !isZero(static_cast<std::size_t>(low) + 2)) return;
-    replaceDigit(static_cast<std::size_t>(low), wordToText(value & 0xFF).str());
-    replaceDigit(static_cast<std::size_t>(low) + 2, wordToText(value >> 8).str());
+    replaceDigit(static_cast<std::size_t>(low), value & 0xFF);
+    replaceDigit(static_cast<std::size_t>(low) + 2, value >> 8);
     patched_ = true;
   }
 
   bool patched() const { return patched_; }
 
+  // The patched listing, every line ending in CR LF.
   std::string finish() {
-    flushPending();
-    while (copied_ < lines_.size()) copyLine();
-    return out_;
+    const std::string_view rest = listing_.substr(next_);
+    out_.append(rest);
+    if (!rest.empty() && !rest.ends_with(kLineEnd)) out_.append(kLineEnd);
+    return std::move(out_);
   }
 
  private:
-  void copyLine() {
-    out_ += lines_[copied_++];
-    out_ += "\r\n";
+  static constexpr std::string_view kLineEnd = "\r\n";
+
+  // A line of the pending group: where it stands in the copy, and how much
+  // its patches have lengthened it.
+  struct GroupLine {
+    std::size_t start = 0;
+    std::size_t size = 0;
+    std::size_t shift = 0;
+  };
+
+  // The offset in the listing behind the line that starts at `at`.
+  std::size_t lineEndAfter(std::size_t at) const {
+    const std::size_t end = listing_.find(kLineEnd, at);
+    return end == std::string_view::npos ? listing_.size() : end + kLineEnd.size();
   }
 
-  // The code line after text line n. Its continuation lines join only when
-  // a placeholder lies in them: a line that starts with a TAB after a code
-  // line may just as well be the next statement's text.
-  void openPending(std::uint16_t n) {
+  // Copies the line at next_ into the group.
+  void takeLine() {
+    const std::size_t after = lineEndAfter(next_);
+    std::string_view line = listing_.substr(next_, after - next_);
+    if (line.ends_with(kLineEnd)) line.remove_suffix(kLineEnd.size());
+    group_.push_back(GroupLine{out_.size(), line.size(), 0});
+    out_.append(line);
+    out_.append(kLineEnd);
+    next_ = after;
+    ++taken_;
+  }
+
+  std::string_view groupLine(std::size_t k) const { return std::string_view(out_).substr(group_[k].start, group_[k].size); }
+
+  // The code line after text line n becomes the pending group, once the
+  // lines before it are copied; false (and nothing copied) when the listing
+  // has no line n. Continuation lines join only when a placeholder lies in
+  // them: a line that starts with a TAB after a code line may just as well
+  // be the next statement's text.
+  bool openPending(std::uint16_t n) {
+    if (n >= lineCount_) return false;
+    std::size_t at = next_;
+    std::size_t line = taken_;
+    for (; line < n && at < listing_.size(); ++line) at = lineEndAfter(at);
+    if (at == listing_.size()) {
+      lineCount_ = line;  // the search has passed every line
+      return false;
+    }
+    out_.append(listing_.substr(next_, at - next_));
+    next_ = at;
+    taken_ = n;
     havePending_ = true;
     pendingLine_ = n;
     group_.clear();
-    shift_.clear();
-    if (n < lines_.size()) {
-      group_.emplace_back(lines_[n]);
-      shift_.push_back(0);
-    }
-    copied_ = n + group_.size();
+    takeLine();
+    // Patches land behind the code line's first TAB, which so stays put.
+    const std::size_t tab = groupLine(0).find('\t');
+    codesStart_ = tab == std::string_view::npos ? 0 : tab + 1;
+    return true;
   }
 
   // Takes continuation lines into the pending group until it has line
   // `line`. A placeholder that far into the codes means the codes did run
   // on into that many continuation lines.
   bool reach(std::size_t line) {
-    while (group_.size() <= line && copied_ < lines_.size() && lines_[copied_].starts_with('\t')) {
-      group_.emplace_back(lines_[copied_++]);
-      shift_.push_back(0);
-    }
+    while (group_.size() <= line && next_ < listing_.size() && listing_[next_] == '\t') takeLine();
     return line < group_.size();
   }
 
-  void flushPending() {
-    for (const std::string& line : group_) {
-      out_ += line;
-      out_ += "\r\n";
-    }
-    group_.clear();
-    havePending_ = false;
-  }
-
   // Where the character at index q of the statement's listing codes stands
-  // now: its line and the index in that line.
+  // now: its group line and the index in that line.
   bool locate(std::size_t q, std::size_t& line, std::size_t& index) const {
     line = q / kCodesPerLine;
     if (line >= group_.size()) return false;
-    std::size_t prefix = line == 0 ? group_[0].find('\t') + 1 : 1;
-    index = prefix + q % kCodesPerLine + static_cast<std::size_t>(shift_[line]);
-    return index < group_[line].size();
+    std::size_t prefix = line == 0 ? codesStart_ : 1;
+    index = prefix + q % kCodesPerLine + group_[line].shift;
+    return index < group_[line].size;
   }
 
   bool isZero(std::size_t q) {
     std::size_t line = 0, index = 0;
-    return reach(q / kCodesPerLine) && locate(q, line, index) && group_[line][index] == '0';
+    return reach(q / kCodesPerLine) && locate(q, line, index) && out_[group_[line].start + index] == '0';
   }
 
-  void replaceDigit(std::size_t q, const std::string& digits) {
+  void replaceDigit(std::size_t q, std::uint16_t value) {
     std::size_t line = 0, index = 0;
     if (!reach(q / kCodesPerLine) || !locate(q, line, index)) return;
-    group_[line].replace(index, 1, digits);
-    shift_[line] += static_cast<long>(digits.size()) - 1;
+    char digits[5];
+    const auto length = static_cast<std::size_t>(writeWord(digits, value) - digits);
+    out_.replace(group_[line].start + index, 1, digits, length);
+    const std::size_t growth = length - 1;
+    group_[line].size += growth;
+    group_[line].shift += growth;
+    for (std::size_t k = line + 1; k < group_.size(); ++k) group_[k].start += growth;
   }
 
-  std::vector<std::string_view> lines_;
-  std::size_t copied_ = 0;
+  std::string_view listing_;
+  // The listing up to next_ is in out_; taken_ lines of it.
+  std::size_t next_ = 0;
+  std::size_t taken_ = 0;
+  // The number of lines of the listing, once a search has reached its end.
+  std::size_t lineCount_ = std::numeric_limits<std::size_t>::max();
   std::string out_;
   bool havePending_ = false;
   std::uint16_t pendingLine_ = 0;
-  std::vector<std::string> group_;
-  std::vector<long> shift_;
+  std::vector<GroupLine> group_;
+  // Where the codes start in the group's first line: behind its first TAB;
+  // 0 when it has none.
+  std::size_t codesStart_ = 0;
   bool patched_ = false;
 };
 
 // Copies the code stream block by block, chunk by chunk, summing the bytes
-// of each block and adding block 1's checksum trailer.
+// of each block and adding block 1's checksum trailer. The ends and sums go
+// into the copier's own block table, which the pass takes over once the
+// listing is written.
 class CodeCopier {
  public:
-  CodeCopier(CompileContext& ctx, std::string_view input, bool sums, std::uint16_t editorLines)
-      : ctx_(ctx), input_(input), sums_(sums), editorLines_(std::max<std::uint16_t>(editorLines, 1)) {
-    lastBlock_ = std::max(ctx.code.blocks.count, 1);
-  }
+  CodeCopier(CompileContext& ctx, std::string_view input, std::uint16_t editorLines)
+      : ctx_(ctx),
+        blocks_(ctx.code.blocks),
+        input_(input),
+        editorLines_(std::max<std::uint16_t>(editorLines, 1)),
+        lastBlock_(std::max(blocks_.count, 1)) {}
 
   // Brings the bytes at `address` and `address + 1` into the buffer; false
   // when the code ends before them.
@@ -161,7 +198,9 @@ class CodeCopier {
     }
   }
   // The block whose bytes the buffer holds.
-  int block() const { return block_; }
+  const Block& block() const { return blocks_.entries[static_cast<std::size_t>(block_)]; }
+  int blockNumber() const { return block_; }
+  const BlockTable& blocks() const { return blocks_; }
   void set(std::uint16_t address, std::uint8_t byte) {
     buffer_[static_cast<std::size_t>(address - bufferBase_)] = byte;
   }
@@ -178,20 +217,19 @@ class CodeCopier {
   }
 
   void writeBuffer() {
-    for (std::size_t k = 0; k < bufferSize_; ++k) {
-      output_ += static_cast<char>(buffer_[k]);
-      if (sums_) sum_ = static_cast<std::uint16_t>(sum_ + buffer_[k]);
-    }
+    output_.append(reinterpret_cast<const char*>(buffer_.data()), bufferSize_);
+    // Summed wide, the low 16 bits are the same as summed with wrapping.
+    unsigned sum = sum_;
+    for (std::size_t k = 0; k < bufferSize_; ++k) sum += buffer_[k];
+    sum_ = static_cast<std::uint16_t>(sum);
     bufferSize_ = 0;
-    if (sums_) {
-      const auto perLine = std::max<std::size_t>(ctx_.work.code.bytes.size() / editorLines_, 1);
-      ctx_.observer.updateProgress(static_cast<std::uint16_t>(output_.size() / perLine + editorLines_ - 1));
-    }
+    const auto perLine = std::max<std::size_t>(input_.size() / editorLines_, 1);
+    ctx_.observer.updateProgress(static_cast<std::uint16_t>(output_.size() / perLine + editorLines_ - 1));
   }
 
   void finishBlock() {
-    Block& current = ctx_.code.blocks.entries[static_cast<std::size_t>(block_)];
-    if (sums_ && block_ == 1) {
+    Block& current = blocks_.entries[static_cast<std::size_t>(block_)];
+    if (block_ == 1) {
       if (!ctx_.driver.FirstStatementIsData) {
         sum_ = static_cast<std::uint16_t>(sum_ + kTraceMark);
         output_ += static_cast<char>(kTraceMark);
@@ -203,7 +241,7 @@ class CodeCopier {
                                           static_cast<unsigned char>(output_[output_.size() - 2]));
       }
     }
-    if (sums_) current.sum = sum_;
+    current.sum = sum_;
     sum_ = 0;
     ++block_;
     readInBlock_ = 0;
@@ -212,7 +250,7 @@ class CodeCopier {
   // Writes all but the buffer's last byte and reads the rest of the block's
   // next chunk behind it; false when the block has no byte left.
   bool carryLastByte() {
-    const Block& current = ctx_.code.blocks.entries[static_cast<std::size_t>(block_)];
+    const Block& current = block();
     const std::size_t length = current.end - current.start;
     if (readInBlock_ >= length || inputPos_ >= input_.size()) return false;
     const std::uint8_t last = buffer_[bufferSize_ - 1];
@@ -221,7 +259,7 @@ class CodeCopier {
     const std::size_t more = std::min({std::size_t{60}, length - readInBlock_, input_.size() - inputPos_});
     outputBase_ = output_.size();
     buffer_[0] = last;
-    for (std::size_t k = 0; k < more; ++k) buffer_[k + 1] = static_cast<std::uint8_t>(input_[inputPos_ + k]);
+    std::memcpy(buffer_.data() + 1, input_.data() + inputPos_, more);
     inputPos_ += more;
     readInBlock_ += more;
     bufferBase_ = static_cast<std::uint16_t>(current.start + readInBlock_ - more - 1);
@@ -234,12 +272,12 @@ class CodeCopier {
     writeBuffer();
     for (;;) {
       if (block_ > lastBlock_) return false;
-      const Block& current = ctx_.code.blocks.entries[static_cast<std::size_t>(block_)];
+      const Block& current = block();
       const std::size_t length = current.end >= current.start ? current.end - current.start : 0;
       if (readInBlock_ < length) break;
       finishBlock();
     }
-    const Block& current = ctx_.code.blocks.entries[static_cast<std::size_t>(block_)];
+    const Block& current = block();
     const std::size_t length = current.end - current.start;
     const std::size_t remaining = length - readInBlock_;
     const auto chunkStart = static_cast<std::uint16_t>(current.start + readInBlock_);
@@ -252,7 +290,7 @@ class CodeCopier {
       return nextChunk(target);
     }
     outputBase_ = output_.size();
-    for (std::size_t k = 0; k < chunk; ++k) buffer_[k] = static_cast<std::uint8_t>(input_[inputPos_ + k]);
+    std::memcpy(buffer_.data(), input_.data() + inputPos_, chunk);
     inputPos_ += chunk;
     bufferSize_ = chunk;
     bufferBase_ = chunkStart;
@@ -261,10 +299,10 @@ class CodeCopier {
   }
 
   CompileContext& ctx_;
+  BlockTable blocks_;
   std::string_view input_;
-  bool sums_;
   std::uint16_t editorLines_;
-  int lastBlock_ = 1;
+  int lastBlock_;
   int block_ = 1;
   std::size_t readInBlock_ = 0;
   std::size_t inputPos_ = 0;
@@ -278,18 +316,16 @@ class CodeCopier {
 
 bool isPseudoName(std::string_view name) { return name == "LENBLOCK" || name == "ORG" || name == "SUMBLOCK"; }
 
-// Fails the pass on the statement that made the reference.
-void failOnRecord(CompileContext& ctx, const ReferenceRecord& record, std::string_view message) {
-  ctx.driver.EditorLine = record.editorLine;
-  reportError(ctx, message);
-  ctx.errorColumn = record.statementEnd;
-}
-
-void writeFile(CompileContext& ctx, std::string_view name, std::string_view bytes) {
-  if (!ctx.files.writeWorkFile(name, bytes)) reportError(ctx, (ShortStr("nelze zapsat soubor "_cp852) + name).view());
-}
-
-}  // namespace
+// Where the records' loop stopped short, if it did.
+struct Stop {
+  enum class Kind { None, Escape, Failed };
+  Kind kind = Kind::None;
+  // Failed: the record that made the reference and the message; whether the
+  // code copied so far is written out first.
+  const ReferenceRecord* record = nullptr;
+  ShortStr message;
+  bool writesCopiedCode = false;
+};
 
 // Block 1's checksum trailer (three bytes) goes behind its last byte; a later
 // block that starts there would overwrite it in the module, or be
@@ -306,41 +342,32 @@ bool trailerOverlapsBlock(const CompileContext& ctx) {
   return false;
 }
 
-void SecondPass(CompileContext& ctx, std::uint16_t editorLines) {
-  if (trailerOverlapsBlock(ctx)) return reportError(ctx, "překrytí bloku"_cp852);
-  const std::vector<ReferenceRecord> records = ReadReferenceRecords(ctx.work.references.bytes);
-  CodeCopier copier(ctx, ctx.work.code.bytes, true, editorLines);
-  ListingPatcher listing(ctx.work.listing.bytes);
-  std::array<long, BlockTable::kMaxBlocks + 2> sumPlaces;
-  sumPlaces.fill(-1);
+// Fills the placeholders of `records` in the copy, notes the SUMBLOCK
+// places and patches the listing; touches nothing of the context but the
+// observer and what evaluating an operand touches.
+Stop fillPlaceholders(CompileContext& ctx, const std::vector<ReferenceRecord>& records, CodeCopier& copier,
+                      ListingPatcher& listing, std::array<long, BlockTable::kMaxBlocks + 2>& sumPlaces) {
   const bool traced = ctx.code.trace.count > 0;
-
   // Stepping starts at address 54 instead of 121: the prologue's jump at 6.
   if (traced && copier.advanceTo(7)) {
     copier.set(7, 54);
     copier.set(8, 0);
   }
   for (const ReferenceRecord& record : records) {
-    if (ctx.observer.escapePressed()) {
-      // Only what was copied so far reaches the code file.
-      ctx.files.writeWorkFile(kLinkedName, copier.output());
-      return stopByUser(ctx);
-    }
-    const std::string_view name = record.operand.view();
+    // Only what was copied so far reaches the code file.
+    if (ctx.observer.escapePressed()) return Stop{Stop::Kind::Escape};
+    const std::string_view name = record.operand;
     std::uint16_t value = 0;
     if (name.starts_with(':')) {
       int index = ctx.names.names.find(name);
-      if (index < 0) return failOnRecord(ctx, record, (ShortStr(name) + "  neznámé jméno"_cp852).view());
+      if (index < 0) return Stop{Stop::Kind::Failed, &record, ShortStr(name) + "  neznámé jméno"_cp852, false};
       value = ctx.names.names.entries[static_cast<std::size_t>(index)].value;
     } else if (isPseudoName(name)) {
       if (!copier.advanceTo(record.address)) break;
-      const Block& block = ctx.code.blocks.entries[static_cast<std::size_t>(copier.block())];
+      const Block& block = copier.block();
       if (name == "SUMBLOCK") {
-        long& place = sumPlaces[static_cast<std::size_t>(copier.block())];
-        if (place >= 0) {
-          ctx.files.writeWorkFile(kLinkedName, copier.output());
-          return failOnRecord(ctx, record, "SUMBLOCK se nesmí v bloku opakovat"_cp852);
-        }
+        long& place = sumPlaces[static_cast<std::size_t>(copier.blockNumber())];
+        if (place >= 0) return Stop{Stop::Kind::Failed, &record, "SUMBLOCK se nesmí v bloku opakovat"_cp852, true};
         place = static_cast<long>(copier.offsetOf(record.address));
         continue;
       }
@@ -350,8 +377,7 @@ void SecondPass(CompileContext& ctx, std::uint16_t editorLines) {
       OperandKind kind = kMissing;
       value = EvalConstOperand(ctx, name, pos, kind);
       if (kind != kByte && kind != kWord) {
-        ctx.files.writeWorkFile(kLinkedName, copier.output());
-        return failOnRecord(ctx, record, (ShortStr(name) + "  neznámé jméno"_cp852).view());
+        return Stop{Stop::Kind::Failed, &record, ShortStr(name) + "  neznámé jméno"_cp852, true};
       }
     }
     // Records behind the end of the code are not processed.
@@ -361,17 +387,52 @@ void SecondPass(CompileContext& ctx, std::uint16_t editorLines) {
     if (!(traced && record.address < 8)) listing.patch(record.listingLine, record.listingColumn, value);
   }
   copier.finish();
-  if (ctx.observer.escapePressed()) {
-    ctx.files.writeWorkFile(kLinkedName, copier.output());
-    return stopByUser(ctx);
+  if (ctx.observer.escapePressed()) return Stop{Stop::Kind::Escape};
+  return Stop{};
+}
+
+void writeFile(CompileContext& ctx, std::string_view name, std::string_view bytes) {
+  if (!ctx.files.writeWorkFile(name, bytes)) reportError(ctx, (ShortStr("nelze zapsat soubor "_cp852) + name).view());
+}
+
+}  // namespace
+
+void SecondPass(CompileContext& ctx, std::uint16_t editorLines) {
+  WorkFile& listingFile = ctx.work.listing;
+  if (trailerOverlapsBlock(ctx)) {
+    if (closeWorkFile(ctx, listingFile, WorkFiles::kListingName)) reportError(ctx, "překrytí bloku"_cp852);
+    return;
   }
-  if (listing.patched()) {
-    ctx.work.listing.bytes = listing.finish();
-    writeFile(ctx, WorkFiles::kListingName, ctx.work.listing.bytes);
+  const std::vector<ReferenceRecord> records = ReadReferenceRecords(ctx.work.references.bytes);
+  CodeCopier copier(ctx, ctx.work.code.bytes, editorLines);
+  ListingPatcher listing(listingFile.bytes);
+  std::array<long, BlockTable::kMaxBlocks + 2> sumPlaces;
+  sumPlaces.fill(-1);
+  const Stop stop = fillPlaceholders(ctx, records, copier, listing, sumPlaces);
+
+  // The listing goes first, patched only when the pass gets through: a
+  // listing that cannot be written stops the compile before any result of
+  // this pass is kept.
+  if (stop.kind == Stop::Kind::None && listing.patched()) listingFile.bytes = listing.finish();
+  if (!closeWorkFile(ctx, listingFile, WorkFiles::kListingName)) return;
+  ctx.code.blocks = copier.blocks();
+  std::string& linked = copier.output();
+  switch (stop.kind) {
+    case Stop::Kind::Escape:
+      ctx.files.writeWorkFile(kLinkedName, linked);
+      return stopByUser(ctx);
+    case Stop::Kind::Failed:
+      if (stop.writesCopiedCode) ctx.files.writeWorkFile(kLinkedName, linked);
+      // The editor shows the statement that made the reference.
+      ctx.driver.EditorLine = stop.record->editorLine;
+      reportError(ctx, stop.message);
+      ctx.errorColumn = stop.record->statementEnd;
+      return;
+    case Stop::Kind::None:
+      break;
   }
   if (ctx.code.blocks.count == 0) ctx.code.blocks.count = 1;
 
-  std::string& linked = copier.output();
   bool summed = false;
   for (int b = 1; b <= BlockTable::kMaxBlocks; ++b) {
     const long place = sumPlaces[static_cast<std::size_t>(b)];

@@ -62,25 +62,6 @@ void upcaseOutsideQuotes(ShortStr& text) {
   if (!text.empty()) upcaseOutsideQuotes(&text[0], 0, text.size());
 }
 
-DecimalText::DecimalText(std::uint16_t n) {
-  // Two digits a step; worked in locals, since a store into digits_ could
-  // otherwise change first_.
-  static constexpr std::string_view kPairs =
-      "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-      "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-      "8081828384858687888990919293949596979899";
-  std::size_t first = kMaxDigits;
-  unsigned value = n;
-  while (value >= 10) {
-    const std::size_t pair = value % 100 * 2;
-    value /= 100;
-    digits_[--first] = kPairs[pair + 1];
-    digits_[--first] = kPairs[pair];
-  }
-  if (value != 0 || first == kMaxDigits) digits_[--first] = static_cast<char>('0' + value);
-  first_ = first;
-}
-
 ShortStr wordToText(std::uint16_t n) { return ShortStr(DecimalText(n).view()); }
 
 std::uint16_t textToWord(std::string_view text, std::size_t pos) {

@@ -36,17 +36,50 @@ void upcaseOutsideQuotes(char* chars, std::size_t start, std::size_t count);
 void upcaseOutsideQuotes(std::string& text);
 void upcaseOutsideQuotes(ShortStr& text);
 
+// The number of decimal digits of n.
+constexpr std::size_t wordLength(std::uint16_t n) {
+  return n >= 10000 ? 5 : n >= 1000 ? 4 : n >= 100 ? 3 : n >= 10 ? 2 : 1;
+}
+
+namespace text_detail {
+// "00", "01" .. "99" back to back: numbers are written two digits a step.
+inline constexpr std::array<char, 200> kDigitPairs = [] {
+  std::array<char, 200> pairs{};
+  for (int k = 0; k < 100; ++k) {
+    pairs[static_cast<std::size_t>(2 * k)] = static_cast<char>('0' + k / 10);
+    pairs[static_cast<std::size_t>(2 * k + 1)] = static_cast<char>('0' + k % 10);
+  }
+  return pairs;
+}();
+}  // namespace text_detail
+
+// Writes the decimal text of n, without sign or padding (wordLength(n)
+// characters), at `out` and returns the end: for text that is built in place
+// without a string per number.
+constexpr char* writeWord(char* out, std::uint16_t n) {
+  char* const end = out + wordLength(n);
+  char* at = end;
+  unsigned rest = n;
+  for (; rest >= 10; rest /= 100) {
+    const std::size_t pair = rest % 100 * 2;
+    *--at = text_detail::kDigitPairs[pair + 1];
+    *--at = text_detail::kDigitPairs[pair];
+  }
+  if (at != out) *--at = static_cast<char>('0' + rest);
+  return end;
+}
+
 // The decimal text of a 16-bit number, held in place: for the callers that
 // append it somewhere at once.
 class DecimalText {
  public:
-  explicit DecimalText(std::uint16_t n);
-  std::string_view view() const { return {digits_.data() + first_, kMaxDigits - first_}; }
+  explicit DecimalText(std::uint16_t n)
+      : length_(static_cast<std::size_t>(writeWord(digits_.data(), n) - digits_.data())) {}
+  std::string_view view() const { return {digits_.data(), length_}; }
 
  private:
-  static constexpr std::size_t kMaxDigits = 5;
-  std::array<char, kMaxDigits> digits_;
-  std::size_t first_ = kMaxDigits;
+  std::array<char, 5> digits_{};
+  std::size_t length_;
 };
 
 // The decimal text of n, without sign or padding.

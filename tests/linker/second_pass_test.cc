@@ -45,10 +45,12 @@ class SecondPassTest : public ::testing::Test {
   }
   void label(std::string_view name) { DefineLabel(ctx, name); }
 
+  // As at the end of pass 1: the code file is closed, the listing is left
+  // open for the second pass to write.
   void link() {
     FlushCode(ctx);
     ctx.work.code.open = false;
-    ctx.work.listing.open = false;
+    pass1Listing = ctx.work.listing.bytes;
     SecondPass(ctx, 10);
   }
   Bytes linked() {
@@ -57,6 +59,8 @@ class SecondPassTest : public ::testing::Test {
     return out;
   }
   std::string listing() { return f.files.files.count("tovak.lst") ? f.files.files.at("tovak.lst") : ""; }
+
+  std::string pass1Listing;
 };
 
 TEST_F(SecondPassTest, WithoutReferencesTheCodeIsCopied) {
@@ -64,7 +68,7 @@ TEST_F(SecondPassTest, WithoutReferencesTheCodeIsCopied) {
   link();
   ASSERT_TRUE(ctx.ok());
   EXPECT_EQ(linked(), (Bytes{48, 1, 232}));
-  EXPECT_EQ(listing(), "");  // unchanged, so not written again
+  EXPECT_EQ(listing(), "\tX=1\r\n 0\t 48 1 232\r\n");
   EXPECT_EQ(ctx.code.blocks.count, 1);
 }
 
@@ -159,7 +163,19 @@ TEST_F(SecondPassTest, UnknownNameFailsOnItsStatement) {
   EXPECT_EQ(f.error(), "NOWHERE  neznámé jméno"_cp852);
   EXPECT_EQ(ctx.driver.EditorLine, 2);
   EXPECT_EQ(ctx.errorColumn, 13);
-  EXPECT_EQ(listing(), "");
+  EXPECT_EQ(listing(), pass1Listing);
+}
+
+// The listing is written before the code file: when it cannot be written,
+// the compile fails as at the end of pass 1 and keeps nothing of this pass.
+TEST_F(SecondPassTest, AListingThatCannotBeWrittenFailsBeforeTheCode) {
+  statement("GOTO LATER", {"1", "?LATER"});
+  label("LATER");
+  f.files.failWrites = "disk full";
+  link();
+  EXPECT_EQ(f.error(), "nelze zapsat soubor tovak.lst");
+  EXPECT_FALSE(f.files.exists("tvx_2.tmp"));
+  EXPECT_EQ(ctx.code.blocks.entries[1].sum, 0);
 }
 
 TEST_F(SecondPassTest, PrologueTrailerCarriesBlockOnesSum) {
@@ -219,7 +235,7 @@ TEST_F(SecondPassTest, TraceMarksRedirectThePrologueJump) {
   link();
   Bytes code = linked();
   EXPECT_EQ((Bytes{code[6], code[7], code[8]}), (Bytes{1, 54, 0}));
-  EXPECT_EQ(listing(), "");
+  EXPECT_EQ(listing(), pass1Listing);
 }
 
 TEST_F(SecondPassTest, EscapeStopsQuietly) {
