@@ -7,6 +7,8 @@ TextLineReader::TextLineReader(std::string_view bytes)
     : bytes_(bytes.substr(0, bytes.find('\x1A'))), nextCr_(find('\r')), nextLf_(find('\n')) {}
 
 std::size_t TextLineReader::find(char ch) const {
+  // An empty text may have no storage at all, which memchr must not see.
+  if (start_ >= bytes_.size()) return bytes_.size();
   const void* found = std::memchr(bytes_.data() + start_, ch, bytes_.size() - start_);
   return found ? static_cast<std::size_t>(static_cast<const char*>(found) - bytes_.data()) : bytes_.size();
 }
