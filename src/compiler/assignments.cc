@@ -166,7 +166,7 @@ void compileNamedVariable(CompileContext& ctx) {
       reportError(ctx, "dlouhé jméno"_cp852);
       return;
     }
-    ctx.names.variables.names[static_cast<std::size_t>(variable)] = ShortStr(name);
+    ctx.names.variables.define(variable, name);
   }
   EmitCode(ctx, static_cast<std::uint8_t>(kWriteVariable + variable));
   if (!ctx.ok()) return;

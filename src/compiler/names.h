@@ -15,6 +15,7 @@
 
 #include <array>
 #include <cstddef>
+#include <bit>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -65,18 +66,37 @@ struct NameTable {
   static std::size_t slotOf(std::string_view name);
 };
 
-struct VariableTable {
+// The 24 variables. Their names are only written through define(), which
+// keeps two masks beside them: the free entries, and for each first
+// character the entries whose names begin with it. A lookup then compares
+// only the names that begin like the one looked for, lowest entry first.
+class VariableTable {
+ public:
   static constexpr int kCount = 24;
   static constexpr int kFirstFree = 8;  // 0-7 are the module's own, named "*"
   static constexpr std::size_t kNameLength = 9;
 
-  std::array<ShortStr, kCount> names;
-
   void resetForRun();
+  // Names (or, with an empty name, frees) entry `index`.
+  void define(int index, std::string_view name);
+  std::string_view name(int index) const { return names_[static_cast<std::size_t>(index)].view(); }
+
   // The entry named `name`; otherwise the first free entry, or kCount when
   // none is free. Callers tell the two apart by whether the entry is named.
   int find(std::string_view name) const;
-  bool isNamed(int index) const { return index >= 0 && index < kCount && !names[index].empty(); }
+  // The first entry named `name`, or -1; never an entry for an empty name.
+  int indexOf(std::string_view name) const;
+  // The first free entry, or kCount.
+  int firstFree() const { return free_ == 0 ? kCount : std::countr_zero(free_); }
+  bool isNamed(int index) const { return index >= 0 && index < kCount && !names_[static_cast<std::size_t>(index)].empty(); }
+
+ private:
+  // Name characters are told apart by their low six bits.
+  static std::size_t firstSlot(char first) { return static_cast<std::uint8_t>(first) & 63u; }
+
+  std::array<ShortStr, kCount> names_;
+  std::uint32_t free_ = 0;                        // bit i: entry i is free
+  std::array<std::uint32_t, 64> byFirst_{};  // bit i: entry i's name begins with the slot's character
 };
 
 struct SymbolTable {
