@@ -152,7 +152,7 @@ void compileThen(CompileContext& ctx, std::uint8_t jump) {
   }
   EmitCode(ctx, static_cast<std::uint8_t>(jump ^ kInvert));
   if (!ctx.ok()) return;
-  EmitForwardRef(ctx, (ShortStr(":") + wordToText(statement.LocalLabelCounter).view()).view());
+  EmitForwardRef(ctx, LocalLabelName(statement.LocalLabelCounter).view());
   if (!ctx.ok()) return;
   statement.PendingLineLabel = true;
   finishStatement(ctx, statement.text.size() + 1);
