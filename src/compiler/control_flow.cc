@@ -90,9 +90,9 @@ struct Comparison {
 // The operators in ruling order: the first of them that occurs anywhere in a
 // condition is its comparison.
 enum ComparisonIndex { kNotEqualAt, kGreaterOrEqualAt, kLessOrEqualAt, kGreaterAt, kEqualAt, kLessAt };
-constexpr Comparison kComparisons[] = {{"<>", kNotEqual, false}, {">=", kGreaterOrEqual, false},
+constexpr Comparison kComparisons[] = {{"<>", kNotEqual, false},      {">=", kGreaterOrEqual, false},
                                        {"<=", kGreaterOrEqual, true}, {">", kLess, true},
-                                       {"=", kEqual, false}, {"<", kLess, false}};
+                                       {"=", kEqual, false},          {"<", kLess, false}};
 
 // The comparison of `condition` at its first place; `at` is npos when the
 // condition has none. One walk notes where each operator occurs first.
@@ -114,8 +114,11 @@ Comparison findComparison(std::string_view condition) {
         note(kGreaterAt, i);
         if (next == '=') note(kGreaterOrEqualAt, i);
         break;
-      case '=': note(kEqualAt, i); break;
-      default: break;
+      case '=':
+        note(kEqualAt, i);
+        break;
+      default:
+        break;
     }
   }
   for (std::size_t k = 0; k < first.size(); ++k) {
@@ -159,7 +162,8 @@ void compileThenGoto(CompileContext& ctx, std::uint8_t jump, std::size_t gotoCol
     }
   }
   std::string_view rest;
-  if (statement.endColumn <= line.size()) rest = line.view().substr(statement.endColumn - 1, lineEnd - statement.endColumn);
+  if (statement.endColumn <= line.size())
+    rest = line.view().substr(statement.endColumn - 1, lineEnd - statement.endColumn);
   while (!rest.empty() && rest[0] == ' ') rest.remove_prefix(1);
   // The separator that preprocessing put at the end is not part of the text.
   while (!rest.empty() && (rest.back() == '\\' || rest.back() == ' ')) rest.remove_suffix(1);

@@ -261,10 +261,11 @@ int LookupVariable(CompileContext& ctx, std::string_view text, std::size_t& pos)
   for (; size < rest.size() && isNameChar(static_cast<std::uint8_t>(rest[size])); ++size) {
     if (size < upper.size()) upper[size] = static_cast<char>(upperNoAccent(static_cast<std::uint8_t>(rest[size])));
   }
+  const std::string_view name(upper.data(), std::min(size, upper.size()));
   const VariableTable& variables = ctx.names.variables;
-  const int index = variables.indexOf({upper.data(), std::min(size, upper.size())});
+  const int index = variables.indexOf(name);
   if (index < 0) return variables.firstFree();
-  pos += size;
+  pos += name.size();
   return index;
 }
 

@@ -9,13 +9,14 @@
 // would pass one is refused with the table's message, never stored.
 //
 // Names reach these tables already folded to upper case without accents, so
-// in practice they are made of A-Z, 0-9 and "_". Every search is linear in
-// index order with exact comparison; the first equal entry wins.
+// in practice they are made of A-Z, 0-9 and "_". Every search answers as a
+// walk in index order with exact comparison would: the first equal entry
+// wins.
 #pragma once
 
 #include <array>
-#include <cstddef>
 #include <bit>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -88,14 +89,18 @@ class VariableTable {
   int indexOf(std::string_view name) const;
   // The first free entry, or kCount.
   int firstFree() const { return free_ == 0 ? kCount : std::countr_zero(free_); }
-  bool isNamed(int index) const { return index >= 0 && index < kCount && !names_[static_cast<std::size_t>(index)].empty(); }
+  bool isNamed(int index) const {
+    return index >= 0 && index < kCount && !names_[static_cast<std::size_t>(index)].empty();
+  }
 
  private:
-  // Name characters are told apart by their low six bits.
+  // The first-character masks go by the character's low six bits: each
+  // ASCII name character has a mask of its own, and a shared one only costs
+  // a comparison more.
   static std::size_t firstSlot(char first) { return static_cast<std::uint8_t>(first) & 63u; }
 
   std::array<ShortStr, kCount> names_;
-  std::uint32_t free_ = 0;                        // bit i: entry i is free
+  std::uint32_t free_ = (1u << kCount) - 1;  // bit i: entry i is free
   std::array<std::uint32_t, 64> byFirst_{};  // bit i: entry i's name begins with the slot's character
 };
 

@@ -75,10 +75,18 @@ std::size_t findThen(std::string_view text) {
         if (folded(i) == 'T' && folded(i + 1) == 'H' && folded(i + 2) == 'E') return i;
         i += 4;
         break;
-      case 'E': i += 1; break;
-      case 'H': i += 2; break;
-      case 'T': i += 3; break;
-      default: i += 4; break;
+      case 'E':
+        i += 1;
+        break;
+      case 'H':
+        i += 2;
+        break;
+      case 'T':
+        i += 3;
+        break;
+      default:
+        i += 4;
+        break;
     }
   }
   return std::string_view::npos;
@@ -257,8 +265,7 @@ void compileStatement(CompileContext& ctx, std::string_view text) {
     if (lines.currentStatement == 0) lines.currentStatement = 1;
     const std::size_t firstColumn = statement.startColumn;
     std::size_t lead = 0;
-    while (lead < text.size() && isStatementLead(text[lead]) &&
-           statement.startColumn < statement.endColumn) {
+    while (lead < text.size() && isStatementLead(text[lead]) && statement.startColumn < statement.endColumn) {
       ++lead;
       ++statement.startColumn;
     }
