@@ -113,12 +113,12 @@ void compileSimpleTarget(CompileContext& ctx, std::size_t pos, std::uint8_t stor
   finishStatement(ctx, pos);
 }
 
-// NAME=expression: a variable, defined on first use while that is allowed.
-void compileNamedVariable(CompileContext& ctx) {
+// NAME=expression with the first "=" at index `equals`: a variable, defined
+// on first use while that is allowed.
+void compileNamedVariable(CompileContext& ctx, std::size_t equals) {
   const StatementState& statement = ctx.statement;
   const std::string_view S = statement.text.view();
   const std::string_view name = leadingName(S);
-  const std::size_t equals = S.find('=');
   // "=5" or "+1" has no target at all; an empty name would find a free entry.
   if (name.empty() && equals == 0) {
     reportError(ctx, "chybný zápis levé strany rovnice"_cp852);
@@ -166,7 +166,7 @@ void compileNamedVariable(CompileContext& ctx) {
       reportError(ctx, "dlouhé jméno"_cp852);
       return;
     }
-    ctx.names.variables.names[static_cast<std::size_t>(variable)] = ShortStr(name);
+    ctx.names.variables.define(variable, name);
   }
   EmitCode(ctx, static_cast<std::uint8_t>(kWriteVariable + variable));
   if (!ctx.ok()) return;
@@ -201,16 +201,20 @@ void compileBitAssignment(CompileContext& ctx) {
   finishStatement(ctx, form.end);
 }
 
-}  // namespace
-
-bool isBitForm(std::string_view text) {
-  const std::size_t equals = text.find('=');
-  if (equals == std::string_view::npos) return false;
+// isBitForm with the first "=" of `text` at index `equals`.
+bool isBitFormAt(std::string_view text, std::size_t equals) {
   for (std::size_t i = equals; i-- > 0;) {
     if (text[i] == ')') return false;
     if (text[i] == ',') return true;
   }
   return false;
+}
+
+}  // namespace
+
+bool isBitForm(std::string_view text) {
+  const std::size_t equals = text.find('=');
+  return equals != std::string_view::npos && isBitFormAt(text, equals);
 }
 
 bool readBitForm(CompileContext& ctx, std::string_view text, bool allowAppend, BitForm& form) {
@@ -312,7 +316,8 @@ void compileAssignment(CompileContext& ctx) {
   definePendingDataLabel(ctx);
   if (!ctx.ok()) return;
   const std::string_view S = ctx.statement.text.view();
-  if (isBitForm(S)) return compileBitAssignment(ctx);
+  const std::size_t equals = S.find('=');
+  if (equals != std::string_view::npos && isBitFormAt(S, equals)) return compileBitAssignment(ctx);
   std::size_t pos = 1;
   const int index = ctx.table.findTargetForm(S, pos);
   if (index != InstructionTable::kTargetEnd) {
@@ -320,7 +325,7 @@ void compileAssignment(CompileContext& ctx) {
     if (InstructionTable::formName(entry).back() == '(') return compileIndexedTarget(ctx, entry, pos - 1);
     return compileSimpleTarget(ctx, pos, static_cast<std::uint8_t>(InstructionTable::opcode(entry)), false);
   }
-  if (S.front() != '#') return compileNamedVariable(ctx);
+  if (S.front() != '#') return compileNamedVariable(ctx, equals);
   const std::string_view name = leadingName(S.substr(1));
   if (name == "A") return compileSimpleTarget(ctx, 3, kExchange, true);
   if (name == "B") return compileSimpleTarget(ctx, 3, 0, false);

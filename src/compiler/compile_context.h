@@ -161,7 +161,7 @@ struct StatementState {
   std::uint16_t startColumn = 1;  // 1-based columns in the current line
   std::uint16_t endColumn = 1;
   int numberInLine = 1;        // 1 for the first statement of its line
-  ShortStr listingPrefix;      // "address,label<TAB>" cut to 17
+  ShortStr listingLabel;       // the label its listing line shows
   ShortStr listingText;        // the text the listing shows
   std::uint8_t stackDepth = 0;  // from the expression generator
   std::uint16_t statementAddress = 0;  // RunAddress when the statement began

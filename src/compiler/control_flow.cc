@@ -1,5 +1,7 @@
 #include "compiler/control_flow.h"
 
+#include <array>
+#include <iterator>
 #include <string>
 
 #include "compiler/assignments.h"
@@ -77,6 +79,57 @@ void shortenComparison(CompileContext& ctx, std::uint8_t& code) {
   }
 }
 
+// A comparison operator; `at` is where it stands in the condition.
+struct Comparison {
+  std::string_view text;
+  std::uint8_t code = 0;
+  bool exchange = false;
+  std::size_t at = std::string_view::npos;
+};
+
+// The operators in ruling order: the first of them that occurs anywhere in a
+// condition is its comparison.
+enum ComparisonIndex { kNotEqualAt, kGreaterOrEqualAt, kLessOrEqualAt, kGreaterAt, kEqualAt, kLessAt };
+constexpr Comparison kComparisons[] = {{"<>", kNotEqual, false},      {">=", kGreaterOrEqual, false},
+                                       {"<=", kGreaterOrEqual, true}, {">", kLess, true},
+                                       {"=", kEqual, false},          {"<", kLess, false}};
+
+// The comparison of `condition` at its first place; `at` is npos when the
+// condition has none. One walk notes where each operator occurs first.
+Comparison findComparison(std::string_view condition) {
+  std::array<std::size_t, std::size(kComparisons)> first;
+  first.fill(std::string_view::npos);
+  auto note = [&](ComparisonIndex k, std::size_t i) {
+    if (first[k] == std::string_view::npos) first[k] = i;
+  };
+  for (std::size_t i = 0; i < condition.size(); ++i) {
+    const char next = i + 1 < condition.size() ? condition[i + 1] : '\0';
+    switch (condition[i]) {
+      case '<':
+        note(kLessAt, i);
+        if (next == '>') note(kNotEqualAt, i);
+        if (next == '=') note(kLessOrEqualAt, i);
+        break;
+      case '>':
+        note(kGreaterAt, i);
+        if (next == '=') note(kGreaterOrEqualAt, i);
+        break;
+      case '=':
+        note(kEqualAt, i);
+        break;
+      default:
+        break;
+    }
+  }
+  for (std::size_t k = 0; k < first.size(); ++k) {
+    if (first[k] == std::string_view::npos) continue;
+    Comparison found = kComparisons[k];
+    found.at = first[k];
+    return found;
+  }
+  return {};
+}
+
 // Compiles one operand of a comparison; characters left in it are an error.
 bool compileComparisonOperand(CompileContext& ctx, std::string_view operand) {
   std::size_t pos = 1;
@@ -108,12 +161,14 @@ void compileThenGoto(CompileContext& ctx, std::uint8_t jump, std::size_t gotoCol
       break;
     }
   }
-  ShortStr rest = line.substr(statement.endColumn - 1, lineEnd - statement.endColumn);
-  while (!rest.empty() && rest[0] == ' ') rest.erase(0, 1);
+  std::string_view rest;
+  if (statement.endColumn <= line.size())
+    rest = line.view().substr(statement.endColumn - 1, lineEnd - statement.endColumn);
+  while (!rest.empty() && rest[0] == ' ') rest.remove_prefix(1);
   // The separator that preprocessing put at the end is not part of the text.
-  while (!rest.empty() && (rest.back() == '\\' || rest.back() == ' ')) rest.resize(rest.size() - 1);
+  while (!rest.empty() && (rest.back() == '\\' || rest.back() == ' ')) rest.remove_suffix(1);
   statement.listingText += " ";
-  statement.listingText += rest.view();
+  statement.listingText += rest;
   EmitCode(ctx, jump);
   if (!ctx.ok()) return;
   std::size_t pos = gotoColumn + 5;
@@ -152,7 +207,7 @@ void compileThen(CompileContext& ctx, std::uint8_t jump) {
   }
   EmitCode(ctx, static_cast<std::uint8_t>(jump ^ kInvert));
   if (!ctx.ok()) return;
-  EmitForwardRef(ctx, (ShortStr(":") + wordToText(statement.LocalLabelCounter).view()).view());
+  EmitForwardRef(ctx, LocalLabelName(statement.LocalLabelCounter).view());
   if (!ctx.ok()) return;
   statement.PendingLineLabel = true;
   finishStatement(ctx, statement.text.size() + 1);
@@ -191,29 +246,14 @@ void compileIf(CompileContext& ctx) {
     return;
   }
 
-  std::size_t op = std::string_view::npos;
-  std::size_t opLength = 2;
-  std::uint8_t code = 0;
-  bool exchange = false;
-  const struct {
-    std::string_view text;
-    std::uint8_t code;
-    bool exchange;
-  } kOperators[] = {{"<>", kNotEqual, false}, {">=", kGreaterOrEqual, false}, {"<=", kGreaterOrEqual, true},
-                    {">", kLess, true},       {"=", kEqual, false},           {"<", kLess, false}};
-  for (const auto& candidate : kOperators) {
-    op = condition.find(candidate.text);
-    if (op != std::string_view::npos) {
-      opLength = candidate.text.size();
-      code = candidate.code;
-      exchange = candidate.exchange;
-      break;
-    }
-  }
-  if (op == std::string_view::npos) {
+  const Comparison comparison = findComparison(condition);
+  if (comparison.at == std::string_view::npos) {
     reportError(ctx, "chybí porovnání"_cp852);
     return;
   }
+  const std::size_t op = comparison.at;
+  const std::size_t opLength = comparison.text.size();
+  std::uint8_t code = comparison.code;
   const std::string_view left = condition.substr(0, op);
   const std::string_view right = condition.substr(op + opLength);
   if (!compileComparisonOperand(ctx, right)) return;
@@ -250,7 +290,7 @@ void compileIf(CompileContext& ctx) {
   }
 
   AppendToken(ctx, "p");
-  if (exchange) AppendToken(ctx, "E");
+  if (comparison.exchange) AppendToken(ctx, "E");
   AppendToken(ctx, "-");
   if (!ctx.ok()) return;
   statement.stackDepth = OptimiseTokens(ctx);

@@ -66,7 +66,7 @@ void defineVariable(CompileContext& ctx, std::string_view S, std::string_view na
     int free = variables.find(name);
     if (free >= VariableTable::kCount) return reportError(ctx, "proměnné jsou vyčerpány"_cp852);
     if (name.size() > VariableTable::kNameLength) return reportError(ctx, "dlouhé jméno"_cp852);
-    variables.names[static_cast<std::size_t>(free)] = name;
+    variables.define(free, name);
     return;
   }
   OperandKind kind = kMissing;
@@ -74,12 +74,12 @@ void defineVariable(CompileContext& ctx, std::string_view S, std::string_view na
   if (kind != kByte && kind != kWord) {
     return reportError(ctx, "chybné pořadí proměnné (\"#\" nebo \"#X\""_cp852);
   }
-  if (n < VariableTable::kCount && !variables.names[n].empty() && variables.names[n] != "*") {
+  if (variables.isNamed(n) && variables.name(n) != "*") {
     return reportError(ctx, "pozice obsazena"_cp852);
   }
   if (name.size() > VariableTable::kNameLength) return reportError(ctx, "dlouhé jméno"_cp852);
   if (n >= VariableTable::kCount) return reportError(ctx, "var=#8..#23"_cp852);
-  variables.names[n] = name;
+  variables.define(n, name);
   checkLeftover(ctx, pos);
 }
 

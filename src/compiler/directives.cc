@@ -39,7 +39,7 @@ void jumpOverData(CompileContext& ctx) {
   statement.PendingDataLabel = true;
   EmitCode(ctx, kGoto);
   if (!ctx.ok()) return;
-  EmitForwardRef(ctx, (ShortStr(":") + wordToText(statement.LocalLabelCounter).view()).view());
+  EmitForwardRef(ctx, LocalLabelName(statement.LocalLabelCounter).view());
 }
 
 // ORG and TEMPADR: a constant address for the code image; no listing line.

@@ -372,7 +372,7 @@ void flushPendingDisplay(CompileContext& ctx, bool ownListingLine) {
   if (!ctx.code.defer.open()) return;
   EmitDeferred(ctx);
   if (!ctx.ok() || !ownListingLine) return;
-  writeStatementListing(ctx, ctx.statement.listingPrefix, "");
+  writeStatementListing(ctx, ctx.statement.statementAddress, ctx.statement.listingLabel, "");
   ctx.expr.resetForStatement();
 }
 
@@ -388,8 +388,8 @@ void compileDisplayData(CompileContext& ctx) {
   if (defer.count > kDeferFlushCount || (defer.open() && defer.size() + most > DeferBuffer::kCapacity)) {
     EmitDeferred(ctx);
     if (!ctx.ok()) return;
-    writeStatementListing(ctx, statement.listingPrefix, statement.listingText);
-    buildListingPrefix(ctx);
+    writeStatementListing(ctx, statement.statementAddress, statement.listingLabel, statement.listingText);
+    startListingEntry(ctx);
   }
   if (!defer.open()) defer.count = 1;
   compileDisplayList(ctx, S, 6);

@@ -5,6 +5,7 @@
 
 #include "compiler/compile_context.h"
 #include "linker/code_image.h"
+#include "platform/text.h"
 
 namespace {
 
@@ -21,25 +22,24 @@ char* extend(std::string& listing, std::size_t size) {
 
 char* put(char* out, std::string_view text) { return std::copy(text.begin(), text.end(), out); }
 
+char* putLineEnd(char* out) {
+  *out++ = kLineEnd[0];
+  *out++ = kLineEnd[1];
+  return out;
+}
+
 }  // namespace
 
 void writeListingLine(CompileContext& ctx, std::string_view text) {
   WorkFiles& work = ctx.work;
   ++work.nextListingLine;
   if (!work.listing.open) return;
-  put(put(extend(work.listing.bytes, text.size() + kLineEnd.size()), text), kLineEnd);
+  putLineEnd(put(extend(work.listing.bytes, text.size() + kLineEnd.size()), text));
 }
 
 // Every statement passes here: the entry's size is worked out first and its
 // pieces go straight into the listing.
-void writeStatementListing(CompileContext& ctx, std::string_view prefix, std::string_view text) {
-  const std::size_t comma = prefix.find(',');
-  const std::string_view address = prefix.substr(0, comma);
-  std::string_view label;
-  if (comma != std::string_view::npos) {
-    label = prefix.substr(comma + 1);
-    if (!label.empty() && label.back() == '\t') label.remove_suffix(1);
-  }
+void writeStatementListing(CompileContext& ctx, std::uint16_t address, std::string_view label, std::string_view text) {
   const std::string_view codes = ctx.code.ListingCodes.view();
   const std::size_t codeLines = (codes.size() + kCodesPerLine - 1) / kCodesPerLine;
   WorkFiles& work = ctx.work;
@@ -48,19 +48,19 @@ void writeStatementListing(CompileContext& ctx, std::string_view prefix, std::st
     // The text line; then the code lines, each a TAB, up to 65 codes and the
     // line end, the first with a blank and the address in front.
     const std::size_t size = label.size() + 1 + text.size() + kLineEnd.size() +
-                             (codeLines == 0 ? 0 : 1 + address.size()) + codes.size() +
+                             (codeLines == 0 ? 0 : 1 + wordLength(address)) + codes.size() +
                              codeLines * (1 + kLineEnd.size());
     char* out = extend(work.listing.bytes, size);
     out = put(out, label);
     *out++ = '\t';
-    out = put(put(out, text), kLineEnd);
+    out = putLineEnd(put(out, text));
     for (std::size_t from = 0; from < codes.size(); from += kCodesPerLine) {
       if (from == 0) {
         *out++ = ' ';
-        out = put(out, address);
+        out = writeWord(out, address);
       }
       *out++ = '\t';
-      out = put(put(out, codes.substr(from, kCodesPerLine)), kLineEnd);
+      out = putLineEnd(put(out, codes.substr(from, kCodesPerLine)));
     }
   }
   ctx.code.ListingCodes.clear();

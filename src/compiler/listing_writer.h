@@ -8,6 +8,7 @@
 // their statement.
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 
 struct CompileContext;
@@ -15,6 +16,7 @@ struct CompileContext;
 // One line as it stands, followed by CR LF.
 void writeListingLine(CompileContext& ctx, std::string_view text);
 
-// The statement's entry from its listing prefix ("address,label<TAB>"), the
-// listing text and the ListingCodes, which are then cleared.
-void writeStatementListing(CompileContext& ctx, std::string_view prefix, std::string_view text);
+// The statement's entry from the address its code starts at, the label shown
+// in front of its text, the listing text and the ListingCodes, which are then
+// cleared.
+void writeStatementListing(CompileContext& ctx, std::uint16_t address, std::string_view label, std::string_view text);

@@ -112,22 +112,37 @@ int NameTable::findUser(std::string_view name) {
 }
 
 void VariableTable::resetForRun() {
-  for (int i = 0; i < kCount; ++i) names[i] = i < kFirstFree ? ShortStr("*") : ShortStr();
+  names_ = {};
+  free_ = 0;
+  byFirst_ = {};
+  for (int i = 0; i < kCount; ++i) define(i, i < kFirstFree ? "*" : "");
+}
+
+void VariableTable::define(int index, std::string_view name) {
+  ShortStr& entry = names_[static_cast<std::size_t>(index)];
+  const std::uint32_t bit = 1u << index;
+  if (!entry.empty()) byFirst_[firstSlot(entry[0])] &= ~bit;
+  entry = name;
+  if (entry.empty()) {
+    free_ |= bit;
+  } else {
+    free_ &= ~bit;
+    byFirst_[firstSlot(entry[0])] |= bit;
+  }
 }
 
 int VariableTable::find(std::string_view name) const {
-  // One walk finds the name and, in case it is not there, the first free
-  // entry. Sizes rule out almost every entry, first letters most others.
-  int free = kCount;
-  for (int i = 0; i < kCount; ++i) {
-    const std::string_view entry = names[i].view();
-    if (entry.size() != name.size()) {
-      if (entry.empty() && free == kCount) free = i;
-      continue;
-    }
-    if (entry.empty() || (entry[0] == name[0] && entry.substr(1) == name.substr(1))) return i;
+  const int index = indexOf(name);
+  return index >= 0 ? index : firstFree();
+}
+
+int VariableTable::indexOf(std::string_view name) const {
+  if (name.empty()) return -1;
+  for (std::uint32_t candidates = byFirst_[firstSlot(name[0])]; candidates != 0; candidates &= candidates - 1) {
+    const int index = std::countr_zero(candidates);
+    if (names_[static_cast<std::size_t>(index)] == name) return index;
   }
-  return free;
+  return -1;
 }
 
 void SymbolTable::resetForRun() { *this = SymbolTable{}; }
@@ -239,12 +254,18 @@ int LookupName(CompileContext& ctx, std::string_view name) {
 }
 
 int LookupVariable(CompileContext& ctx, std::string_view text, std::size_t& pos) {
-  std::string_view rest = pos >= 1 && pos <= text.size() ? text.substr(pos - 1) : std::string_view();
-  const UpperName upper(leadingName(rest));
-  const std::string_view name = upper.view();
+  const std::string_view rest = pos >= 1 && pos <= text.size() ? text.substr(pos - 1) : std::string_view();
+  // The name is folded as it is read, cut like any short string.
+  std::array<char, ShortStr::kCapacity> upper;
+  std::size_t size = 0;
+  for (; size < rest.size() && isNameChar(static_cast<std::uint8_t>(rest[size])); ++size) {
+    if (size < upper.size()) upper[size] = static_cast<char>(upperNoAccent(static_cast<std::uint8_t>(rest[size])));
+  }
+  const std::string_view name(upper.data(), std::min(size, upper.size()));
   const VariableTable& variables = ctx.names.variables;
-  int index = variables.find(name);
-  if (!name.empty() && variables.isNamed(index) && variables.names[index] == name) pos += name.size();
+  const int index = variables.indexOf(name);
+  if (index < 0) return variables.firstFree();
+  pos += name.size();
   return index;
 }
 

@@ -9,11 +9,13 @@
 // would pass one is refused with the table's message, never stored.
 //
 // Names reach these tables already folded to upper case without accents, so
-// in practice they are made of A-Z, 0-9 and "_". Every search is linear in
-// index order with exact comparison; the first equal entry wins.
+// in practice they are made of A-Z, 0-9 and "_". Every search answers as a
+// walk in index order with exact comparison would: the first equal entry
+// wins.
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -65,18 +67,41 @@ struct NameTable {
   static std::size_t slotOf(std::string_view name);
 };
 
-struct VariableTable {
+// The 24 variables. Their names are only written through define(), which
+// keeps two masks beside them: the free entries, and for each first
+// character the entries whose names begin with it. A lookup then compares
+// only the names that begin like the one looked for, lowest entry first.
+class VariableTable {
+ public:
   static constexpr int kCount = 24;
   static constexpr int kFirstFree = 8;  // 0-7 are the module's own, named "*"
   static constexpr std::size_t kNameLength = 9;
 
-  std::array<ShortStr, kCount> names;
-
   void resetForRun();
+  // Names (or, with an empty name, frees) entry `index`.
+  void define(int index, std::string_view name);
+  std::string_view name(int index) const { return names_[static_cast<std::size_t>(index)].view(); }
+
   // The entry named `name`; otherwise the first free entry, or kCount when
   // none is free. Callers tell the two apart by whether the entry is named.
   int find(std::string_view name) const;
-  bool isNamed(int index) const { return index >= 0 && index < kCount && !names[index].empty(); }
+  // The first entry named `name`, or -1; never an entry for an empty name.
+  int indexOf(std::string_view name) const;
+  // The first free entry, or kCount.
+  int firstFree() const { return free_ == 0 ? kCount : std::countr_zero(free_); }
+  bool isNamed(int index) const {
+    return index >= 0 && index < kCount && !names_[static_cast<std::size_t>(index)].empty();
+  }
+
+ private:
+  // The first-character masks go by the character's low six bits: each
+  // ASCII name character has a mask of its own, and a shared one only costs
+  // a comparison more.
+  static std::size_t firstSlot(char first) { return static_cast<std::uint8_t>(first) & 63u; }
+
+  std::array<ShortStr, kCount> names_;
+  std::uint32_t free_ = (1u << kCount) - 1;  // bit i: entry i is free
+  std::array<std::uint32_t, 64> byFirst_{};  // bit i: entry i's name begins with the slot's character
 };
 
 struct SymbolTable {

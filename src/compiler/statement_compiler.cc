@@ -1,7 +1,6 @@
 #include "compiler/statement_compiler.h"
 
 #include <algorithm>
-#include <array>
 #include <string>
 
 #include "compiler/assignments.h"
@@ -20,8 +19,6 @@
 #include "platform/text.h"
 
 namespace {
-
-constexpr std::size_t kListingPrefixLength = 17;
 
 // Statement forms that end their line and set PreviousStatement.
 constexpr int kGotoForm = 1;
@@ -68,14 +65,35 @@ void compileTableStatement(CompileContext& ctx, int form) {
 }
 
 // The first THEN of the statement in any case, accents folded, or npos.
-// Compared in place: every statement is searched.
+// Compared in place: every statement is searched. The folded character
+// under the N of each place tried tells how far the next place can be.
 std::size_t findThen(std::string_view text) {
   auto folded = [&](std::size_t i) { return upperNoAccent(static_cast<std::uint8_t>(text[i])); };
-  for (std::size_t i = 0; i + 4 <= text.size(); ++i) {
-    if (folded(i) == 'T' && folded(i + 1) == 'H' && folded(i + 2) == 'E' && folded(i + 3) == 'N') return i;
+  for (std::size_t i = 0; i + 4 <= text.size();) {
+    switch (folded(i + 3)) {
+      case 'N':
+        if (folded(i) == 'T' && folded(i + 1) == 'H' && folded(i + 2) == 'E') return i;
+        i += 4;
+        break;
+      case 'E':
+        i += 1;
+        break;
+      case 'H':
+        i += 2;
+        break;
+      case 'T':
+        i += 3;
+        break;
+      default:
+        i += 4;
+        break;
+    }
   }
   return std::string_view::npos;
 }
+
+// The characters that may stand in front of a statement.
+bool isStatementLead(char ch) { return ch == ' ' || ch == ':' || ch == '\\' || ch == ';'; }
 
 bool isShorthand(std::string_view text) {
   if (text.find_first_of("+-*/") != std::string_view::npos) return true;
@@ -88,7 +106,7 @@ bool isShorthand(std::string_view text) {
 // Steps 7 and 8 of the preparation and the dispatch.
 void prepareAndDispatch(CompileContext& ctx) {
   StatementState& statement = ctx.statement;
-  buildListingPrefix(ctx);
+  startListingEntry(ctx);
   statement.listingText = statement.text;
   upcaseOutsideQuotes(statement.text);
   ctx.expr.resetForStatement();
@@ -205,22 +223,16 @@ std::size_t matchingParenthesis(std::string_view text, std::size_t open) {
   return 0;
 }
 
-void buildListingPrefix(CompileContext& ctx) {
+void startListingEntry(CompileContext& ctx) {
   StatementState& statement = ctx.statement;
   statement.statementAddress = ctx.code.RunAddress;
-  // Put together in place and cut as it grows: every statement has one.
-  std::array<char, kListingPrefixLength> text;
-  std::size_t size = 0;
-  auto add = [&](std::string_view piece) {
-    for (std::size_t i = 0; i < piece.size() && size < text.size(); ++i) text[size++] = piece[i];
-  };
-  add(DecimalText(ctx.code.RunAddress).view());
-  add(",");
-  add(statement.pendingListingLabel.view());
-  add("\t");
-  statement.listingPrefix.clear();
-  statement.listingPrefix.append({text.data(), size});
-  statement.pendingListingLabel.clear();
+  // Most statements follow no label line.
+  if (statement.pendingListingLabel.empty()) {
+    statement.listingLabel.clear();
+  } else {
+    statement.listingLabel = statement.pendingListingLabel;
+    statement.pendingListingLabel.clear();
+  }
 }
 
 void compileStatement(CompileContext& ctx, std::string_view text) {
@@ -253,8 +265,7 @@ void compileStatement(CompileContext& ctx, std::string_view text) {
     if (lines.currentStatement == 0) lines.currentStatement = 1;
     const std::size_t firstColumn = statement.startColumn;
     std::size_t lead = 0;
-    while (lead < text.size() && std::string_view(" :\\;").find(text[lead]) != std::string_view::npos &&
-           statement.startColumn < statement.endColumn) {
+    while (lead < text.size() && isStatementLead(text[lead]) && statement.startColumn < statement.endColumn) {
       ++lead;
       ++statement.startColumn;
     }
@@ -275,9 +286,9 @@ void compileStatement(CompileContext& ctx, std::string_view text) {
 
 void defineLocalLabel(CompileContext& ctx) {
   StatementState& statement = ctx.statement;
-  ShortStr name = ShortStr(":") + wordToText(statement.LocalLabelCounter).view();
+  const LocalLabelName name(statement.LocalLabelCounter);
   ++statement.LocalLabelCounter;
-  DefineLabel(ctx, name);
+  DefineLabel(ctx, name.view());
 }
 
 void definePendingDataLabel(CompileContext& ctx) {
@@ -302,7 +313,7 @@ void finishStatement(CompileContext& ctx, std::size_t pos) {
   if (!ctx.ok()) return;
   StatementState& statement = ctx.statement;
   appendStackDepth(ctx);
-  writeStatementListing(ctx, statement.listingPrefix, statement.listingText);
+  writeStatementListing(ctx, statement.statementAddress, statement.listingLabel, statement.listingText);
   const NameTable& names = ctx.names.names;
   if (names.lastLabel < 0 || names.entries[static_cast<std::size_t>(names.lastLabel)].name != statement.text) {
     statement.PreviousStatement = statement.text;
@@ -335,9 +346,9 @@ void finishLineEnd(CompileContext& ctx, std::size_t fromColumn) {
   if (!ctx.ok()) return;
   StatementState& statement = ctx.statement;
   appendStackDepth(ctx);
-  ShortStr text = statement.listingText;
-  if (std::size_t quote = text.find('\''); quote != std::string::npos) text.resize(quote);
-  writeStatementListing(ctx, statement.listingPrefix, text);
+  std::string_view text = statement.listingText.view();
+  text = text.substr(0, text.find('\''));
+  writeStatementListing(ctx, statement.statementAddress, statement.listingLabel, text);
   const ShortStr& line = ctx.lines.line;
   for (std::size_t pos = fromColumn; pos <= line.size(); ++pos) {
     const char ch = charAt(line, pos);

@@ -13,17 +13,31 @@
 // 1-based; "line columns" are 1-based columns of ctx.lines.line.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
 
 #include "platform/short_str.h"
+#include "platform/text.h"
 
 struct CompileContext;
 
 // Compiles one statement (preparation, dispatch, epilogue). `text` may lie
 // in ctx.lines.line.
 void compileStatement(CompileContext& ctx, std::string_view text);
+
+// The name of local label n: ":" and its number, held in place.
+class LocalLabelName {
+ public:
+  explicit LocalLabelName(std::uint16_t n)
+      : size_(static_cast<std::size_t>(writeWord(chars_.data() + 1, n) - chars_.data())) {}
+  std::string_view view() const { return {chars_.data(), size_}; }
+
+ private:
+  std::array<char, 6> chars_{':'};
+  std::size_t size_;
+};
 
 // Defines ":" + LocalLabelCounter at the RunAddress and advances the counter.
 void defineLocalLabel(CompileContext& ctx);
@@ -68,5 +82,6 @@ inline std::string_view textFrom(std::string_view text, std::size_t pos) {
 // parentheses counted; 0 when it is missing.
 std::size_t matchingParenthesis(std::string_view text, std::size_t open);
 
-// The listing prefix of the statement being compiled: "address,label<TAB>".
-void buildListingPrefix(CompileContext& ctx);
+// Starts the listing entry of the statement being compiled: its address is
+// the RunAddress, its label the one a label line left waiting.
+void startListingEntry(CompileContext& ctx);

@@ -62,7 +62,7 @@ TEST_F(NamesTest, LabelLineFailures) {
   };
   for (const Case& c : cases) {
     ContextFixture fresh;
-    fresh.ctx.names.variables.names[8] = "VAR";
+    fresh.ctx.names.variables.define(8, "VAR");
     fresh.statement(c.S);
     fresh.ctx.lines.line = c.S;
     fresh.ctx.statement.numberInLine = c.numberInLine;
@@ -146,12 +146,12 @@ TEST_F(NamesTest, NamedConstantsMayBeRedefined) {
 
 TEST_F(NamesTest, VariableDefinitions) {
   EXPECT_EQ(define("@V=#3"), "");
-  EXPECT_EQ(ctx.names.variables.names[3], "V");
+  EXPECT_EQ(ctx.names.variables.name(3), "V");
   EXPECT_FALSE(ctx.statement.AutoDefineVariables);
   EXPECT_EQ(define("@A=#"), "");
-  EXPECT_EQ(ctx.names.variables.names[8], "A");
+  EXPECT_EQ(ctx.names.variables.name(8), "A");
   EXPECT_EQ(define("@NINECHARS=#"), "");
-  EXPECT_EQ(ctx.names.variables.names[9], "NINECHARS");
+  EXPECT_EQ(ctx.names.variables.name(9), "NINECHARS");
 
   struct Case {
     std::string_view S;
@@ -177,7 +177,7 @@ TEST_F(NamesTest, VariableDefinitions) {
 }
 
 TEST_F(NamesTest, NoFreeVariableLeft) {
-  for (int i = 8; i < 24; ++i) ctx.names.variables.names[static_cast<std::size_t>(i)] = ShortStr("V" + std::to_string(i));
+  for (int i = 8; i < 24; ++i) ctx.names.variables.define(i, "V" + std::to_string(i));
   EXPECT_EQ(define("@Z=#"), "proměnné jsou vyčerpány"_cp852);
 }
 
@@ -283,13 +283,46 @@ TEST_F(NamesTest, CharacterSubstitutionFailures) {
 }
 
 TEST_F(NamesTest, VariableLookupMovesPastAKnownName) {
-  ctx.names.variables.names[10] = "COUNT";
+  ctx.names.variables.define(10, "COUNT");
   std::size_t pos = 3;
   EXPECT_EQ(LookupVariable(ctx, "X=OTHER+1", pos), 8);  // not a variable: the first free entry
   EXPECT_EQ(pos, 3u);
   pos = 3;
   EXPECT_EQ(LookupVariable(ctx, "X=count+1", pos), 10);
   EXPECT_EQ(pos, 8u);
+}
+
+// Renaming and freeing entries must leave no trace of the old name, and names
+// that begin alike must still be told apart, the lowest entry first.
+TEST(VariableTableTest, LookupsFollowEveryRenaming) {
+  VariableTable variables;
+  variables.resetForRun();
+  EXPECT_EQ(variables.find("*"), 0);
+  EXPECT_EQ(variables.find(""), VariableTable::kFirstFree);
+  EXPECT_EQ(variables.indexOf(""), -1);
+
+  variables.define(3, "AB");
+  variables.define(9, "A");
+  variables.define(12, "AB");
+  variables.define(8, "AC");
+  EXPECT_EQ(variables.find("AB"), 3);
+  EXPECT_EQ(variables.find("A"), 9);
+  EXPECT_EQ(variables.find("AC"), 8);
+  EXPECT_EQ(variables.find("AD"), 10);  // not there: the first free entry
+  EXPECT_EQ(variables.find("*"), 0);
+
+  variables.define(3, "BB");
+  EXPECT_EQ(variables.find("AB"), 12);
+  EXPECT_EQ(variables.find("BB"), 3);
+  variables.define(9, "");
+  EXPECT_EQ(variables.indexOf("A"), -1);
+  EXPECT_EQ(variables.firstFree(), 9);
+
+  for (int i = 0; i < VariableTable::kCount; ++i) {
+    if (!variables.isNamed(i)) variables.define(i, "V" + std::to_string(i));
+  }
+  EXPECT_EQ(variables.find("NEW"), VariableTable::kCount);
+  EXPECT_EQ(variables.find("V23"), 23);
 }
 
 // Sections 1 (lines 10-20) and 2 (lines 30-40); references come from the

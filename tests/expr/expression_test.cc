@@ -14,11 +14,11 @@ class ExpressionTest : public ::testing::Test {
  protected:
   void prepare(ContextFixture& fx) {
     VariableTable& variables = fx.ctx.names.variables;
-    variables.names[8] = "X";
-    variables.names[9] = "Y";
-    variables.names[10] = "Z";
-    variables.names[11] = "W";
-    variables.names[12] = "Q";
+    variables.define(8, "X");
+    variables.define(9, "Y");
+    variables.define(10, "Z");
+    variables.define(11, "W");
+    variables.define(12, "Q");
     NameTable& names = fx.ctx.names.names;
     names.entries[7] = NameEntry{"KONST", 300, 0};
     names.nextFree = 8;

@@ -19,7 +19,7 @@ class OperandEncoderTest : public ::testing::Test {
  protected:
   void SetUp() override {
     VariableTable& variables = f.ctx.names.variables;
-    variables.names[8] = "X";
+    variables.define(8, "X");
     NameTable& names = f.ctx.names.names;
     names.entries[7] = NameEntry{"TAB", 300, 2};
     names.entries[8] = NameEntry{"START", 300, 1};

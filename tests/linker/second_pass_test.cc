@@ -33,7 +33,7 @@ class SecondPassTest : public ::testing::Test {
     f.statement(text);
     ctx.driver.EditorLine = static_cast<std::uint16_t>(ctx.driver.EditorLine + 1);
     ctx.lines.statementEnds[1] = static_cast<std::uint16_t>(text.size() + 1);
-    ShortStr prefix = wordToText(ctx.code.RunAddress) + ",\t";
+    const std::uint16_t address = ctx.code.RunAddress;
     for (std::string_view item : items) {
       if (item.starts_with('?')) {
         EmitForwardRef(ctx, item.substr(1));
@@ -41,7 +41,7 @@ class SecondPassTest : public ::testing::Test {
         EmitCode(ctx, static_cast<std::uint8_t>(textToWord(item)));
       }
     }
-    writeStatementListing(ctx, prefix.view(), text);
+    writeStatementListing(ctx, address, "", text);
   }
   void label(std::string_view name) { DefineLabel(ctx, name); }
 
@@ -117,7 +117,7 @@ TEST_F(SecondPassTest, PlaceholdersAcrossChunkEndsArePatched) {
     EmitCode(ctx, 9);
     for (int i = 0; i < 3; ++i) EmitForwardRef(ctx, "A");
   }
-  writeStatementListing(ctx, "0,\t", "DATA");
+  writeStatementListing(ctx, 0, "", "DATA");
   ctx.code.RunAddress = 0x0201;
   label("A");
   link();
@@ -144,7 +144,7 @@ TEST_F(SecondPassTest, PlaceholderInAContinuationLineIsPatched) {
       EmitCode(ctx, 100);
     }
   }
-  writeStatementListing(ctx, "0,\t", "DATA");
+  writeStatementListing(ctx, 0, "", "DATA");
   ctx.code.RunAddress = 513;
   label("FAR");
   link();
