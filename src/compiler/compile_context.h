@@ -47,6 +47,7 @@
 #include <vector>
 
 #include "compiler/names.h"
+#include "compiler/work_file.h"
 #include "expr/expression.h"
 #include "linker/code_image.h"
 #include "platform/short_str.h"
@@ -80,12 +81,6 @@ struct DriverState {
   bool PrePassNeeded = false;
   std::uint16_t EditorLine = 0;  // 1-based buffer line; 0 for the prologue
   std::uint16_t SourceLine = 0;  // every line read in this run, included files too
-};
-
-// One in-memory work file; `open` tells whether the current run writes it.
-struct WorkFile {
-  std::string bytes;
-  bool open = false;
 };
 
 // The pass-1 work files. Text files hold lines ending in CR LF.
