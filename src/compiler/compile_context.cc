@@ -11,6 +11,22 @@ ShortStr cutError(std::string_view text) { return ShortStr(text.substr(0, kError
 
 }  // namespace
 
+void WorkFiles::reserveFor(std::size_t sourceLength) {
+  // A listing line shows a statement's text with its address and codes,
+  // the prologue adds its own lines; a byte of code takes a few characters
+  // of source, and so does a reference record.
+  listing.bytes.reserve(3 * sourceLength + 2048);
+  code.bytes.reserve(sourceLength / 2 + 256);
+  references.bytes.reserve(sourceLength / 2 + 256);
+}
+
+void WorkFiles::resetForRun(bool prePass) {
+  for (WorkFile* file : {&code, &listing, &references}) file->bytes.clear();
+  code.open = listing.open = !prePass;
+  references.open = true;
+  nextListingLine = 1;
+}
+
 void reportError(CompileContext& ctx, std::string_view message) {
   if (!ctx.ok()) return;
   ShortStr text = cutError(message);

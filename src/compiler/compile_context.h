@@ -98,6 +98,12 @@ struct WorkFiles {
   // The number (from 1) that the next listing line will have; a reference
   // made while a statement is compiled names its text line by it.
   std::uint16_t nextListingLine = 1;
+
+  // Room for the files of a source of `sourceLength` characters, so that
+  // they seldom grow (and copy themselves) while pass 1 writes them.
+  void reserveFor(std::size_t sourceLength);
+  // Empties the files for a run of pass 1; the room stays reserved.
+  void resetForRun(bool prePass);
 };
 
 // One open include file: its lines, read whole, and the next line to read.

@@ -139,10 +139,7 @@ void resetForRun(CompileContext& ctx) {
   ctx.saveCode = SaveCodeSettings{};
   ctx.CompileError.clear();
   ctx.errorColumn = 0;
-  ctx.work.code = WorkFile{"", !prePass};
-  ctx.work.listing = WorkFile{"", !prePass};
-  ctx.work.references = WorkFile{"", true};
-  ctx.work.nextListingLine = 1;
+  ctx.work.resetForRun(prePass);
   ctx.lines = LineState{};
   ctx.statement = StatementState{};
   ctx.names.resetForRun(prePass);
@@ -155,6 +152,7 @@ CompileOutcome compileProgram(CompileContext& ctx, const CompileSource& source) 
   driver = DriverState{};
   ctx.observer.openProgress("KOMPILACE", "řádky"_cp852, static_cast<std::uint16_t>(2 * source.lineCount()),
                             source.lineCount());
+  ctx.work.reserveFor(source.textLength());
   const bool firstStatementIsData = beginsWithData(source);
   driver.FirstStatementIsData = firstStatementIsData;
 

@@ -31,6 +31,8 @@ void WriteReferenceRecord(CompileContext& ctx, std::string_view operand, std::ui
 
 std::vector<ReferenceRecord> ReadReferenceRecords(std::string_view file) {
   std::vector<ReferenceRecord> records;
+  // No record is shorter than its six commas, six digits and the line end.
+  records.reserve(file.size() / 14);
   while (!file.empty()) {
     std::size_t end = file.find('\n');
     std::string_view line = file.substr(0, end);
