@@ -14,14 +14,16 @@ ShortStr cutError(std::string_view text) { return ShortStr(text.substr(0, kError
 void WorkFiles::reserveFor(std::size_t sourceLength) {
   // A listing line shows a statement's text with its address and codes,
   // the prologue adds its own lines; a byte of code takes a few characters
-  // of source, and so does a reference record.
+  // of source.
   listing.bytes.reserve(3 * sourceLength + 2048);
   code.bytes.reserve(sourceLength / 2 + 256);
-  references.bytes.reserve(sourceLength / 2 + 256);
+  references.reserveFor(sourceLength);
 }
 
 void WorkFiles::resetForRun(bool prePass) {
-  for (WorkFile* file : {&code, &listing, &references}) file->bytes.clear();
+  code.bytes.clear();
+  listing.bytes.clear();
+  references.clear();
   code.open = listing.open = !prePass;
   references.open = true;
   nextListingLine = 1;

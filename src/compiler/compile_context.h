@@ -50,6 +50,7 @@
 #include "compiler/work_file.h"
 #include "expr/expression.h"
 #include "linker/code_image.h"
+#include "linker/reference_record.h"
 #include "platform/short_str.h"
 
 class Clock;
@@ -91,7 +92,7 @@ struct WorkFiles {
 
   WorkFile code;        // the code bytes in the order emitted
   WorkFile listing;     // the listing
-  WorkFile references;  // one ReferenceRecord line per unresolved operand
+  ReferenceFile references;  // one ReferenceRecord per unresolved operand
   // While set, closing a file drops it instead of writing it: the run is a
   // trial that may be thrown away and repeated.
   bool trial = false;

@@ -81,8 +81,10 @@ bool runPass1(CompileContext& ctx, const CompileSource& source, CompileOutcome& 
 // the section bookkeeping which sections are called from outside.
 void replayReferences(CompileContext& ctx) {
   static constexpr std::string_view kPseudoNames[] = {"LENBLOCK", "ORG", "SUMBLOCK"};
-  for (const ReferenceRecord& record : ReadReferenceRecords(ctx.work.references.bytes)) {
+  const ReferenceFile& references = ctx.work.references;
+  for (std::size_t k = 0; k < references.size(); ++k) {
     if (!ctx.ok()) break;
+    const ReferenceRecord record = references[k];
     const std::string_view name = record.operand;
     if (name.empty() || name.front() == ':') continue;
     bool pseudo = false;

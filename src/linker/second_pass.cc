@@ -366,7 +366,7 @@ struct Stop {
   Kind kind = Kind::None;
   // Failed: the record that made the reference and the message; whether the
   // code copied so far is written out first.
-  const ReferenceRecord* record = nullptr;
+  ReferenceRecord record;
   ShortStr message;
   bool writesCopiedCode = false;
 };
@@ -389,7 +389,7 @@ bool trailerOverlapsBlock(const CompileContext& ctx) {
 // Fills the placeholders of `records` in the copy, notes the SUMBLOCK
 // places and patches the listing; touches nothing of the context but the
 // observer and what evaluating an operand touches.
-Stop fillPlaceholders(CompileContext& ctx, const std::vector<ReferenceRecord>& records, CodeCopier& copier,
+Stop fillPlaceholders(CompileContext& ctx, const ReferenceFile& records, CodeCopier& copier,
                       ListingPatcher& listing, std::array<long, BlockTable::kMaxBlocks + 2>& sumPlaces) {
   const bool traced = ctx.code.trace.count > 0;
   // Stepping starts at address 54 instead of 121: the prologue's jump at 6.
@@ -397,21 +397,22 @@ Stop fillPlaceholders(CompileContext& ctx, const std::vector<ReferenceRecord>& r
     copier.set(7, 54);
     copier.set(8, 0);
   }
-  for (const ReferenceRecord& record : records) {
+  for (std::size_t k = 0; k < records.size(); ++k) {
+    const ReferenceRecord record = records[k];
     // Only what was copied so far reaches the code file.
     if (ctx.observer.escapePressed()) return Stop{Stop::Kind::Escape};
     const std::string_view name = record.operand;
     std::uint16_t value = 0;
     if (name.starts_with(':')) {
       int index = ctx.names.names.find(name);
-      if (index < 0) return Stop{Stop::Kind::Failed, &record, ShortStr(name) + "  neznámé jméno"_cp852, false};
+      if (index < 0) return Stop{Stop::Kind::Failed, record, ShortStr(name) + "  neznámé jméno"_cp852, false};
       value = ctx.names.names.entries[static_cast<std::size_t>(index)].value;
     } else if (isPseudoName(name)) {
       if (!copier.advanceTo(record.address)) break;
       const Block& block = copier.block();
       if (name == "SUMBLOCK") {
         long& place = sumPlaces[static_cast<std::size_t>(copier.blockNumber())];
-        if (place >= 0) return Stop{Stop::Kind::Failed, &record, "SUMBLOCK se nesmí v bloku opakovat"_cp852, true};
+        if (place >= 0) return Stop{Stop::Kind::Failed, record, "SUMBLOCK se nesmí v bloku opakovat"_cp852, true};
         place = static_cast<long>(copier.offsetOf(record.address));
         continue;
       }
@@ -421,7 +422,7 @@ Stop fillPlaceholders(CompileContext& ctx, const std::vector<ReferenceRecord>& r
       OperandKind kind = kMissing;
       value = EvalConstOperand(ctx, name, pos, kind);
       if (kind != kByte && kind != kWord) {
-        return Stop{Stop::Kind::Failed, &record, ShortStr(name) + "  neznámé jméno"_cp852, true};
+        return Stop{Stop::Kind::Failed, record, ShortStr(name) + "  neznámé jméno"_cp852, true};
       }
     }
     // Records behind the end of the code are not processed.
@@ -447,12 +448,11 @@ void SecondPass(CompileContext& ctx, std::uint16_t editorLines) {
     if (closeWorkFile(ctx, listingFile, WorkFiles::kListingName)) reportError(ctx, "překrytí bloku"_cp852);
     return;
   }
-  const std::vector<ReferenceRecord> records = ReadReferenceRecords(ctx.work.references.bytes);
   CodeCopier copier(ctx, ctx.work.code.bytes, editorLines);
   ListingPatcher listing(listingFile.bytes);
   std::array<long, BlockTable::kMaxBlocks + 2> sumPlaces;
   sumPlaces.fill(-1);
-  const Stop stop = fillPlaceholders(ctx, records, copier, listing, sumPlaces);
+  const Stop stop = fillPlaceholders(ctx, ctx.work.references, copier, listing, sumPlaces);
 
   // The listing goes first, patched only when the pass gets through: a
   // listing that cannot be written stops the compile before any result of
@@ -468,9 +468,9 @@ void SecondPass(CompileContext& ctx, std::uint16_t editorLines) {
     case Stop::Kind::Failed:
       if (stop.writesCopiedCode) ctx.files.writeWorkFile(kLinkedName, linked);
       // The editor shows the statement that made the reference.
-      ctx.driver.EditorLine = stop.record->editorLine;
+      ctx.driver.EditorLine = stop.record.editorLine;
       reportError(ctx, stop.message);
-      ctx.errorColumn = stop.record->statementEnd;
+      ctx.errorColumn = stop.record.statementEnd;
       return;
     case Stop::Kind::None:
       break;
