@@ -57,7 +57,7 @@ class ListingPatcher {
     const bool endsLine = !rest.empty() && !rest.ends_with(kLineEnd);
     std::size_t size = listing_.size() + (endsLine ? kLineEnd.size() : 0);
     for (const Splice& splice : splices_) size += splice.size - (splice.end - splice.start);
-    const std::size_t end = listing_.size();
+    std::size_t from = listing_.size();
     listing_.resize(size);
     char* const text = listing_.data();
     std::size_t to = size;
@@ -65,7 +65,6 @@ class ListingPatcher {
       to -= kLineEnd.size();
       std::memcpy(text + to, kLineEnd.data(), kLineEnd.size());
     }
-    std::size_t from = end;
     for (auto splice = splices_.rbegin(); splice != splices_.rend(); ++splice) {
       to -= from - splice->end;
       std::memmove(text + to, text + splice->end, from - splice->end);
@@ -114,8 +113,8 @@ class ListingPatcher {
     if (havePending_) splices_.push_back(Splice{groupStart_, next_, groupAt_, groups_.size() - groupAt_});
   }
 
-  // The code line after text line n becomes the pending group, once the
-  // lines before it are copied; false (and nothing copied) when the listing
+  // The code line after text line n becomes the pending group, and the
+  // group before it is closed; false (and nothing changed) when the listing
   // has no line n. Continuation lines join only when a placeholder lies in
   // them: a line that starts with a TAB after a code line may just as well
   // be the next statement's text.
