@@ -11,6 +11,24 @@ ShortStr cutError(std::string_view text) { return ShortStr(text.substr(0, kError
 
 }  // namespace
 
+void WorkFiles::reserveFor(std::size_t sourceLength) {
+  // A listing line shows a statement's text with its address and codes,
+  // the prologue adds its own lines; a byte of code takes a few characters
+  // of source.
+  listing.bytes.reserve(3 * sourceLength + 2048);
+  code.bytes.reserve(sourceLength / 2 + 256);
+  references.reserveFor(sourceLength);
+}
+
+void WorkFiles::resetForRun(bool prePass) {
+  code.bytes.clear();
+  listing.bytes.clear();
+  references.clear();
+  code.open = listing.open = !prePass;
+  references.open = true;
+  nextListingLine = 1;
+}
+
 void reportError(CompileContext& ctx, std::string_view message) {
   if (!ctx.ok()) return;
   ShortStr text = cutError(message);

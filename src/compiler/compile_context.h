@@ -47,8 +47,10 @@
 #include <vector>
 
 #include "compiler/names.h"
+#include "compiler/work_file.h"
 #include "expr/expression.h"
 #include "linker/code_image.h"
+#include "linker/reference_record.h"
 #include "platform/short_str.h"
 
 class Clock;
@@ -82,12 +84,6 @@ struct DriverState {
   std::uint16_t SourceLine = 0;  // every line read in this run, included files too
 };
 
-// One in-memory work file; `open` tells whether the current run writes it.
-struct WorkFile {
-  std::string bytes;
-  bool open = false;
-};
-
 // The pass-1 work files. Text files hold lines ending in CR LF.
 struct WorkFiles {
   static constexpr std::string_view kCodeName = "tvx_1.tmp";
@@ -96,13 +92,19 @@ struct WorkFiles {
 
   WorkFile code;        // the code bytes in the order emitted
   WorkFile listing;     // the listing
-  WorkFile references;  // one ReferenceRecord line per unresolved operand
+  ReferenceFile references;  // one ReferenceRecord per unresolved operand
   // While set, closing a file drops it instead of writing it: the run is a
   // trial that may be thrown away and repeated.
   bool trial = false;
   // The number (from 1) that the next listing line will have; a reference
   // made while a statement is compiled names its text line by it.
   std::uint16_t nextListingLine = 1;
+
+  // Room for the files of a source of `sourceLength` characters, so that
+  // they seldom grow (and copy themselves) while pass 1 writes them.
+  void reserveFor(std::size_t sourceLength);
+  // Empties the files for a run of pass 1; the room stays reserved.
+  void resetForRun(bool prePass);
 };
 
 // One open include file: its lines, read whole, and the next line to read.

@@ -81,8 +81,10 @@ bool runPass1(CompileContext& ctx, const CompileSource& source, CompileOutcome& 
 // the section bookkeeping which sections are called from outside.
 void replayReferences(CompileContext& ctx) {
   static constexpr std::string_view kPseudoNames[] = {"LENBLOCK", "ORG", "SUMBLOCK"};
-  for (const ReferenceRecord& record : ReadReferenceRecords(ctx.work.references.bytes)) {
+  const ReferenceFile& references = ctx.work.references;
+  for (std::size_t k = 0; k < references.size(); ++k) {
     if (!ctx.ok()) break;
+    const ReferenceRecord record = references[k];
     const std::string_view name = record.operand;
     if (name.empty() || name.front() == ':') continue;
     bool pseudo = false;
@@ -139,10 +141,7 @@ void resetForRun(CompileContext& ctx) {
   ctx.saveCode = SaveCodeSettings{};
   ctx.CompileError.clear();
   ctx.errorColumn = 0;
-  ctx.work.code = WorkFile{"", !prePass};
-  ctx.work.listing = WorkFile{"", !prePass};
-  ctx.work.references = WorkFile{"", true};
-  ctx.work.nextListingLine = 1;
+  ctx.work.resetForRun(prePass);
   ctx.lines = LineState{};
   ctx.statement = StatementState{};
   ctx.names.resetForRun(prePass);
@@ -155,6 +154,7 @@ CompileOutcome compileProgram(CompileContext& ctx, const CompileSource& source) 
   driver = DriverState{};
   ctx.observer.openProgress("KOMPILACE", "řádky"_cp852, static_cast<std::uint16_t>(2 * source.lineCount()),
                             source.lineCount());
+  ctx.work.reserveFor(source.textLength());
   const bool firstStatementIsData = beginsWithData(source);
   driver.FirstStatementIsData = firstStatementIsData;
 

@@ -37,23 +37,14 @@ void ListingCodeText::replaceLastNumber(std::uint8_t byte) {
   appendByte(byte);
 }
 
-std::string_view CodeImage::EmitByte(std::uint8_t byte, WorkFile& codeFile) {
-  if (LocationCounter >= kEepromLimit) return "zápis mimo eeprom"_cp852;
-  window[LocationCounter - WindowBase] = byte;
-  ++LocationCounter;
-  ++RunAddress;
-  if (windowFill() > kFlushAbove) FlushCodeWindow(kFlushStep, codeFile);
-  ListingCodes.appendByte(byte);
-  if (!codeFile.open) return {};
-  std::string_view error;
+std::string_view CodeImage::outsideEeprom() { return "zápis mimo eeprom"_cp852; }
+
+std::string_view CodeImage::earlierBlockOverlap() const {
   for (int i = 1; i < blocks.count; ++i) {
-    const Block& earlier = blocks.entries[i];
-    if (earlier.start <= LocationCounter - 1 && LocationCounter <= earlier.end) {
-      error = "překrytí bloku"_cp852;
-    }
+    const Block& earlier = blocks.entries[static_cast<std::size_t>(i)];
+    if (earlier.start <= LocationCounter - 1 && LocationCounter <= earlier.end) return "překrytí bloku"_cp852;
   }
-  blocks.current().end = LocationCounter;
-  return error;
+  return {};
 }
 
 void CodeImage::FlushCodeWindow(int n, WorkFile& codeFile) {

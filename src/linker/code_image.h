@@ -23,11 +23,11 @@
 #include <string>
 #include <string_view>
 
+#include "compiler/work_file.h"
 #include "platform/short_str.h"
 #include "platform/text.h"
 
 struct CompileContext;
-struct WorkFile;
 
 struct Block {
   std::uint16_t start = 0;
@@ -179,7 +179,18 @@ struct CodeImage {
   void resetForRun(bool prePass);
 
   // Stores one byte at the LocationCounter.
-  std::string_view EmitByte(std::uint8_t byte, WorkFile& codeFile);
+  std::string_view EmitByte(std::uint8_t byte, WorkFile& codeFile) {
+    if (LocationCounter >= kEepromLimit) return outsideEeprom();
+    window[static_cast<std::size_t>(LocationCounter - WindowBase)] = byte;
+    ++LocationCounter;
+    ++RunAddress;
+    if (windowFill() > kFlushAbove) FlushCodeWindow(kFlushStep, codeFile);
+    ListingCodes.appendByte(byte);
+    if (!codeFile.open) return {};
+    blocks.current().end = LocationCounter;
+    // Only a program with ORG has earlier blocks to overlap.
+    return blocks.count > 1 ? earlierBlockOverlap() : std::string_view();
+  }
   // Moves the oldest n window bytes to the code file.
   void FlushCodeWindow(int n, WorkFile& codeFile);
   // Everything still in the window to the code file.
@@ -201,6 +212,12 @@ struct CodeImage {
   std::string_view setRunAddress(std::uint16_t address, std::uint16_t kind);
   // OFFMOVE: the current block is compiled but not downloaded.
   void clearSendFlag() { blocks.current().send = 0; }
+
+ private:
+  static std::string_view outsideEeprom();
+  // The error for the byte just stored when an earlier block holds its
+  // address; empty when none does.
+  std::string_view earlierBlockOverlap() const;
 };
 
 // The emitter every compiler part uses: defers, places trace marks, stores.

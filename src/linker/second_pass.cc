@@ -20,17 +20,15 @@ namespace {
 constexpr std::string_view kLinkedName = "tvx_2.tmp";
 constexpr std::size_t kCodesPerLine = 65;
 
-// Copies the listing and writes patched values into the code lines of the
-// statements that made the references. Lines are the pieces between CR LF
-// pairs; the text between patched lines is copied in one piece, and the
-// code line being patched (the pending group, with its continuation lines)
-// is edited at the end of the copy.
+// Writes patched values into the code lines of the statements that made
+// the references. Lines are the pieces between CR LF pairs. The code line
+// being patched (the pending group, with its continuation lines) is copied
+// out and edited on its own; the listing itself is left alone until finish()
+// puts the edited groups in, so the text between them never moves twice.
 class ListingPatcher {
  public:
-  // `listing` must outlive the patcher.
-  explicit ListingPatcher(std::string_view listing) : listing_(listing) {
-    out_.reserve(listing.size() + listing.size() / 16);
-  }
+  // `listing` must outlive the patcher and not change before finish().
+  explicit ListingPatcher(std::string& listing) : listing_(listing) {}
 
   // The placeholder of the statement whose text is line `listingLine`, at
   // `column` of its code line, becomes the decimal bytes of `value`.
@@ -51,19 +49,37 @@ class ListingPatcher {
 
   bool patched() const { return patched_; }
 
-  // The patched listing, every line ending in CR LF.
-  std::string finish() {
-    const std::string_view rest = listing_.substr(next_);
-    out_.append(rest);
-    if (!rest.empty() && !rest.ends_with(kLineEnd)) out_.append(kLineEnd);
-    return std::move(out_);
+  // Patches the listing, and ends its last line in CR LF. The listing
+  // grows once; from its end backwards each piece moves to its place.
+  void finish() {
+    closeGroup();
+    const std::string_view rest = std::string_view(listing_).substr(next_);
+    const bool endsLine = !rest.empty() && !rest.ends_with(kLineEnd);
+    std::size_t size = listing_.size() + (endsLine ? kLineEnd.size() : 0);
+    for (const Splice& splice : splices_) size += splice.size - (splice.end - splice.start);
+    std::size_t from = listing_.size();
+    listing_.resize(size);
+    char* const text = listing_.data();
+    std::size_t to = size;
+    if (endsLine) {
+      to -= kLineEnd.size();
+      std::memcpy(text + to, kLineEnd.data(), kLineEnd.size());
+    }
+    for (auto splice = splices_.rbegin(); splice != splices_.rend(); ++splice) {
+      to -= from - splice->end;
+      std::memmove(text + to, text + splice->end, from - splice->end);
+      to -= splice->size;
+      std::memcpy(text + to, groups_.data() + splice->at, splice->size);
+      from = splice->start;
+    }
+    // The text in front of the first group stays where it is.
   }
 
  private:
   static constexpr std::string_view kLineEnd = "\r\n";
 
-  // A line of the pending group: where it stands in the copy, and how much
-  // its patches have lengthened it.
+  // A line of the pending group: where it stands in groups_, and
+  // how much its patches have lengthened it.
   struct GroupLine {
     std::size_t start = 0;
     std::size_t size = 0;
@@ -72,26 +88,33 @@ class ListingPatcher {
 
   // The offset in the listing behind the line that starts at `at`.
   std::size_t lineEndAfter(std::size_t at) const {
-    const std::size_t end = listing_.find(kLineEnd, at);
+    const std::size_t end = std::string_view(listing_).find(kLineEnd, at);
     return end == std::string_view::npos ? listing_.size() : end + kLineEnd.size();
   }
 
   // Copies the line at next_ into the group.
   void takeLine() {
     const std::size_t after = lineEndAfter(next_);
-    std::string_view line = listing_.substr(next_, after - next_);
+    std::string_view line = std::string_view(listing_).substr(next_, after - next_);
     if (line.ends_with(kLineEnd)) line.remove_suffix(kLineEnd.size());
-    group_.push_back(GroupLine{out_.size(), line.size(), 0});
-    out_.append(line);
-    out_.append(kLineEnd);
+    group_.push_back(GroupLine{groups_.size(), line.size(), 0});
+    groups_.append(line);
+    groups_.append(kLineEnd);
     next_ = after;
     ++taken_;
   }
 
-  std::string_view groupLine(std::size_t k) const { return std::string_view(out_).substr(group_[k].start, group_[k].size); }
+  std::string_view groupLine(std::size_t k) const {
+    return std::string_view(groups_).substr(group_[k].start, group_[k].size);
+  }
 
-  // The code line after text line n becomes the pending group, once the
-  // lines before it are copied; false (and nothing copied) when the listing
+  // The pending group's text replaces its lines in the finished listing.
+  void closeGroup() {
+    if (havePending_) splices_.push_back(Splice{groupStart_, next_, groupAt_, groups_.size() - groupAt_});
+  }
+
+  // The code line after text line n becomes the pending group, and the
+  // group before it is closed; false (and nothing changed) when the listing
   // has no line n. Continuation lines join only when a placeholder lies in
   // them: a line that starts with a TAB after a code line may just as well
   // be the next statement's text.
@@ -104,8 +127,10 @@ class ListingPatcher {
       lineCount_ = line;  // the search has passed every line
       return false;
     }
-    out_.append(listing_.substr(next_, at - next_));
+    closeGroup();
     next_ = at;
+    groupStart_ = at;
+    groupAt_ = groups_.size();
     taken_ = n;
     havePending_ = true;
     pendingLine_ = n;
@@ -137,7 +162,7 @@ class ListingPatcher {
 
   bool isZero(std::size_t q) {
     std::size_t line = 0, index = 0;
-    return reach(q / kCodesPerLine) && locate(q, line, index) && out_[group_[line].start + index] == '0';
+    return reach(q / kCodesPerLine) && locate(q, line, index) && groups_[group_[line].start + index] == '0';
   }
 
   void replaceDigit(std::size_t q, std::uint16_t value) {
@@ -145,20 +170,35 @@ class ListingPatcher {
     if (!reach(q / kCodesPerLine) || !locate(q, line, index)) return;
     char digits[5];
     const auto length = static_cast<std::size_t>(writeWord(digits, value) - digits);
-    out_.replace(group_[line].start + index, 1, digits, length);
+    groups_.replace(group_[line].start + index, 1, digits, length);
     const std::size_t growth = length - 1;
     group_[line].size += growth;
     group_[line].shift += growth;
     for (std::size_t k = line + 1; k < group_.size(); ++k) group_[k].start += growth;
   }
 
-  std::string_view listing_;
-  // The listing up to next_ is in out_; taken_ lines of it.
+  // An edited group: it stands for the listing from start to end and is
+  // `size` characters of groups_ from `at`.
+  struct Splice {
+    std::size_t start = 0;
+    std::size_t end = 0;
+    std::size_t at = 0;
+    std::size_t size = 0;
+  };
+
+  std::string& listing_;
+  // The listing up to next_ is dealt with: taken_ lines of it.
   std::size_t next_ = 0;
   std::size_t taken_ = 0;
   // The number of lines of the listing, once a search has reached its end.
   std::size_t lineCount_ = std::numeric_limits<std::size_t>::max();
-  std::string out_;
+  // The texts of the groups, in listing order; the pending group's text
+  // is the last, from groupAt_ on, and stands for the listing from
+  // groupStart_ to next_.
+  std::string groups_;
+  std::size_t groupAt_ = 0;
+  std::size_t groupStart_ = 0;
+  std::vector<Splice> splices_;
   bool havePending_ = false;
   std::uint16_t pendingLine_ = 0;
   std::vector<GroupLine> group_;
@@ -179,7 +219,10 @@ class CodeCopier {
         blocks_(ctx.code.blocks),
         input_(input),
         editorLines_(std::max<std::uint16_t>(editorLines, 1)),
-        lastBlock_(std::max(blocks_.count, 1)) {}
+        lastBlock_(std::max(blocks_.count, 1)) {
+    // The code and block 1's trailer.
+    output_.reserve(input.size() + 3);
+  }
 
   // Brings the bytes at `address` and `address + 1` into the buffer; false
   // when the code ends before them.
@@ -322,7 +365,7 @@ struct Stop {
   Kind kind = Kind::None;
   // Failed: the record that made the reference and the message; whether the
   // code copied so far is written out first.
-  const ReferenceRecord* record = nullptr;
+  ReferenceRecord record;
   ShortStr message;
   bool writesCopiedCode = false;
 };
@@ -345,7 +388,7 @@ bool trailerOverlapsBlock(const CompileContext& ctx) {
 // Fills the placeholders of `records` in the copy, notes the SUMBLOCK
 // places and patches the listing; touches nothing of the context but the
 // observer and what evaluating an operand touches.
-Stop fillPlaceholders(CompileContext& ctx, const std::vector<ReferenceRecord>& records, CodeCopier& copier,
+Stop fillPlaceholders(CompileContext& ctx, const ReferenceFile& records, CodeCopier& copier,
                       ListingPatcher& listing, std::array<long, BlockTable::kMaxBlocks + 2>& sumPlaces) {
   const bool traced = ctx.code.trace.count > 0;
   // Stepping starts at address 54 instead of 121: the prologue's jump at 6.
@@ -353,21 +396,22 @@ Stop fillPlaceholders(CompileContext& ctx, const std::vector<ReferenceRecord>& r
     copier.set(7, 54);
     copier.set(8, 0);
   }
-  for (const ReferenceRecord& record : records) {
+  for (std::size_t k = 0; k < records.size(); ++k) {
+    const ReferenceRecord record = records[k];
     // Only what was copied so far reaches the code file.
     if (ctx.observer.escapePressed()) return Stop{Stop::Kind::Escape};
     const std::string_view name = record.operand;
     std::uint16_t value = 0;
     if (name.starts_with(':')) {
       int index = ctx.names.names.find(name);
-      if (index < 0) return Stop{Stop::Kind::Failed, &record, ShortStr(name) + "  neznámé jméno"_cp852, false};
+      if (index < 0) return Stop{Stop::Kind::Failed, record, ShortStr(name) + "  neznámé jméno"_cp852, false};
       value = ctx.names.names.entries[static_cast<std::size_t>(index)].value;
     } else if (isPseudoName(name)) {
       if (!copier.advanceTo(record.address)) break;
       const Block& block = copier.block();
       if (name == "SUMBLOCK") {
         long& place = sumPlaces[static_cast<std::size_t>(copier.blockNumber())];
-        if (place >= 0) return Stop{Stop::Kind::Failed, &record, "SUMBLOCK se nesmí v bloku opakovat"_cp852, true};
+        if (place >= 0) return Stop{Stop::Kind::Failed, record, "SUMBLOCK se nesmí v bloku opakovat"_cp852, true};
         place = static_cast<long>(copier.offsetOf(record.address));
         continue;
       }
@@ -377,7 +421,7 @@ Stop fillPlaceholders(CompileContext& ctx, const std::vector<ReferenceRecord>& r
       OperandKind kind = kMissing;
       value = EvalConstOperand(ctx, name, pos, kind);
       if (kind != kByte && kind != kWord) {
-        return Stop{Stop::Kind::Failed, &record, ShortStr(name) + "  neznámé jméno"_cp852, true};
+        return Stop{Stop::Kind::Failed, record, ShortStr(name) + "  neznámé jméno"_cp852, true};
       }
     }
     // Records behind the end of the code are not processed.
@@ -403,17 +447,16 @@ void SecondPass(CompileContext& ctx, std::uint16_t editorLines) {
     if (closeWorkFile(ctx, listingFile, WorkFiles::kListingName)) reportError(ctx, "překrytí bloku"_cp852);
     return;
   }
-  const std::vector<ReferenceRecord> records = ReadReferenceRecords(ctx.work.references.bytes);
   CodeCopier copier(ctx, ctx.work.code.bytes, editorLines);
   ListingPatcher listing(listingFile.bytes);
   std::array<long, BlockTable::kMaxBlocks + 2> sumPlaces;
   sumPlaces.fill(-1);
-  const Stop stop = fillPlaceholders(ctx, records, copier, listing, sumPlaces);
+  const Stop stop = fillPlaceholders(ctx, ctx.work.references, copier, listing, sumPlaces);
 
   // The listing goes first, patched only when the pass gets through: a
   // listing that cannot be written stops the compile before any result of
   // this pass is kept.
-  if (stop.kind == Stop::Kind::None && listing.patched()) listingFile.bytes = listing.finish();
+  if (stop.kind == Stop::Kind::None && listing.patched()) listing.finish();
   if (!closeWorkFile(ctx, listingFile, WorkFiles::kListingName)) return;
   ctx.code.blocks = copier.blocks();
   std::string& linked = copier.output();
@@ -424,9 +467,9 @@ void SecondPass(CompileContext& ctx, std::uint16_t editorLines) {
     case Stop::Kind::Failed:
       if (stop.writesCopiedCode) ctx.files.writeWorkFile(kLinkedName, linked);
       // The editor shows the statement that made the reference.
-      ctx.driver.EditorLine = stop.record->editorLine;
+      ctx.driver.EditorLine = stop.record.editorLine;
       reportError(ctx, stop.message);
-      ctx.errorColumn = stop.record->statementEnd;
+      ctx.errorColumn = stop.record.statementEnd;
       return;
     case Stop::Kind::None:
       break;

@@ -240,7 +240,7 @@ TEST_F(NamesTest, InlineData) {
   EXPECT_EQ(define("@300"), "");
   EXPECT_EQ(define("@LATER"), "");
   EXPECT_EQ(f.bytes(), (std::vector<int>{5, 44, 1, 0, 0}));
-  EXPECT_EQ(ctx.work.references.bytes.substr(0, 8), "LATER,3,");
+  EXPECT_EQ(f.references().substr(0, 8), "LATER,3,");
   EXPECT_EQ(define("@(1"), "chybná definice"_cp852);
 }
 

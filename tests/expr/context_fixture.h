@@ -50,5 +50,21 @@ struct ContextFixture {
     return out;
   }
 
+  // The reference records so far, one line each: the operand and the six
+  // numbers, comma-separated.
+  std::string references() const {
+    std::string out;
+    const ReferenceFile& file = ctx.work.references;
+    for (std::size_t k = 0; k < file.size(); ++k) {
+      const ReferenceRecord r = file[k];
+      out += std::string(r.operand);
+      for (unsigned n : {r.address, r.listingLine, r.listingColumn, r.editorLine, r.statementEnd, r.sourceLine}) {
+        out += ',' + std::to_string(n);
+      }
+      out += "\r\n";
+    }
+    return out;
+  }
+
   std::string error() const { return ctx.CompileError.str(); }
 };

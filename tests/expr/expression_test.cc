@@ -53,7 +53,7 @@ class ExpressionTest : public ::testing::Test {
     if (fx.ctx.ok()) EmitTokens(fx.ctx);
     result.codes = fx.ctx.code.ListingCodes.str();
     result.error = fx.error();
-    references = fx.ctx.work.references.bytes;
+    references = fx.references();
     return result;
   }
 

@@ -114,14 +114,14 @@ TEST_F(OperandEncoderTest, UnknownAddressBecomesAReference) {
   std::size_t pos = 5;
   ASSERT_TRUE(EncodeOperands(fx.ctx, "GOTO LATER", pos, "GOTO,1,a"));
   EXPECT_EQ(fx.ctx.code.ListingCodes, " 1 0 0");
-  EXPECT_EQ(fx.ctx.work.references.bytes, "LATER,1,4,2,3,10,15\r\n");
+  EXPECT_EQ(fx.references(), "LATER,1,4,2,3,10,15\r\n");
 }
 
 TEST_F(OperandEncoderTest, ReferenceTextIsCutAtItsComma) {
   ContextFixture& fx = fresh();
   fx.statement("x");
   EmitForwardRef(fx.ctx, " later+\",\",5");
-  EXPECT_EQ(fx.ctx.work.references.bytes, "LATER+\",\",0,1,0,0,0,0\r\n");
+  EXPECT_EQ(fx.references(), "LATER+\",\",0,1,0,0,0,0\r\n");
 }
 
 }  // namespace

@@ -188,7 +188,7 @@ TEST_F(CodeImageTest, ReferenceThatStartsASteppedLineNamesItsPlaceholder) {
   f.statement("@LATER");
   EmitForwardRef(ctx, "LATER");
   EXPECT_EQ(f.bytes(), (Bytes{kTraceMark, 0, 0}));
-  EXPECT_TRUE(ctx.work.references.bytes.starts_with("LATER,1,1,3,")) << ctx.work.references.bytes;
+  EXPECT_TRUE(f.references().starts_with("LATER,1,1,3,")) << f.references();
 }
 
 TEST_F(CodeImageTest, MoreThanFiftyMarksAreRefused) {
@@ -223,13 +223,13 @@ TEST_F(CodeImageTest, ReferenceInHeldBackBytesNamesTheirFinalAddress) {
   code.defer.count = 1;
   EmitCode(ctx, 1);
   EmitForwardRef(ctx, "LATER");
-  EXPECT_TRUE(ctx.work.references.bytes.empty());
+  EXPECT_TRUE(ctx.work.references.empty());
   ctx.work.nextListingLine = 6;
   f.statement("X=1");
   EmitDeferred(ctx);
   // 9 at 0, then 5, 3, 1 and the placeholder at address 4.
   EXPECT_EQ(f.bytes(), (Bytes{9, 5, 3, 1, 0, 0}));
-  EXPECT_TRUE(ctx.work.references.bytes.starts_with("LATER,4,6,"));
+  EXPECT_TRUE(f.references().starts_with("LATER,4,6,"));
 }
 
 TEST_F(CodeImageTest, DeferralHoldsAtMost255Bytes) {
