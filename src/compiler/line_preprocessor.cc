@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -29,7 +30,7 @@ std::size_t closingQuote(std::string_view text, std::size_t open) { return text.
 // The characters at which each scan of a line has a closer look; all
 // others it passes at once. The fold scan and the statement split look at
 // folded characters, blank normalisation at the line's own.
-enum ScanMark : std::uint8_t { kFoldScan = 1, kSplitScan = 2, kBlankScan = 4 };
+enum ScanMark : std::uint8_t { kFoldScan = 1, kSplitScan = 2, kBlankScan = 4, kBlankStart = 8 };
 
 constexpr std::array<std::uint8_t, 256> kScanMarks = [] {
   std::array<std::uint8_t, 256> marks{};
@@ -39,6 +40,7 @@ constexpr std::array<std::uint8_t, 256> kScanMarks = [] {
   mark("\"'`:RT", kFoldScan);
   mark("\"'`:\\T", kSplitScan);
   mark("\" \t,=\\", kBlankScan);
+  mark("\" \t", kBlankStart);
   return marks;
 }();
 
@@ -160,8 +162,14 @@ void normaliseBlanks(ShortStr& line, std::size_t leading) {
   }
   char* chars = &line[0];
   const std::string_view text(chars, size);
+  // Up to the first blank, TAB or quote the line only moves by `leading`;
+  // the walk starts there, or at the comma, equals sign or backslash in
+  // front of it, since the blanks behind one of those go too.
   std::size_t read = leading;
-  std::size_t write = 0;
+  while (read < size && !marked(chars[read], kBlankStart)) ++read;
+  if (read > leading && marked(chars[read - 1], kBlankScan)) --read;
+  std::size_t write = read - leading;
+  if (leading > 0) std::memmove(chars, chars + leading, write);
   while (read + 1 < size) {
     const char ch = chars[read];
     if (!marked(ch, kBlankScan)) {
@@ -330,16 +338,13 @@ void compileStatements(CompileContext& ctx) {
   }
 }
 
-// Steps 2 to 11 for one line.
-void preprocess(CompileContext& ctx, std::string_view source) {
+// Steps 2 to 11 for the line in the context's LineState.
+void preprocess(CompileContext& ctx) {
   DriverState& driver = ctx.driver;
   ++driver.SourceLine;
   if (!driver.PrePass && ctx.names.sections.inside(driver.SourceLine)) return;
   LineState& state = ctx.lines;
   ShortStr& text = state.line;
-  // Refilled rather than replaced, so that the line keeps its buffer.
-  text.clear();
-  text.append(source);
   const std::size_t leading = foldAndRecordStatementEnds(state);
   ctx.code.trace.lineStart = true;
   normaliseBlanks(text, leading);
@@ -370,7 +375,7 @@ std::size_t findOutsideStrings(std::string_view pattern, std::string_view text, 
   return 0;
 }
 
-void preprocessAndCompileLine(CompileContext& ctx, std::string_view line) {
+void preprocessAndCompileLine(CompileContext& ctx) {
   bool pending = true;
   LineState& state = ctx.lines;
   while (ctx.ok() && (pending || state.deepestInclude() > 0)) {
@@ -382,11 +387,14 @@ void preprocessAndCompileLine(CompileContext& ctx, std::string_view line) {
         include = IncludeSlot{};
         continue;
       }
-      // The line is copied before anything can close the file.
-      preprocess(ctx, include.lines[include.next++].view());
+      // The line is copied before anything can close the file; it is
+      // refilled rather than replaced, so that it keeps its buffer.
+      state.line.clear();
+      state.line.append(include.lines[include.next++].view());
+      preprocess(ctx);
     } else {
       pending = false;
-      preprocess(ctx, line);
+      preprocess(ctx);
     }
   }
 }
