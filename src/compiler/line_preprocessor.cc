@@ -55,12 +55,14 @@ enum class ScanStop { Colon, Then, LineEnd, Comment };
 // unfolded. Colons that end a statement become backslashes, a THEN that ends
 // one is marked by its lower-case first letter, and a line whose last
 // statement runs to its end gets a closing backslash. Returns the number of
-// blanks and TABs the line begins with.
+// blanks and TABs the line begins with. The line counts as upper case
+// unless a THEN was marked or a string begun.
 std::size_t foldAndRecordStatementEnds(LineState& state) {
   ShortStr& line = state.line;
   auto& ends = state.statementEnds;
   ends.fill(0);
   state.currentStatement = 1;
+  state.upperCase = true;
   int recorded = 0;
   auto record = [&](std::size_t column) {
     if (recorded < LineState::kRecordedStatements)
@@ -87,6 +89,7 @@ std::size_t foldAndRecordStatementEnds(LineState& state) {
         continue;
       }
       if (ch == '"') {
+        state.upperCase = false;
         const std::size_t close = closingQuote(text, p);
         if (close == std::string_view::npos || close + 1 >= size) {
           p = size - 1;
@@ -137,6 +140,7 @@ std::size_t foldAndRecordStatementEnds(LineState& state) {
       chars[p] = '\\';
     } else if (stop == ScanStop::Then) {
       chars[p] = 't';
+      state.upperCase = false;
     }
     if (last) {
       line += '\\';
@@ -218,6 +222,7 @@ void substituteSymbols(CompileContext& ctx) {
         replacement = symbols.texts[static_cast<std::size_t>(number)];
         upcaseOutsideQuotes(replacement);
         folded = true;
+        if (replacement.find('"') != std::string::npos) ctx.lines.upperCase = false;
       }
       if (line.size() - name.size() + replacement.size() > kMaxSubstitutedLine) {
         reportError(ctx, "příliš dlouhý řádek"_cp852);
