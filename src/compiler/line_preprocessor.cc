@@ -37,7 +37,7 @@ constexpr std::array<std::uint8_t, 256> kScanMarks = [] {
   auto mark = [&](std::string_view chars, ScanMark scan) {
     for (char ch : chars) marks[static_cast<std::uint8_t>(ch)] |= scan;
   };
-  mark("\"'`:RT", kFoldScan);
+  mark("\"'`:RT(", kFoldScan);
   mark("\"'`:\\T", kSplitScan);
   mark("\" \t,=\\", kBlankScan);
   mark("\" \t", kBlankStart);
@@ -49,15 +49,20 @@ bool marked(char ch, ScanMark scan) { return (kScanMarks[static_cast<std::uint8_
 // Why the scan of one statement stopped.
 enum class ScanStop { Colon, Then, LineEnd, Comment };
 
+// What the fold walk saw of a line.
+struct FoldedLine {
+  std::size_t leading = 0;  // the blanks and TABs the line begins with
+  bool appendForm = false;  // an APPEND( stands outside strings
+};
+
 // Folds the line to upper case outside double quotes, records its statement
 // ends and removes its comment, in one walk: every character is folded when
 // the scan reaches it, and the characters behind a comment are dropped
 // unfolded. Colons that end a statement become backslashes, a THEN that ends
 // one is marked by its lower-case first letter, and a line whose last
-// statement runs to its end gets a closing backslash. Returns the number of
-// blanks and TABs the line begins with. The line counts as upper case
-// unless a THEN was marked or a string begun.
-std::size_t foldAndRecordStatementEnds(LineState& state) {
+// statement runs to its end gets a closing backslash. The line counts as
+// upper case unless a THEN was marked or a string begun.
+FoldedLine foldAndRecordStatementEnds(LineState& state) {
   ShortStr& line = state.line;
   auto& ends = state.statementEnds;
   ends.fill(0);
@@ -68,13 +73,14 @@ std::size_t foldAndRecordStatementEnds(LineState& state) {
     if (recorded < LineState::kRecordedStatements)
       ends[static_cast<std::size_t>(++recorded)] = static_cast<std::uint16_t>(column);
   };
+  FoldedLine seen;
   const std::size_t size = line.size();
-  if (size == 0) return 0;
+  if (size == 0) return seen;
   char* chars = &line[0];
   const std::string_view text(chars, size);
   std::size_t start = 0;
   while (start < size && isBlankOrTab(chars[start])) ++start;
-  const std::size_t leading = start;
+  seen.leading = start;
   // One statement per round, from index `start`; the last character of the
   // line never begins one.
   while (start + 1 < size) {
@@ -107,6 +113,8 @@ std::size_t foldAndRecordStatementEnds(LineState& state) {
         stop = ScanStop::Colon;
         break;
       }
+      // The letters before are folded already.
+      if (ch == '(' && p >= 6 && text.substr(p - 6, 6) == "APPEND") seen.appendForm = true;
       if (ch == 'T' && p + 3 < size && folded(chars[p + 1]) == 'H' && folded(chars[p + 2]) == 'E' &&
           folded(chars[p + 3]) == 'N') {
         stop = ScanStop::Then;
@@ -132,7 +140,7 @@ std::size_t foldAndRecordStatementEnds(LineState& state) {
       }
       line.resize(kept);
       if (!separator && kept >= 1) record(kept);
-      return leading;
+      return seen;
     }
     const bool last = p + 1 >= size;
     record(last ? p + 1 : p);
@@ -144,13 +152,13 @@ std::size_t foldAndRecordStatementEnds(LineState& state) {
     }
     if (last) {
       line += '\\';
-      return leading;
+      return seen;
     }
     start = p + 1;
   }
   // A last character that no statement scan reached stands outside strings.
   if (start + 1 == size) chars[start] = folded(chars[start]);
-  return leading;
+  return seen;
 }
 
 // Drops the `leading` blanks and TABs at the start of the line; then no
@@ -198,9 +206,11 @@ void normaliseBlanks(ShortStr& line, std::size_t leading) {
 }
 
 // SYMBOL texts replace their names where a name stands as a whole word.
-void substituteSymbols(CompileContext& ctx) {
+// Returns whether any did.
+bool substituteSymbols(CompileContext& ctx) {
   ShortStr& line = ctx.lines.line;
   const SymbolTable& symbols = ctx.names.symbols;
+  bool substituted = false;
   for (int number = 1; number <= symbols.count; ++number) {
     const std::string_view name = symbols.names[static_cast<std::size_t>(number)];
     if (name.empty()) continue;
@@ -226,28 +236,23 @@ void substituteSymbols(CompileContext& ctx) {
       }
       if (line.size() - name.size() + replacement.size() > kMaxSubstitutedLine) {
         reportError(ctx, "příliš dlouhý řádek"_cp852);
-        return;
+        return substituted;
       }
       line.erase(found - 1, name.size());
       line.insert(found - 1, replacement.view());
+      substituted = true;
       // Going on behind the replacement keeps a text that holds its own
       // name from being substituted again and again.
       pos = found + replacement.size();
     }
   }
+  return substituted;
 }
 
 // APPEND(n),bit=v as a statement of its own is a read, bit settings and a
-// write; directly following settings of the same APPEND(n) share them.
+// write; directly following settings of the same APPEND(n) share them. Few
+// lines hold the form: the caller passes only those that may.
 void expandAppendBits(ShortStr& text) {
-  // Few lines hold the form; the others need no copy to edit, and no
-  // search outside strings either. Parentheses are rarer than A's.
-  const std::string_view view = text.view();
-  bool mentioned = false;
-  for (std::size_t open = view.find('('); open != std::string_view::npos && !mentioned; open = view.find('(', open + 1)) {
-    mentioned = open >= 6 && view.substr(open - 6, 6) == "APPEND";
-  }
-  if (!mentioned) return;
   std::string line = text.str();
   std::size_t from = 1;
   while (true) {
@@ -350,12 +355,14 @@ void preprocess(CompileContext& ctx) {
   if (!driver.PrePass && ctx.names.sections.inside(driver.SourceLine)) return;
   LineState& state = ctx.lines;
   ShortStr& text = state.line;
-  const std::size_t leading = foldAndRecordStatementEnds(state);
+  const FoldedLine seen = foldAndRecordStatementEnds(state);
   ctx.code.trace.lineStart = true;
-  normaliseBlanks(text, leading);
-  substituteSymbols(ctx);
+  normaliseBlanks(text, seen.leading);
+  const bool substituted = substituteSymbols(ctx);
   if (!ctx.ok()) return;
-  expandAppendBits(text);
+  // Blank normalisation never joins an APPEND to its parenthesis; a SYMBOL
+  // text may bring one in.
+  if (seen.appendForm || substituted) expandAppendBits(text);
   for (std::size_t tab = text.view().find('\t'); tab != std::string_view::npos; tab = text.view().find('\t', tab + 1)) {
     text[tab] = ' ';
   }
