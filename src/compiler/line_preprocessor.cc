@@ -28,19 +28,25 @@ char folded(char ch) { return static_cast<char>(upperNoAccent(static_cast<std::u
 std::size_t closingQuote(std::string_view text, std::size_t open) { return text.find('"', open + 1); }
 
 // The characters at which each scan of a line has a closer look; all
-// others it passes at once. The fold scan and the statement split look at
-// folded characters, blank normalisation at the line's own.
+// others it passes at once. The fold scan looks at folded characters and
+// blank normalisation at the line's own; the statement split looks for
+// folded characters too, but its marks stand at every character that folds
+// to one of them, so that it need not fold what it passes.
 enum ScanMark : std::uint8_t { kFoldScan = 1, kSplitScan = 2, kBlankScan = 4, kBlankStart = 8 };
 
-constexpr std::array<std::uint8_t, 256> kScanMarks = [] {
+const std::array<std::uint8_t, 256> kScanMarks = [] {
   std::array<std::uint8_t, 256> marks{};
   auto mark = [&](std::string_view chars, ScanMark scan) {
     for (char ch : chars) marks[static_cast<std::uint8_t>(ch)] |= scan;
   };
   mark("\"'`:RT(", kFoldScan);
-  mark("\"'`:\\T", kSplitScan);
   mark("\" \t,=\\", kBlankScan);
   mark("\" \t", kBlankStart);
+  constexpr std::string_view kSplitChars = "\"'`:\\T";
+  for (unsigned code = 0; code < 256; ++code) {
+    if (kSplitChars.find(static_cast<char>(upperNoAccent(static_cast<std::uint8_t>(code)))) != std::string_view::npos)
+      marks[code] |= kSplitScan;
+  }
   return marks;
 }();
 
@@ -302,7 +308,7 @@ std::size_t statementEnd(std::string_view line, std::size_t pos, bool& lineEnds)
   const std::size_t size = line.size();
   for (std::size_t i = pos - 1; i < size; ++i) {
     const char ch = line[i];
-    if (!marked(folded(ch), kSplitScan)) continue;
+    if (!marked(ch, kSplitScan)) continue;
     switch (ch) {
       case '"': {
         const std::size_t close = closingQuote(line, i);
