@@ -120,6 +120,9 @@ struct LineState {
   static constexpr int kIncludeSlots = 4;
 
   ShortStr line;  // the current line after preprocessing
+  // Whether the line is upper case throughout, so that its statements need
+  // no folding of their own: it holds no double quote and no marked THEN.
+  bool upperCase = false;
   // statementEnds[k] is the end column of statement k (1..30); 0 closes it.
   std::array<std::uint16_t, kRecordedStatements + 2> statementEnds{};
   int currentStatement = 1;  // index into statementEnds

@@ -44,7 +44,9 @@ bool runPass1(CompileContext& ctx, const CompileSource& source, CompileOutcome& 
   driver.EditorLine = 0;
   if (!driver.FirstStatementIsData) {
     for (std::string_view line : kPrologue) {
-      preprocessAndCompileLine(ctx, line);
+      ctx.lines.line.clear();
+      ctx.lines.line.append(line);
+      preprocessAndCompileLine(ctx);
       if (!ctx.ok()) {
         outcome = failed(ctx, 0);
         return false;
@@ -52,12 +54,12 @@ bool runPass1(CompileContext& ctx, const CompileSource& source, CompileOutcome& 
     }
   }
   std::uint16_t pos = 0;
-  ShortStr line;  // one line's storage for all of them
   while (pos <= source.textLength() && !driver.StopAtEnd) {
     ctx.observer.updateProgress(static_cast<std::uint16_t>(driver.EditorLine + 1));
     ++driver.EditorLine;
-    source.readLine(pos, line);
-    preprocessAndCompileLine(ctx, line);
+    // Read straight into the line that preprocessing works on.
+    source.readLine(pos, ctx.lines.line);
+    preprocessAndCompileLine(ctx);
     if (!ctx.ok()) {
       outcome = failed(ctx, driver.EditorLine);
       return false;

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -27,18 +28,25 @@ char folded(char ch) { return static_cast<char>(upperNoAccent(static_cast<std::u
 std::size_t closingQuote(std::string_view text, std::size_t open) { return text.find('"', open + 1); }
 
 // The characters at which each scan of a line has a closer look; all
-// others it passes at once. The fold scan and the statement split look at
-// folded characters, blank normalisation at the line's own.
-enum ScanMark : std::uint8_t { kFoldScan = 1, kSplitScan = 2, kBlankScan = 4 };
+// others it passes at once. The fold scan looks at folded characters and
+// blank normalisation at the line's own; the statement split looks for
+// folded characters too, but its marks stand at every character that folds
+// to one of them, so that it need not fold what it passes.
+enum ScanMark : std::uint8_t { kFoldScan = 1, kSplitScan = 2, kBlankScan = 4, kBlankStart = 8 };
 
-constexpr std::array<std::uint8_t, 256> kScanMarks = [] {
+const std::array<std::uint8_t, 256> kScanMarks = [] {
   std::array<std::uint8_t, 256> marks{};
   auto mark = [&](std::string_view chars, ScanMark scan) {
     for (char ch : chars) marks[static_cast<std::uint8_t>(ch)] |= scan;
   };
-  mark("\"'`:RT", kFoldScan);
-  mark("\"'`:\\T", kSplitScan);
+  mark("\"'`:RT(", kFoldScan);
   mark("\" \t,=\\", kBlankScan);
+  mark("\" \t", kBlankStart);
+  constexpr std::string_view kSplitChars = "\"'`:\\T";
+  for (unsigned code = 0; code < 256; ++code) {
+    if (kSplitChars.find(static_cast<char>(upperNoAccent(static_cast<std::uint8_t>(code)))) != std::string_view::npos)
+      marks[code] |= kSplitScan;
+  }
   return marks;
 }();
 
@@ -47,30 +55,38 @@ bool marked(char ch, ScanMark scan) { return (kScanMarks[static_cast<std::uint8_
 // Why the scan of one statement stopped.
 enum class ScanStop { Colon, Then, LineEnd, Comment };
 
+// What the fold walk saw of a line.
+struct FoldedLine {
+  std::size_t leading = 0;  // the blanks and TABs the line begins with
+  bool appendForm = false;  // an APPEND( stands outside strings
+};
+
 // Folds the line to upper case outside double quotes, records its statement
 // ends and removes its comment, in one walk: every character is folded when
 // the scan reaches it, and the characters behind a comment are dropped
 // unfolded. Colons that end a statement become backslashes, a THEN that ends
 // one is marked by its lower-case first letter, and a line whose last
-// statement runs to its end gets a closing backslash. Returns the number of
-// blanks and TABs the line begins with.
-std::size_t foldAndRecordStatementEnds(LineState& state) {
+// statement runs to its end gets a closing backslash. The line counts as
+// upper case unless a THEN was marked or a string begun.
+FoldedLine foldAndRecordStatementEnds(LineState& state) {
   ShortStr& line = state.line;
   auto& ends = state.statementEnds;
   ends.fill(0);
   state.currentStatement = 1;
+  state.upperCase = true;
   int recorded = 0;
   auto record = [&](std::size_t column) {
     if (recorded < LineState::kRecordedStatements)
       ends[static_cast<std::size_t>(++recorded)] = static_cast<std::uint16_t>(column);
   };
+  FoldedLine seen;
   const std::size_t size = line.size();
-  if (size == 0) return 0;
+  if (size == 0) return seen;
   char* chars = &line[0];
   const std::string_view text(chars, size);
   std::size_t start = 0;
   while (start < size && isBlankOrTab(chars[start])) ++start;
-  const std::size_t leading = start;
+  seen.leading = start;
   // One statement per round, from index `start`; the last character of the
   // line never begins one.
   while (start + 1 < size) {
@@ -85,6 +101,7 @@ std::size_t foldAndRecordStatementEnds(LineState& state) {
         continue;
       }
       if (ch == '"') {
+        state.upperCase = false;
         const std::size_t close = closingQuote(text, p);
         if (close == std::string_view::npos || close + 1 >= size) {
           p = size - 1;
@@ -102,6 +119,8 @@ std::size_t foldAndRecordStatementEnds(LineState& state) {
         stop = ScanStop::Colon;
         break;
       }
+      // The letters before are folded already.
+      if (ch == '(' && p >= 6 && text.substr(p - 6, 6) == "APPEND") seen.appendForm = true;
       if (ch == 'T' && p + 3 < size && folded(chars[p + 1]) == 'H' && folded(chars[p + 2]) == 'E' &&
           folded(chars[p + 3]) == 'N') {
         stop = ScanStop::Then;
@@ -127,7 +146,7 @@ std::size_t foldAndRecordStatementEnds(LineState& state) {
       }
       line.resize(kept);
       if (!separator && kept >= 1) record(kept);
-      return leading;
+      return seen;
     }
     const bool last = p + 1 >= size;
     record(last ? p + 1 : p);
@@ -135,16 +154,17 @@ std::size_t foldAndRecordStatementEnds(LineState& state) {
       chars[p] = '\\';
     } else if (stop == ScanStop::Then) {
       chars[p] = 't';
+      state.upperCase = false;
     }
     if (last) {
       line += '\\';
-      return leading;
+      return seen;
     }
     start = p + 1;
   }
   // A last character that no statement scan reached stands outside strings.
   if (start + 1 == size) chars[start] = folded(chars[start]);
-  return leading;
+  return seen;
 }
 
 // Drops the `leading` blanks and TABs at the start of the line; then no
@@ -160,8 +180,14 @@ void normaliseBlanks(ShortStr& line, std::size_t leading) {
   }
   char* chars = &line[0];
   const std::string_view text(chars, size);
+  // Up to the first blank, TAB or quote the line only moves by `leading`;
+  // the walk starts there, or at the comma, equals sign or backslash in
+  // front of it, since the blanks behind one of those go too.
   std::size_t read = leading;
-  std::size_t write = 0;
+  while (read < size && !marked(chars[read], kBlankStart)) ++read;
+  if (read > leading && marked(chars[read - 1], kBlankScan)) --read;
+  std::size_t write = read - leading;
+  if (leading > 0) std::memmove(chars, chars + leading, write);
   while (read + 1 < size) {
     const char ch = chars[read];
     if (!marked(ch, kBlankScan)) {
@@ -186,9 +212,11 @@ void normaliseBlanks(ShortStr& line, std::size_t leading) {
 }
 
 // SYMBOL texts replace their names where a name stands as a whole word.
-void substituteSymbols(CompileContext& ctx) {
+// Returns whether any did.
+bool substituteSymbols(CompileContext& ctx) {
   ShortStr& line = ctx.lines.line;
   const SymbolTable& symbols = ctx.names.symbols;
+  bool substituted = false;
   for (int number = 1; number <= symbols.count; ++number) {
     const std::string_view name = symbols.names[static_cast<std::size_t>(number)];
     if (name.empty()) continue;
@@ -210,31 +238,27 @@ void substituteSymbols(CompileContext& ctx) {
         replacement = symbols.texts[static_cast<std::size_t>(number)];
         upcaseOutsideQuotes(replacement);
         folded = true;
+        if (replacement.find('"') != std::string::npos) ctx.lines.upperCase = false;
       }
       if (line.size() - name.size() + replacement.size() > kMaxSubstitutedLine) {
         reportError(ctx, "příliš dlouhý řádek"_cp852);
-        return;
+        return substituted;
       }
       line.erase(found - 1, name.size());
       line.insert(found - 1, replacement.view());
+      substituted = true;
       // Going on behind the replacement keeps a text that holds its own
       // name from being substituted again and again.
       pos = found + replacement.size();
     }
   }
+  return substituted;
 }
 
 // APPEND(n),bit=v as a statement of its own is a read, bit settings and a
-// write; directly following settings of the same APPEND(n) share them.
+// write; directly following settings of the same APPEND(n) share them. Few
+// lines hold the form: the caller passes only those that may.
 void expandAppendBits(ShortStr& text) {
-  // Few lines hold the form; the others need no copy to edit, and no
-  // search outside strings either. Parentheses are rarer than A's.
-  const std::string_view view = text.view();
-  bool mentioned = false;
-  for (std::size_t open = view.find('('); open != std::string_view::npos && !mentioned; open = view.find('(', open + 1)) {
-    mentioned = open >= 6 && view.substr(open - 6, 6) == "APPEND";
-  }
-  if (!mentioned) return;
   std::string line = text.str();
   std::size_t from = 1;
   while (true) {
@@ -284,7 +308,7 @@ std::size_t statementEnd(std::string_view line, std::size_t pos, bool& lineEnds)
   const std::size_t size = line.size();
   for (std::size_t i = pos - 1; i < size; ++i) {
     const char ch = line[i];
-    if (!marked(folded(ch), kSplitScan)) continue;
+    if (!marked(ch, kSplitScan)) continue;
     switch (ch) {
       case '"': {
         const std::size_t close = closingQuote(line, i);
@@ -330,22 +354,21 @@ void compileStatements(CompileContext& ctx) {
   }
 }
 
-// Steps 2 to 11 for one line.
-void preprocess(CompileContext& ctx, std::string_view source) {
+// Steps 2 to 11 for the line in the context's LineState.
+void preprocess(CompileContext& ctx) {
   DriverState& driver = ctx.driver;
   ++driver.SourceLine;
   if (!driver.PrePass && ctx.names.sections.inside(driver.SourceLine)) return;
   LineState& state = ctx.lines;
   ShortStr& text = state.line;
-  // Refilled rather than replaced, so that the line keeps its buffer.
-  text.clear();
-  text.append(source);
-  const std::size_t leading = foldAndRecordStatementEnds(state);
+  const FoldedLine seen = foldAndRecordStatementEnds(state);
   ctx.code.trace.lineStart = true;
-  normaliseBlanks(text, leading);
-  substituteSymbols(ctx);
+  normaliseBlanks(text, seen.leading);
+  const bool substituted = substituteSymbols(ctx);
   if (!ctx.ok()) return;
-  expandAppendBits(text);
+  // Blank normalisation never joins an APPEND to its parenthesis; a SYMBOL
+  // text may bring one in.
+  if (seen.appendForm || substituted) expandAppendBits(text);
   for (std::size_t tab = text.view().find('\t'); tab != std::string_view::npos; tab = text.view().find('\t', tab + 1)) {
     text[tab] = ' ';
   }
@@ -370,7 +393,7 @@ std::size_t findOutsideStrings(std::string_view pattern, std::string_view text, 
   return 0;
 }
 
-void preprocessAndCompileLine(CompileContext& ctx, std::string_view line) {
+void preprocessAndCompileLine(CompileContext& ctx) {
   bool pending = true;
   LineState& state = ctx.lines;
   while (ctx.ok() && (pending || state.deepestInclude() > 0)) {
@@ -382,11 +405,14 @@ void preprocessAndCompileLine(CompileContext& ctx, std::string_view line) {
         include = IncludeSlot{};
         continue;
       }
-      // The line is copied before anything can close the file.
-      preprocess(ctx, include.lines[include.next++].view());
+      // The line is copied before anything can close the file; it is
+      // refilled rather than replaced, so that it keeps its buffer.
+      state.line.clear();
+      state.line.append(include.lines[include.next++].view());
+      preprocess(ctx);
     } else {
       pending = false;
-      preprocess(ctx, line);
+      preprocess(ctx);
     }
   }
 }

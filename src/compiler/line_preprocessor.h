@@ -19,9 +19,10 @@
 
 struct CompileContext;
 
-// Preprocesses `line` and compiles its statements, then every line of the
-// files it includes. Does nothing once an error is set.
-void preprocessAndCompileLine(CompileContext& ctx, std::string_view line);
+// Preprocesses the line that the caller has put into ctx.lines.line and
+// compiles its statements, then every line of the files it includes. Does
+// nothing once an error is set.
+void preprocessAndCompileLine(CompileContext& ctx);
 
 // INCLUDE: opens the named file in the next free slot, so that the following
 // lines come from it. `statement` is the statement text S.

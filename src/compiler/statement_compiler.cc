@@ -108,7 +108,7 @@ void prepareAndDispatch(CompileContext& ctx) {
   StatementState& statement = ctx.statement;
   startListingEntry(ctx);
   statement.listingText = statement.text;
-  upcaseOutsideQuotes(statement.text);
+  if (!ctx.lines.upperCase) upcaseOutsideQuotes(statement.text);
   ctx.expr.resetForStatement();
   statement.stackDepth = 0;
   if (statement.numberInLine == 1 && statement.PendingLineLabel) {

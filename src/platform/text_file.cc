@@ -1,29 +1,23 @@
 #include "platform/text_file.h"
 
-#include <algorithm>
-#include <cstring>
-
-TextLineReader::TextLineReader(std::string_view bytes)
-    : bytes_(bytes.substr(0, bytes.find('\x1A'))), nextCr_(find('\r')), nextLf_(find('\n')) {}
-
-std::size_t TextLineReader::find(char ch) const {
-  // An empty text may have no storage at all, which memchr must not see.
-  if (start_ >= bytes_.size()) return bytes_.size();
-  const void* found = std::memchr(bytes_.data() + start_, ch, bytes_.size() - start_);
-  return found ? static_cast<std::size_t>(static_cast<const char*>(found) - bytes_.data()) : bytes_.size();
-}
+TextLineReader::TextLineReader(std::string_view bytes) : bytes_(bytes.substr(0, bytes.find('\x1A'))) {}
 
 bool TextLineReader::next(std::string_view& line) {
+  const char* const data = bytes_.data();
   const std::size_t size = bytes_.size();
   if (start_ >= size) return false;
-  if (nextCr_ < start_) nextCr_ = find('\r');
-  if (nextLf_ < start_) nextLf_ = find('\n');
-  const std::size_t end = std::min(nextCr_, nextLf_);
-  line = std::string_view(bytes_.data() + start_, end - start_);
+  // Lines are short: a plain walk is cheaper than looking for CR and LF
+  // apart. Both codes are below 14, as few other bytes of a text are.
+  std::size_t end = start_;
+  for (; end < size; ++end) {
+    const char ch = data[end];
+    if (static_cast<unsigned char>(ch) <= '\r' && (ch == '\r' || ch == '\n')) break;
+  }
+  line = std::string_view(data + start_, end - start_);
   start_ = end;
   if (end < size) {
     ++start_;  // the CR or LF
-    if (bytes_[end] == '\r' && start_ < size && bytes_[start_] == '\n') ++start_;
+    if (data[end] == '\r' && start_ < size && data[start_] == '\n') ++start_;
   }
   return true;
 }

@@ -23,15 +23,8 @@ class TextLineReader {
   bool next(std::string_view& line);
 
  private:
-  std::size_t find(char ch) const;
-
   std::string_view bytes_;
   std::size_t start_ = 0;
-  // The first CR and the first LF from where each was last looked for, or
-  // bytes_.size() when there is none; next() looks again once start_ has
-  // passed it.
-  std::size_t nextCr_;
-  std::size_t nextLf_;
 };
 
 std::vector<ShortStr> readTextLines(std::string_view bytes);
