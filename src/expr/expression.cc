@@ -28,20 +28,46 @@ bool endsExpression(std::string_view text, std::size_t pos) {
   return pos > text.size() || text[pos - 1] == ',' || text[pos - 1] == ':' || text[pos - 1] == '\\';
 }
 
-// 1-based position of the expression's end: the first comma outside
-// parentheses and quotes, a statement separator, or the end of the text.
-std::size_t expressionEnd(std::string_view text, std::size_t pos) {
+// What the scan of an expression's text has a closer look at: the quote,
+// parentheses and ends, and the starts of "#A", "@" and "AD(".
+constexpr std::array<bool, 256> kExpressionMarks = [] {
+  std::array<bool, 256> marks{};
+  for (char ch : std::string_view("\"(),:\\#@")) marks[static_cast<std::uint8_t>(ch)] = true;
+  return marks;
+}();
+
+// One walk over an expression's text.
+struct ExpressionScan {
+  // 1-based position of the expression's end: the first comma outside
+  // parentheses and quotes, a statement separator outside quotes, or the
+  // end of the text.
+  std::size_t end = 0;
+  // How often "#A" stands in it, quoted or not.
+  int registerAs = 0;
+  // Whether it has a bit number ("@") or an "AD(" to rewrite.
+  bool rewritten = false;
+};
+
+ExpressionScan scanExpression(std::string_view text, std::size_t pos) {
+  ExpressionScan scan;
+  const std::size_t start = pos;
   int depth = 0;
   bool quoted = false;
   for (; pos <= text.size(); ++pos) {
-    char ch = text[pos - 1];
+    const char ch = text[pos - 1];
+    if (!kExpressionMarks[static_cast<std::uint8_t>(ch)]) continue;
     if (ch == '"') quoted = !quoted;
+    // The next character is inside the expression whenever it is an "A".
+    if (ch == '#' && pos < text.size() && text[pos] == 'A') ++scan.registerAs;
+    if (ch == '@') scan.rewritten = true;
+    if (ch == '(' && pos >= start + 2 && text[pos - 3] == 'A' && text[pos - 2] == 'D') scan.rewritten = true;
     if (quoted) continue;
     if (ch == '(') ++depth;
     if (ch == ')') --depth;
     if ((ch == ',' && depth <= 0) || ch == ':' || ch == '\\') break;
   }
-  return pos;
+  scan.end = pos;
+  return scan;
 }
 
 // "@n" and "@SYMBOL" become the decimal value of bit n. False on error.
@@ -499,28 +525,26 @@ void AppendToken(CompileContext& ctx, std::string_view token) {
 void CompileExpression(CompileContext& ctx, std::string_view original, std::size_t& pos) {
   if (!ctx.ok()) return;
   while (at(original, pos) == ' ') ++pos;
-  const std::size_t end = expressionEnd(original, pos);
+  const ExpressionScan scan = scanExpression(original, pos);
+  const std::size_t end = scan.end;
   const std::string_view region = original.substr(std::min(pos - 1, original.size()), end - pos);
-  if (region.starts_with("#A")) {
-    if (region.find("#A", 2) != std::string::npos) {
-      reportError(ctx, "registr #A takto nelze použít!"_cp852);
-      pos = original.size() + 1;
-      return;
-    }
-    AppendToken(ctx, "E");
-    pos += 2;
-    return;
-  }
-  if (region.find("#A") != std::string::npos) {
+  // "#A" may only stand alone, at the start.
+  const bool startsWithA = region.starts_with("#A");
+  if (scan.registerAs > (startsWithA ? 1 : 0)) {
     reportError(ctx, "registr #A takto nelze použít!"_cp852);
     pos = original.size() + 1;
+    return;
+  }
+  if (startsWithA) {
+    AppendToken(ctx, "E");
+    pos += 2;
     return;
   }
   // Bit numbers and AD( arguments are rewritten in a copy of the text;
   // positions behind them are moved back by the growth when pos is handed
   // back.
   ParseText text(original, ctx.expr.parsedText);
-  if (original.size() > pos + 4 && (region.find('@') != std::string_view::npos || region.find("AD(") != std::string_view::npos)) {
+  if (original.size() > pos + 4 && scan.rewritten) {
     std::string rewritten(region);
     if (!rewriteBitNumbers(ctx, rewritten) || !rewriteAdArguments(ctx, rewritten)) return;
     text.adopt(original, pos - 1, end - 1, rewritten);
