@@ -170,20 +170,33 @@ bool rewriteAdArguments(CompileContext& ctx, std::string& region) {
   return true;
 }
 
-// The operator in front of an operand, or 0 when none stands at pos.
+// The operator in front of an operand, or 0 when none stands at pos. A word
+// operator is told by its first letter, which is also its code.
 char readOperator(std::string_view text, std::size_t& pos) {
-  static constexpr std::pair<std::string_view, char> kOperators[] = {
-      {"//", 'M'},  {"**", 'L'},   {"+", '+'},    {"-", '-'},    {"*", '*'},   {"/", '/'},   {"&", 'A'},
-      {"^", 'X'},   {"|", 'O'},    {"MOD ", 'M'}, {"AND ", 'A'}, {"XOR ", 'X'}, {"OR ", 'O'},
-  };
-  const char first = at(text, pos);
-  for (const auto& [written, op] : kOperators) {
-    if (written[0] == first && startsWith(text, pos, written)) {
-      pos += written.size();
-      return op;
-    }
+  if (pos < 1 || pos > text.size()) return 0;
+  const char ch = text[pos - 1];
+  const bool doubled = pos < text.size() && text[pos] == ch;
+  std::string_view word;
+  switch (ch) {
+    case '/':
+    case '*':
+      pos += doubled ? 2 : 1;
+      if (doubled) return ch == '/' ? 'M' : 'L';
+      return ch;
+    case '+':
+    case '-': ++pos; return ch;
+    case '&': ++pos; return 'A';
+    case '^': ++pos; return 'X';
+    case '|': ++pos; return 'O';
+    case 'M': word = "MOD "; break;
+    case 'A': word = "AND "; break;
+    case 'X': word = "XOR "; break;
+    case 'O': word = "OR "; break;
+    default: return 0;
   }
-  return 0;
+  if (!startsWith(text, pos, word)) return 0;
+  pos += word.size();
+  return ch;
 }
 
 bool isOperandChar(char ch) {
@@ -290,7 +303,7 @@ bool Parser::parse(std::size_t& pos) {
   // so it is read afresh after every operand.
   while (pos <= text_.view().size() && text_.view()[pos - 1] == ' ') ++pos;
   if (endsExpression(text_.view(), pos)) return fail("schází definice"_cp852);
-  while (!endsExpression(text_.view(), pos) && ctx_.ok()) {
+  while (ctx_.ok()) {
     const std::string_view text = text_.view();
     while (at(text, pos) == ' ') ++pos;
     if (endsExpression(text, pos)) break;
