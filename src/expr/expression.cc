@@ -271,6 +271,8 @@ class Parser {
   // Parses from pos; entries_ gets the operands. pos is left at the end.
   bool parse(std::size_t& pos);
   ExprEntries& entries() { return entries_; }
+  // How many constant entries were made.
+  int constants() const { return constants_; }
 
  private:
   bool fail(std::string_view message) {
@@ -282,7 +284,10 @@ class Parser {
     entries_[entries_.count++] = ExprEntry{op, token};
     return true;
   }
-  bool addConstant(char op, std::string_view text) { return addEntry(op, tokens_.constant('K', text)); }
+  bool addConstant(char op, std::string_view text) {
+    ++constants_;
+    return addEntry(op, tokens_.constant('K', text));
+  }
   bool addVariable(char op, bool complement, int number) {
     return addEntry(op, ExprToken{'V', complement, static_cast<std::uint8_t>(number)});
   }
@@ -294,6 +299,7 @@ class Parser {
   ExprEntries& entries_;
   ExprTokens& tokens_;
   bool sawRegisterB_ = false;
+  int constants_ = 0;
   // Whether the next operand may carry a sign of its own.
   bool signAllowed_ = true;
 };
@@ -568,6 +574,7 @@ void CompileExpression(CompileContext& ctx, std::string_view original, std::size
   const long growth = static_cast<long>(text.view().size()) - static_cast<long>(original.size());
   pos = std::max(pos, static_cast<std::size_t>(std::max(1L, static_cast<long>(p) - growth)));
   ExprEntries& entries = parser.entries();
-  foldConstants(ctx.expr.tokens, entries);
+  // Summing takes two constants.
+  if (parser.constants() > 1) foldConstants(ctx.expr.tokens, entries);
   OrderEntries(ctx, entries, 0, entries.size());
 }
