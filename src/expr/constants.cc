@@ -78,8 +78,15 @@ std::uint16_t parseDecimal(std::string_view text, std::size_t start, std::size_t
 // Where a constant operand expression stops.
 bool endsOperand(std::string_view text, std::size_t pos) {
   if (pos > text.size()) return true;
-  char ch = text[pos - 1];
-  return ch == ':' || ch == '\\' || ch == ',' || ch == ';' || ch == ')' || ch == '=';
+  switch (text[pos - 1]) {
+    case ':':
+    case '\\':
+    case ',':
+    case ';':
+    case ')':
+    case '=': return true;
+    default: return false;
+  }
 }
 
 bool endsStatement(std::string_view text, std::size_t pos) {
