@@ -220,7 +220,7 @@ std::string_view operandRun(std::string_view text, std::size_t pos) {
         break;
       }
     }
-    bool endsInNot = text.substr(wordStart - 1, end - wordStart) == "NOT";
+    const bool endsInNot = end - wordStart == 3 && text.substr(wordStart - 1, 3) == "NOT";
     if (endsInNot && at(text, end) == ' ') {
       ++end;
       continue;
@@ -345,14 +345,18 @@ bool Parser::parseOperand(char op, std::size_t& pos) {
     return addEntry(op, ExprToken{'('});
   }
   std::string_view run = operandRun(text, pos);
-  if (run == "NOT" && at(text, pos + 3) == '(') {
-    pos += 4;
-    signAllowed_ = true;
-    return addEntry(op, ExprToken{'(', true});
-  }
-  const bool complement = run.starts_with("NOT ");
+  // Leading words NOT complement the operand.
+  bool complement = false;
   std::string_view core = run;
-  while (core.starts_with("NOT ")) core.remove_prefix(4);
+  if (run.starts_with('N')) {
+    if (run == "NOT" && at(text, pos + 3) == '(') {
+      pos += 4;
+      signAllowed_ = true;
+      return addEntry(op, ExprToken{'(', true});
+    }
+    complement = run.starts_with("NOT ");
+    while (core.starts_with("NOT ")) core.remove_prefix(4);
+  }
   const std::size_t corePos = pos + (run.size() - core.size());
   if (core.empty() || isDigit(core[0]) || core[0] == '$' || core[0] == '%') {
     pos += run.size();
