@@ -13,30 +13,55 @@
 
 namespace {
 
+// The letters of a list's tokens, one bit each.
+class Letters {
+ public:
+  void add(char code) {
+    if (code >= kFirst) bits_ |= bit(code);
+  }
+  bool has(char code) const { return (bits_ & bit(code)) != 0; }
+
+ private:
+  static constexpr char kFirst = '@';
+  static std::uint64_t bit(char code) { return std::uint64_t{1} << (code - kFirst); }
+
+  std::uint64_t bits_ = 0;
+};
+
 // The tokens of the list as one run numbered from 0, changed in place: the
-// peephole pass never makes the list longer than it was.
+// peephole pass never makes the list longer than it was. The run knows which
+// letters its tokens have had; every rewrite starts at a token of a letter of
+// its own, so one whose letter never stood in the run is passed over. Most
+// lists are a load or two, which no rewrite changes.
 class TokenRun {
  public:
   explicit TokenRun(ExprTokens& list)
-      : list_(list), t_(&list.tokens[1]), size_(static_cast<std::size_t>(list.count)) {}
+      : list_(list), t_(&list.tokens[1]), size_(static_cast<std::size_t>(list.count)) {
+    for (const ExprToken& token : *this) letters_.add(token.code);
+  }
 
   std::size_t size() const { return size_; }
-  ExprToken& operator[](std::size_t i) { return t_[i]; }
   const ExprToken& operator[](std::size_t i) const { return t_[i]; }
-  ExprToken* begin() { return t_; }
-  ExprToken* end() { return t_ + size(); }
+  const ExprToken* begin() const { return t_; }
+  const ExprToken* end() const { return t_ + size(); }
+  // Whether a token with this letter stands or stood in the run.
+  bool has(char code) const { return letters_.has(code); }
+  void set(std::size_t i, const ExprToken& token) {
+    t_[i] = token;
+    letters_.add(token.code);
+  }
   // Removes [first, last).
   void erase(std::size_t first, std::size_t last) {
-    std::copy(t_ + last, end(), t_ + first);
+    std::copy(t_ + last, t_ + size_, t_ + first);
     size_ -= last - first;
     list_.count = static_cast<int>(size_);
   }
   void erase(std::size_t i) { erase(i, i + 1); }
   // Inserts before the first token; only after a token was removed.
   void pushFront(const ExprToken& token) {
-    std::copy_backward(begin(), end(), end() + 1);
-    t_[0] = token;
+    std::copy_backward(t_, t_ + size_, t_ + size_ + 1);
     list_.count = static_cast<int>(++size_);
+    set(0, token);
   }
   std::string_view text(const ExprToken& token) const { return list_.text(token); }
   ExprTokens& list() { return list_; }
@@ -45,6 +70,7 @@ class TokenRun {
   ExprTokens& list_;
   ExprToken* t_;
   std::size_t size_;  // the list's count, kept at hand
+  Letters letters_;
 };
 
 bool isCommutative(const ExprToken& token) {
@@ -71,7 +97,7 @@ class Peephole {
   bool same(const ExprToken& a, const ExprToken& b) const {
     return a.code == b.code && a.complement == b.complement && a.number == b.number && t_.text(a) == t_.text(b);
   }
-  void flip(std::size_t i) { t_[i] = switchLoad(t_[i]); }
+  void flip(std::size_t i) { t_.set(i, switchLoad(t_[i])); }
   void erase(std::size_t i) { t_.erase(i); }
 
   void registerB();
@@ -91,8 +117,8 @@ void Peephole::registerB() {
   for (std::size_t i = 1; i < t_.size(); ++i) {
     if (!is(i, 'b')) continue;
     if (i + 1 < t_.size() && is(i - 1, 'U') && isPop(t_[i + 1])) {
-      t_[i] = ExprToken{'p'};
-      t_[i + 1] = ExprToken{'E'};
+      t_.set(i, ExprToken{'p'});
+      t_.set(i + 1, ExprToken{'E'});
       erase(i - 1);
       t_.pushFront(ExprToken{'U'});
     } else {
@@ -103,7 +129,7 @@ void Peephole::registerB() {
   if (t_.size() >= 4 && is(0, 'b') && isPop(t_[3])) {
     if (is(1, 'U') && is(2, 'E')) {
       t_.erase(2, 4);
-      t_[1] = ExprToken{'E'};
+      t_.set(1, ExprToken{'E'});
     } else if (switchable(1) && is(2, 'U')) {
       t_.erase(2, 4);
       flip(1);
@@ -162,7 +188,7 @@ void Peephole::foldConstants() {
       std::copy_n(part.begin(), n, merged.begin() + static_cast<long>(size));
       size += n;
     }
-    t_[i] = t_.list().constant('K', std::string_view(merged.data(), size));
+    t_.set(i, t_.list().constant('K', std::string_view(merged.data(), size)));
     t_.erase(i + 1, i + 3);
   }
 }
@@ -171,7 +197,7 @@ void Peephole::incrementDecrement() {
   for (std::size_t i = 0; i + 1 < t_.size(); ++i) {
     if (!is(i, 'k') || t_.text(t_[i]) != "1") continue;
     if (is(i + 1, '+') || is(i + 1, '-')) {
-      t_[i] = ExprToken{is(i + 1, '+') ? 'I' : 'D'};
+      t_.set(i, ExprToken{is(i + 1, '+') ? 'I' : 'D'});
       erase(i + 1);
     }
   }
@@ -185,7 +211,7 @@ void Peephole::loadInsteadOfPush() {
     for (std::size_t j = i + 1; j < t_.size(); ++j) {
       if (is(j, 'U')) ++depth;
       if (isPop(t_[j]) && --depth == 0) {
-        t_[j] = switchLoad(t_[i]);
+        t_.set(j, switchLoad(t_[i]));
         t_.erase(i, i + 2);
         break;
       }
@@ -203,7 +229,7 @@ void Peephole::exchangeInsteadOfPush() {
       if (is(j, 'U') || overwritesA(t_[j])) clear = false;
     }
     if (j == t_.size() || !clear) continue;
-    t_[i] = ExprToken{'E'};
+    t_.set(i, ExprToken{'E'});
     erase(j);
   }
 }
@@ -275,18 +301,23 @@ void Peephole::memsumDivision() {
 }
 
 std::uint8_t Peephole::run() {
-  registerB();
+  if (t_.has('b')) registerB();
   for (std::size_t before = t_.size() + 1; t_.size() < before;) {
     before = t_.size();
-    foldConstants();
-    incrementDecrement();
-    loadInsteadOfPush();
-    exchangeInsteadOfPush();
-    doubleExchange();
-    exchanges();
+    if (t_.has('K') && t_.has('k')) foldConstants();
+    if (t_.has('k')) incrementDecrement();
+    if (t_.has('U')) {
+      loadInsteadOfPush();
+      exchangeInsteadOfPush();
+    }
+    if (t_.has('E')) {
+      doubleExchange();
+      exchanges();
+    }
   }
-  repeatedLoads();
-  memsumDivision();
+  if (t_.has('f') || t_.has('k') || t_.has('v')) repeatedLoads();
+  if (t_.has('F')) memsumDivision();
+  if (!t_.has('U')) return 0;
   int depth = 0;
   int greatest = 0;
   for (const ExprToken& token : t_) {

@@ -64,12 +64,11 @@ std::uint16_t parseHex(std::string_view text, std::size_t start, std::size_t& po
 std::uint16_t parseDecimal(std::string_view text, std::size_t start, std::size_t& pos, int& size) {
   std::size_t p = start;
   std::uint32_t value = 0;
-  int digits = 0;
-  while (isDigit(at(text, p)) && value < 65536) {
-    value = value * 10 + static_cast<std::uint32_t>(at(text, p) - '0');
-    ++digits;
+  while (p <= text.size() && isDigit(text[p - 1]) && value < 65536) {
+    value = value * 10 + static_cast<std::uint32_t>(text[p - 1] - '0');
     ++p;
   }
+  const std::size_t digits = p - start;
   if (digits == 0 || value > 0xFFFF) return 0;
   size = digits <= 3 && value <= 255 ? 1 : 2;
   pos = p;
@@ -79,8 +78,15 @@ std::uint16_t parseDecimal(std::string_view text, std::size_t start, std::size_t
 // Where a constant operand expression stops.
 bool endsOperand(std::string_view text, std::size_t pos) {
   if (pos > text.size()) return true;
-  char ch = text[pos - 1];
-  return ch == ':' || ch == '\\' || ch == ',' || ch == ';' || ch == ')' || ch == '=';
+  switch (text[pos - 1]) {
+    case ':':
+    case '\\':
+    case ',':
+    case ';':
+    case ')':
+    case '=': return true;
+    default: return false;
+  }
 }
 
 bool endsStatement(std::string_view text, std::size_t pos) {
@@ -136,23 +142,26 @@ bool applyMultiplicative(char op, std::uint16_t& left, std::uint16_t right) {
 std::uint16_t ParseNumber(std::string_view text, std::size_t& pos, int& size) {
   size = 0;
   while (pos <= text.size() && (text[pos - 1] == ' ' || text[pos - 1] == ',')) ++pos;
-  char ch = at(text, pos);
   if (pos > text.size()) return 0;
-  if (ch == '%') return parseBinary(text, pos, pos, size);
-  if (ch == '$') return parseHex(text, pos, pos, size);
-  if (ch == '"' && pos + 2 <= text.size() && text[pos + 1] == '"') {
-    size = 1;
-    pos += 3;
-    return static_cast<std::uint8_t>(text[pos - 3]);
+  switch (text[pos - 1]) {
+    case '%': return parseBinary(text, pos, pos, size);
+    case '$': return parseHex(text, pos, pos, size);
+    case '"':
+      if (pos + 2 <= text.size() && text[pos + 1] == '"') {
+        size = 1;
+        pos += 3;
+        return static_cast<std::uint8_t>(text[pos - 3]);
+      }
+      if (pos + 3 <= text.size() && text[pos + 2] == '"') {
+        size = 2;
+        std::uint16_t value = static_cast<std::uint16_t>(static_cast<std::uint8_t>(text[pos]) +
+                                                         256 * static_cast<std::uint8_t>(text[pos + 1]));
+        pos += 4;
+        return value;
+      }
+      return 0;
+    default: return parseDecimal(text, pos, pos, size);
   }
-  if (ch == '"' && pos + 3 <= text.size() && text[pos + 2] == '"') {
-    size = 2;
-    std::uint16_t value = static_cast<std::uint16_t>(static_cast<std::uint8_t>(text[pos]) +
-                                                     256 * static_cast<std::uint8_t>(text[pos + 1]));
-    pos += 4;
-    return value;
-  }
-  return parseDecimal(text, pos, pos, size);
 }
 
 std::uint16_t EvalConstOperand(CompileContext& ctx, std::string_view text, std::size_t& pos,

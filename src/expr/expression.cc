@@ -28,20 +28,46 @@ bool endsExpression(std::string_view text, std::size_t pos) {
   return pos > text.size() || text[pos - 1] == ',' || text[pos - 1] == ':' || text[pos - 1] == '\\';
 }
 
-// 1-based position of the expression's end: the first comma outside
-// parentheses and quotes, a statement separator, or the end of the text.
-std::size_t expressionEnd(std::string_view text, std::size_t pos) {
+// What the scan of an expression's text has a closer look at: the quote,
+// parentheses and ends, and the starts of "#A", "@" and "AD(".
+constexpr std::array<bool, 256> kExpressionMarks = [] {
+  std::array<bool, 256> marks{};
+  for (char ch : std::string_view("\"(),:\\#@")) marks[static_cast<std::uint8_t>(ch)] = true;
+  return marks;
+}();
+
+// One walk over an expression's text.
+struct ExpressionScan {
+  // 1-based position of the expression's end: the first comma outside
+  // parentheses and quotes, a statement separator outside quotes, or the
+  // end of the text.
+  std::size_t end = 0;
+  // How often "#A" stands in it, quoted or not.
+  int registerAs = 0;
+  // Whether it has a bit number ("@") or an "AD(" to rewrite.
+  bool rewritten = false;
+};
+
+ExpressionScan scanExpression(std::string_view text, std::size_t pos) {
+  ExpressionScan scan;
+  const std::size_t start = pos;
   int depth = 0;
   bool quoted = false;
   for (; pos <= text.size(); ++pos) {
-    char ch = text[pos - 1];
+    const char ch = text[pos - 1];
+    if (!kExpressionMarks[static_cast<std::uint8_t>(ch)]) continue;
     if (ch == '"') quoted = !quoted;
+    // The next character is inside the expression whenever it is an "A".
+    if (ch == '#' && pos < text.size() && text[pos] == 'A') ++scan.registerAs;
+    if (ch == '@') scan.rewritten = true;
+    if (ch == '(' && pos >= start + 2 && text[pos - 3] == 'A' && text[pos - 2] == 'D') scan.rewritten = true;
     if (quoted) continue;
     if (ch == '(') ++depth;
     if (ch == ')') --depth;
     if ((ch == ',' && depth <= 0) || ch == ':' || ch == '\\') break;
   }
-  return pos;
+  scan.end = pos;
+  return scan;
 }
 
 // "@n" and "@SYMBOL" become the decimal value of bit n. False on error.
@@ -144,20 +170,33 @@ bool rewriteAdArguments(CompileContext& ctx, std::string& region) {
   return true;
 }
 
-// The operator in front of an operand, or 0 when none stands at pos.
+// The operator in front of an operand, or 0 when none stands at pos. A word
+// operator is told by its first letter, which is also its code.
 char readOperator(std::string_view text, std::size_t& pos) {
-  static constexpr std::pair<std::string_view, char> kOperators[] = {
-      {"//", 'M'},  {"**", 'L'},   {"+", '+'},    {"-", '-'},    {"*", '*'},   {"/", '/'},   {"&", 'A'},
-      {"^", 'X'},   {"|", 'O'},    {"MOD ", 'M'}, {"AND ", 'A'}, {"XOR ", 'X'}, {"OR ", 'O'},
-  };
-  const char first = at(text, pos);
-  for (const auto& [written, op] : kOperators) {
-    if (written[0] == first && startsWith(text, pos, written)) {
-      pos += written.size();
-      return op;
-    }
+  if (pos < 1 || pos > text.size()) return 0;
+  const char ch = text[pos - 1];
+  const bool doubled = pos < text.size() && text[pos] == ch;
+  std::string_view word;
+  switch (ch) {
+    case '/':
+    case '*':
+      pos += doubled ? 2 : 1;
+      if (doubled) return ch == '/' ? 'M' : 'L';
+      return ch;
+    case '+':
+    case '-': ++pos; return ch;
+    case '&': ++pos; return 'A';
+    case '^': ++pos; return 'X';
+    case '|': ++pos; return 'O';
+    case 'M': word = "MOD "; break;
+    case 'A': word = "AND "; break;
+    case 'X': word = "XOR "; break;
+    case 'O': word = "OR "; break;
+    default: return 0;
   }
-  return 0;
+  if (!startsWith(text, pos, word)) return 0;
+  pos += word.size();
+  return ch;
 }
 
 bool isOperandChar(char ch) {
@@ -181,7 +220,7 @@ std::string_view operandRun(std::string_view text, std::size_t pos) {
         break;
       }
     }
-    bool endsInNot = text.substr(wordStart - 1, end - wordStart) == "NOT";
+    const bool endsInNot = end - wordStart == 3 && text.substr(wordStart - 1, 3) == "NOT";
     if (endsInNot && at(text, end) == ' ') {
       ++end;
       continue;
@@ -232,6 +271,8 @@ class Parser {
   // Parses from pos; entries_ gets the operands. pos is left at the end.
   bool parse(std::size_t& pos);
   ExprEntries& entries() { return entries_; }
+  // How many constant entries were made.
+  int constants() const { return constants_; }
 
  private:
   bool fail(std::string_view message) {
@@ -243,7 +284,10 @@ class Parser {
     entries_[entries_.count++] = ExprEntry{op, token};
     return true;
   }
-  bool addConstant(char op, std::string_view text) { return addEntry(op, tokens_.constant('K', text)); }
+  bool addConstant(char op, std::string_view text) {
+    ++constants_;
+    return addEntry(op, tokens_.constant('K', text));
+  }
   bool addVariable(char op, bool complement, int number) {
     return addEntry(op, ExprToken{'V', complement, static_cast<std::uint8_t>(number)});
   }
@@ -255,6 +299,7 @@ class Parser {
   ExprEntries& entries_;
   ExprTokens& tokens_;
   bool sawRegisterB_ = false;
+  int constants_ = 0;
   // Whether the next operand may carry a sign of its own.
   bool signAllowed_ = true;
 };
@@ -264,7 +309,7 @@ bool Parser::parse(std::size_t& pos) {
   // so it is read afresh after every operand.
   while (pos <= text_.view().size() && text_.view()[pos - 1] == ' ') ++pos;
   if (endsExpression(text_.view(), pos)) return fail("schází definice"_cp852);
-  while (!endsExpression(text_.view(), pos) && ctx_.ok()) {
+  while (ctx_.ok()) {
     const std::string_view text = text_.view();
     while (at(text, pos) == ' ') ++pos;
     if (endsExpression(text, pos)) break;
@@ -300,14 +345,18 @@ bool Parser::parseOperand(char op, std::size_t& pos) {
     return addEntry(op, ExprToken{'('});
   }
   std::string_view run = operandRun(text, pos);
-  if (run == "NOT" && at(text, pos + 3) == '(') {
-    pos += 4;
-    signAllowed_ = true;
-    return addEntry(op, ExprToken{'(', true});
-  }
-  const bool complement = run.starts_with("NOT ");
+  // Leading words NOT complement the operand.
+  bool complement = false;
   std::string_view core = run;
-  while (core.starts_with("NOT ")) core.remove_prefix(4);
+  if (run.starts_with('N')) {
+    if (run == "NOT" && at(text, pos + 3) == '(') {
+      pos += 4;
+      signAllowed_ = true;
+      return addEntry(op, ExprToken{'(', true});
+    }
+    complement = run.starts_with("NOT ");
+    while (core.starts_with("NOT ")) core.remove_prefix(4);
+  }
   const std::size_t corePos = pos + (run.size() - core.size());
   if (core.empty() || isDigit(core[0]) || core[0] == '$' || core[0] == '%') {
     pos += run.size();
@@ -499,28 +548,26 @@ void AppendToken(CompileContext& ctx, std::string_view token) {
 void CompileExpression(CompileContext& ctx, std::string_view original, std::size_t& pos) {
   if (!ctx.ok()) return;
   while (at(original, pos) == ' ') ++pos;
-  const std::size_t end = expressionEnd(original, pos);
+  const ExpressionScan scan = scanExpression(original, pos);
+  const std::size_t end = scan.end;
   const std::string_view region = original.substr(std::min(pos - 1, original.size()), end - pos);
-  if (region.starts_with("#A")) {
-    if (region.find("#A", 2) != std::string::npos) {
-      reportError(ctx, "registr #A takto nelze použít!"_cp852);
-      pos = original.size() + 1;
-      return;
-    }
-    AppendToken(ctx, "E");
-    pos += 2;
-    return;
-  }
-  if (region.find("#A") != std::string::npos) {
+  // "#A" may only stand alone, at the start.
+  const bool startsWithA = region.starts_with("#A");
+  if (scan.registerAs > (startsWithA ? 1 : 0)) {
     reportError(ctx, "registr #A takto nelze použít!"_cp852);
     pos = original.size() + 1;
+    return;
+  }
+  if (startsWithA) {
+    AppendToken(ctx, "E");
+    pos += 2;
     return;
   }
   // Bit numbers and AD( arguments are rewritten in a copy of the text;
   // positions behind them are moved back by the growth when pos is handed
   // back.
   ParseText text(original, ctx.expr.parsedText);
-  if (original.size() > pos + 4 && (region.find('@') != std::string_view::npos || region.find("AD(") != std::string_view::npos)) {
+  if (original.size() > pos + 4 && scan.rewritten) {
     std::string rewritten(region);
     if (!rewriteBitNumbers(ctx, rewritten) || !rewriteAdArguments(ctx, rewritten)) return;
     text.adopt(original, pos - 1, end - 1, rewritten);
@@ -531,6 +578,7 @@ void CompileExpression(CompileContext& ctx, std::string_view original, std::size
   const long growth = static_cast<long>(text.view().size()) - static_cast<long>(original.size());
   pos = std::max(pos, static_cast<std::size_t>(std::max(1L, static_cast<long>(p) - growth)));
   ExprEntries& entries = parser.entries();
-  foldConstants(ctx.expr.tokens, entries);
+  // Summing takes two constants.
+  if (parser.constants() > 1) foldConstants(ctx.expr.tokens, entries);
   OrderEntries(ctx, entries, 0, entries.size());
 }

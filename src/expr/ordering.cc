@@ -275,26 +275,26 @@ void Orderer::order(std::size_t first, std::size_t last, bool topLevel) {
     if (containsRegisterB(unit)) parts.back().hasRegisterB = true;
   }
 
-  // #B is used before anything else is computed in it.
+  // Parts are computed when they are compound, and the one with #B is then
+  // computed first, before anything else is computed in it; among plain parts
+  // it is taken as the first load below.
+  const bool anyCompound = std::any_of(parts.begin(), parts.end(), [&](const Part& p) { return compound(p); });
+  auto isComputed = [&](const Part& part) { return part.hasRegisterB ? anyCompound : compound(part); };
   EntryBoundList<const Part*> computed;
   EntryBoundList<const Part*> plain;
-  for (const Part& part : parts) {
-    if (part.hasRegisterB && part.unitCount == 1 && !std::any_of(parts.begin(), parts.end(), [&](const Part& p) {
-          return compound(p);
-        })) {
-      continue;  // taken as the first load below
+  if (anyCompound) {
+    for (const Part& part : parts) {
+      if (part.hasRegisterB) computed.push_back(&part);
     }
-    if (part.hasRegisterB) computed.push_back(&part);
+    for (const Part& part : parts) {
+      if (compound(part) && !part.hasRegisterB && part.sign == '+') computed.push_back(&part);
+    }
+    for (auto it = parts.rbegin(); it != parts.rend(); ++it) {
+      if (compound(*it) && !it->hasRegisterB && it->sign == '-') computed.push_back(&*it);
+    }
   }
   for (const Part& part : parts) {
-    if (compound(part) && !part.hasRegisterB && part.sign == '+') computed.push_back(&part);
-  }
-  for (auto it = parts.rbegin(); it != parts.rend(); ++it) {
-    if (compound(*it) && !it->hasRegisterB && it->sign == '-') computed.push_back(&*it);
-  }
-  for (const Part& part : parts) {
-    bool isComputed = std::find(computed.begin(), computed.end(), &part) != computed.end();
-    if (!isComputed) plain.push_back(&part);
+    if (!isComputed(part)) plain.push_back(&part);
   }
 
   char sign = '+';
