@@ -60,12 +60,17 @@ def timed(command, cwd):
     return time.perf_counter() - start, result
 
 
-def best_of(command, cwd, runs):
-    best = None
-    for _ in range(runs):
-        elapsed, result = timed(command, cwd)
-        best = elapsed if best is None else min(best, elapsed)
-    return best, result
+def best_of_interleaved(commands, cwd, rounds):
+    """The best time of each command over `rounds` rounds that run every
+    command once in turn, so that a machine whose speed drifts (a shared
+    virtual machine) slows all of them alike; and each command's last result."""
+    best = [None] * len(commands)
+    results = [None] * len(commands)
+    for _ in range(rounds):
+        for k, command in enumerate(commands):
+            elapsed, results[k] = timed(command, cwd)
+            best[k] = elapsed if best[k] is None else min(best[k], elapsed)
+    return best, results
 
 
 def main():
@@ -74,8 +79,7 @@ def main():
     try:
         with open(os.path.join(work, "SMALL.TVX"), "wb") as f:
             f.write(b"@SMALLC=5\r\nZ=SMALLC\r\n")
-        baseline, _ = best_of([binary, "--version"], work, 20)
-        print(f"process start (tovak --version): {baseline * 1000:.2f} ms")
+        names = []
         for size in (10000, 40000):
             name = f"B{size}.TVX"
             source = generate(size)
@@ -83,7 +87,12 @@ def main():
             source = source[:source.rfind("\r\n") + 2]
             with open(os.path.join(work, name), "wb") as f:
                 f.write(source.encode("ascii"))
-            elapsed, result = best_of([binary, "--compile", name], work, 10)
+            names.append((name, len(source)))
+        commands = [[binary, "--version"]] + [[binary, "--compile", name] for name, _ in names]
+        best, results = best_of_interleaved(commands, work, 30)
+        baseline = best[0]
+        print(f"process start (tovak --version): {baseline * 1000:.2f} ms")
+        for (name, length), elapsed, result in zip(names, best[1:], results[1:]):
             status = "ok" if result.returncode == 0 else f"exit {result.returncode}: " + result.stderr.decode(
                 "utf-8", "replace").strip()
             # GNU time reports the compile's own peak; the rusage of a child
@@ -91,7 +100,7 @@ def main():
             measured = subprocess.run(["/usr/bin/time", "-f", "%M", binary, "--compile", name], cwd=work,
                                       capture_output=True, text=True)
             peak_kb = int(measured.stderr.strip().splitlines()[-1])
-            print(f"compile {len(source)} bytes: {elapsed * 1000:.2f} ms = {elapsed / baseline:.2f}x process start "
+            print(f"compile {length} bytes: {elapsed * 1000:.2f} ms = {elapsed / baseline:.2f}x process start "
                   f"(goal < 3x for 40000), peak RSS {peak_kb / 1024:.1f} MB (goal < 10 MB) [{status}]")
     finally:
         shutil.rmtree(work, ignore_errors=True)

@@ -60,6 +60,21 @@ std::string directoryOf(const std::string& path) {
   return slash == 0 ? "/" : path.substr(0, slash);
 }
 
+// Puts the complete temporary file in the target's place. Renaming over an
+// existing file makes some file systems allocate and start writing the new
+// file's blocks at once, which takes longer than writing a compile's work
+// files itself; exchanging the two names and deleting the old file does not,
+// and the target still always names a whole file. `exchange` is for writes
+// that do not wait for the disk anyway; where names cannot be exchanged, the
+// plain rename does.
+bool replaceWith(const std::string& temporary, const std::string& target, bool exchange) {
+  if (exchange && ::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, target.c_str(), RENAME_EXCHANGE) == 0) {
+    ::unlink(temporary.c_str());
+    return true;
+  }
+  return ::rename(temporary.c_str(), target.c_str()) == 0;
+}
+
 }  // namespace
 
 DiskFiles::DiskFiles(std::string directory) : directory_(std::move(directory)) {}
@@ -158,7 +173,7 @@ FileResult DiskFiles::writeReplacing(const std::string& target, std::string_view
     written = false;
     error = errno;
   }
-  if (written && ::rename(temporary.c_str(), target.c_str()) != 0) {
+  if (written && !replaceWith(temporary, target, replacing && !durable)) {
     written = false;
     error = errno;
   }

@@ -147,20 +147,23 @@ TEST(DiskFiles, ConvertsNamesBetweenCodePageAndDisk) {
 }
 
 TEST(DiskFiles, WriteKeepsPermissionsAndSymbolicLinks) {
-  TempDirectory dir;
-  dir.put("real.tvx", "old");
-  ::chmod(dir.at("real.tvx").c_str(), 0640);
-  ASSERT_EQ(::symlink("real.tvx", dir.at("link.tvx").c_str()), 0);
-  DiskFiles files(dir.path);
+  // A work file replaces the old one by another way than a user's file.
+  for (auto write : {&DiskFiles::write, &DiskFiles::writeWorkFile}) {
+    TempDirectory dir;
+    dir.put("real.tvx", "old");
+    ::chmod(dir.at("real.tvx").c_str(), 0640);
+    ASSERT_EQ(::symlink("real.tvx", dir.at("link.tvx").c_str()), 0);
+    DiskFiles files(dir.path);
 
-  ASSERT_TRUE(files.write("LINK.TVX", "through the link"));
-  struct stat info {};
-  ASSERT_EQ(::lstat(dir.at("link.tvx").c_str(), &info), 0);
-  EXPECT_TRUE(S_ISLNK(info.st_mode));
-  EXPECT_EQ(dir.get("real.tvx"), "through the link");
-  ASSERT_EQ(::stat(dir.at("real.tvx").c_str(), &info), 0);
-  EXPECT_EQ(info.st_mode & 07777, 0640u);
-  EXPECT_EQ(dir.entries(), (Names{"link.tvx", "real.tvx"}));
+    ASSERT_TRUE((files.*write)("LINK.TVX", "through the link"));
+    struct stat info {};
+    ASSERT_EQ(::lstat(dir.at("link.tvx").c_str(), &info), 0);
+    EXPECT_TRUE(S_ISLNK(info.st_mode));
+    EXPECT_EQ(dir.get("real.tvx"), "through the link");
+    ASSERT_EQ(::stat(dir.at("real.tvx").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0640u);
+    EXPECT_EQ(dir.entries(), (Names{"link.tvx", "real.tvx"}));
+  }
 }
 
 TEST(DiskFiles, FailedWriteLeavesTheOldFileAndNoTemporary) {
