@@ -42,8 +42,13 @@ class ListingPatcher {
     if (low < 0) return;
     // Both digits must still read 0, or the column does not name them.
     if (!isZero(static_cast<std::size_t>(low)) || !isZero(static_cast<std::size_t>(low) + 2)) return;
-    replaceDigit(static_cast<std::size_t>(low), value & 0xFF);
-    replaceDigit(static_cast<std::size_t>(low) + 2, value >> 8);
+    const auto first = static_cast<std::size_t>(low);
+    if (first / kCodesPerLine == (first + 2) / kCodesPerLine) {
+      replacePair(first, value);
+    } else {
+      replaceDigit(first, value & 0xFF);
+      replaceDigit(first + 2, value >> 8);
+    }
     patched_ = true;
   }
 
@@ -86,20 +91,29 @@ class ListingPatcher {
     std::size_t shift = 0;
   };
 
-  // The offset in the listing behind the line that starts at `at`.
+  // The offset in the listing behind the line that starts at `at`: behind
+  // the first CR LF from `at` on, found by its LF.
   std::size_t lineEndAfter(std::size_t at) const {
-    const std::size_t end = std::string_view(listing_).find(kLineEnd, at);
-    return end == std::string_view::npos ? listing_.size() : end + kLineEnd.size();
+    const char* const text = listing_.data();
+    const std::size_t size = listing_.size();
+    for (std::size_t from = at + 1; from < size;) {
+      const void* found = std::memchr(text + from, kLineEnd[1], size - from);
+      if (found == nullptr) break;
+      const auto lf = static_cast<std::size_t>(static_cast<const char*>(found) - text);
+      if (text[lf - 1] == kLineEnd[0]) return lf + 1;
+      from = lf + 1;
+    }
+    return size;
   }
 
-  // Copies the line at next_ into the group.
+  // Copies the line at next_ into the group, ended in CR LF.
   void takeLine() {
     const std::size_t after = lineEndAfter(next_);
-    std::string_view line = std::string_view(listing_).substr(next_, after - next_);
-    if (line.ends_with(kLineEnd)) line.remove_suffix(kLineEnd.size());
-    group_.push_back(GroupLine{groups_.size(), line.size(), 0});
+    const std::string_view line = std::string_view(listing_).substr(next_, after - next_);
+    const bool ended = line.ends_with(kLineEnd);
+    group_.push_back(GroupLine{groups_.size(), line.size() - (ended ? kLineEnd.size() : 0), 0});
     groups_.append(line);
-    groups_.append(kLineEnd);
+    if (!ended) groups_.append(kLineEnd);
     next_ = after;
     ++taken_;
   }
@@ -165,13 +179,38 @@ class ListingPatcher {
     return reach(q / kCodesPerLine) && locate(q, line, index) && groups_[group_[line].start + index] == '0';
   }
 
+  // The placeholder digit at index q becomes the decimal `value`.
   void replaceDigit(std::size_t q, std::uint16_t value) {
+    char digits[5];
+    replaceAt(q, 1, std::string_view(digits, static_cast<std::size_t>(writeWord(digits, value) - digits)));
+  }
+
+  // The two placeholder digits at q and q + 2, on one group line, become the
+  // decimal low and high bytes of `value` in one edit; the character between
+  // them stays.
+  void replacePair(std::size_t q, std::uint16_t value) {
+    std::size_t line = 0, index = 0;
+    if (!locate(q + 1, line, index)) return;
+    char digits[11];
+    char* out = writeWord(digits, value & 0xFF);
+    *out++ = groups_[group_[line].start + index];
+    out = writeWord(out, value >> 8);
+    replaceAt(q, 3, std::string_view(digits, static_cast<std::size_t>(out - digits)));
+  }
+
+  // The `count` characters from index q of the codes become `text`.
+  void replaceAt(std::size_t q, std::size_t count, std::string_view text) {
     std::size_t line = 0, index = 0;
     if (!reach(q / kCodesPerLine) || !locate(q, line, index)) return;
-    char digits[5];
-    const auto length = static_cast<std::size_t>(writeWord(digits, value) - digits);
-    groups_.replace(group_[line].start + index, 1, digits, length);
-    const std::size_t growth = length - 1;
+    const std::size_t at = group_[line].start + index;
+    // Text of the same length takes the placeholder's place; nothing behind
+    // it moves.
+    if (text.size() == count) {
+      std::memcpy(groups_.data() + at, text.data(), count);
+      return;
+    }
+    groups_.replace(at, count, text);
+    const std::size_t growth = text.size() - count;
     group_[line].size += growth;
     group_[line].shift += growth;
     for (std::size_t k = line + 1; k < group_.size(); ++k) group_[k].start += growth;
