@@ -75,6 +75,21 @@ std::uint16_t parseDecimal(std::string_view text, std::size_t start, std::size_t
   return static_cast<std::uint16_t>(value);
 }
 
+// An operand of decimal digits up to the end of the text, as most are: its
+// value and kind, as the term loop would find them. False for anything else
+// and for a number past 16 bits, which the loop reads as a name.
+bool wholeDecimal(std::string_view digits, std::uint16_t& value, OperandKind& kind) {
+  std::uint32_t sum = 0;
+  for (char ch : digits) {
+    if (!isDigit(ch)) return false;
+    sum = sum * 10 + static_cast<std::uint32_t>(ch - '0');
+    if (sum > 0xFFFF) return false;
+  }
+  value = static_cast<std::uint16_t>(sum);
+  kind = digits.size() <= 3 && sum <= 255 ? kByte : kWord;
+  return true;
+}
+
 // Where a constant operand expression stops.
 bool endsOperand(std::string_view text, std::size_t pos) {
   if (pos > text.size()) return true;
@@ -176,6 +191,10 @@ std::uint16_t EvalConstOperand(CompileContext& ctx, std::string_view text, std::
   if (pos > text.size()) {
     kind = kMissing;
     return 0;
+  }
+  if (std::uint16_t value = 0; wholeDecimal(text.substr(pos - 1), value, kind)) {
+    pos = text.size() + 1;
+    return value;
   }
 
   // The multiplicative operators bind first, all alike and from the left;

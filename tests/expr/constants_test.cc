@@ -56,6 +56,12 @@ TEST_F(EvalConstOperandTest, ValuesAndKinds) {
   };
   const Case cases[] = {
       {"2+3*4", 14, kByte},
+      {"255", 255, kByte},
+      {"256", 256, kWord},
+      {"0255", 255, kWord},
+      {"65535", 65535, kWord},
+      {"65536", 0, kUnknownName},
+      {",12", 12, kByte},
       {"-1", 65535, kWord},
       {"10 MOD 4 + 1", 3, kByte},
       {"5 6", 0, kMalformed},
@@ -101,6 +107,10 @@ TEST_F(EvalConstOperandTest, StopsAtTheOperandsEndAndFlagsDataNames) {
   EXPECT_TRUE(f.ctx.expr.DataTargetFlag);
   eval("5)", kind, pos);
   EXPECT_EQ(pos, 2u);
+  EXPECT_FALSE(f.ctx.expr.DataTargetFlag);
+  eval("TAB", kind, pos);
+  EXPECT_EQ(eval("300", kind, pos), 300);
+  EXPECT_EQ(pos, 4u);
   EXPECT_FALSE(f.ctx.expr.DataTargetFlag);
   // An unknown name takes the operand up to the next separator with it.
   eval("LATER+2,3", kind, pos);
