@@ -207,8 +207,9 @@ void normaliseBlanks(ShortStr& line, std::size_t leading) {
     ++read;
     while (read < size && isBlankOrTab(chars[read])) ++read;
   }
-  while (read < size) chars[write++] = chars[read++];
-  line.resize(write);
+  // The rest stays as it is; it moves only when blanks went in front of it.
+  if (write != read) std::memmove(chars + write, chars + read, size - read);
+  line.resize(write + (size - read));
 }
 
 // SYMBOL texts replace their names where a name stands as a whole word.

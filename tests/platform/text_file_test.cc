@@ -42,6 +42,21 @@ TEST(TextLineReader, SplitsAtEveryKindOfLineEnd) {
   for (const auto& c : cases) EXPECT_EQ(linesOf(c.bytes), c.lines) << c.bytes;
 }
 
+// Line ends at every place in and across the eight-byte steps of the search,
+// behind bytes that lie close to CR and LF in value or look like them when
+// taken as signed.
+TEST(TextLineReader, FindsLineEndsBehindAnyBytes) {
+  const std::string fillers[] = {"x", "\t", std::string(1, '\0'), "\x0C", "\x0E", "\x8A", "\x8D", "\xFF"};
+  for (const std::string& filler : fillers) {
+    for (std::size_t length = 0; length <= 20; ++length) {
+      std::string first;
+      for (std::size_t i = 0; i < length; ++i) first += i % 3 == 1 ? filler : "y";
+      const std::vector<std::string> expected = {first, "B", first};
+      EXPECT_EQ(linesOf(first + "\r\nB\n" + first + "\r"), expected) << int(filler[0]) << " " << length;
+    }
+  }
+}
+
 TEST(TextLineReader, ReadTextLinesCutsLinesAt255) {
   const std::vector<ShortStr> lines = readTextLines(std::string(300, 'x') + "\r\nB\rC");
   ASSERT_EQ(lines.size(), 3u);
