@@ -26,9 +26,9 @@ void printResult(const BlockTable& blocks, std::ostream& out) {
 // cannot be read. Its bytes are dropped once they are in the buffer.
 std::optional<LoadResult> loadSource(Files& files, std::string_view name, TextBuffer& buffer) {
   if (name.empty()) return std::nullopt;
-  const std::optional<std::string> bytes = files.read(name);
-  if (!bytes) return std::nullopt;
-  return buffer.loadFileBytes(*bytes);
+  const ReadResult file = files.read(name);
+  if (!file) return std::nullopt;
+  return buffer.loadFileBytes(file.bytes);
 }
 
 }  // namespace

@@ -430,15 +430,15 @@ void openInclude(CompileContext& ctx, const ShortStr& statement) {
   if (slot == 1) state.includeColumn = state.currentEnd();
   ShortStr name = written;
   if (name.find('.') == std::string::npos) name = ShortStr((name + ".TVX").view().substr(0, 12));
-  std::optional<std::string> bytes;
+  ReadResult bytes;
   if (!name.empty()) bytes = ctx.files.read(name);
-  if (!bytes) {
+  if (name.empty() || !bytes) {
     reportError(ctx, (ShortStr("soubor ") + written.view() + " nenalezen").view());
     return;
   }
   IncludeSlot& include = state.includes[static_cast<std::size_t>(slot)];
   include.name = name;
-  include.lines = readTextLines(*bytes);
+  include.lines = readTextLines(bytes.bytes);
   include.next = 0;
   writeListingLine(ctx, state.line);
 }

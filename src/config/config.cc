@@ -97,11 +97,11 @@ std::string formatConfig(const Config& config, RecentFiles& recent, const Cursor
 }
 
 void loadConfig(Files& files, Config& config, RecentFiles& recent) {
-  if (auto bytes = files.read(kConfigFileName)) parseConfig(*bytes, config, recent);
+  if (ReadResult file = files.read(kConfigFileName)) parseConfig(file.bytes, config, recent);
 }
 
 FileResult saveConfig(Files& files, const Config& config, RecentFiles& recent, const CursorPlace& editorCursor) {
-  return files.write(kConfigFileName, formatConfig(config, recent, editorCursor));
+  return files.writeOwnFile(kConfigFileName, formatConfig(config, recent, editorCursor));
 }
 
 bool selectFile(RecentFiles& recent, std::string_view name, bool keepCursor, CursorPlace& editorCursor) {

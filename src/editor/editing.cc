@@ -108,7 +108,7 @@ bool writeClipboard(EditTarget& target) {
   std::string_view text = target.buffer.text();
   std::size_t start = std::min<std::size_t>(view.selectionStart, text.size());
   std::size_t end = std::min<std::size_t>(view.selectionEnd, text.size());
-  FileResult written = target.files.write(kClipboardFileName, clipboardText(text.substr(start, end - start)));
+  FileResult written = target.files.writeOwnFile(kClipboardFileName, clipboardText(text.substr(start, end - start)));
   if (!written) {
     showMessage(target.ui, std::string(kClipboardWriteFailed) + cp852::fromUtf8(written.error));
   }
@@ -230,7 +230,7 @@ Resume paste(EditTarget& target) {
   EditorView& view = target.view;
   commitCursorLine(target);
   view.redrawAll = true;
-  std::optional<std::string> clipboard = target.files.read(kClipboardFileName);
+  ReadResult clipboard = target.files.read(kClipboardFileName);
   if (!clipboard) return Resume::kTurnStart;
 
   std::uint16_t at = 0;
@@ -247,7 +247,7 @@ Resume paste(EditTarget& target) {
   // that went in before it filled.
   std::string inserted;
   bool full = false;
-  for (const ShortStr& line : readTextLines(*clipboard)) {
+  for (const ShortStr& line : readTextLines(clipboard.bytes)) {
     std::string piece(line.view());
     if (!piece.empty() && piece.back() == kNul) {
       piece.pop_back();

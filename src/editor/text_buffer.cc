@@ -136,8 +136,8 @@ CommitResult TextBuffer::commitLine(std::uint16_t start) {
 }
 
 LoadResult TextBuffer::loadText(Files& files, std::string_view name) {
-  std::optional<std::string> file = files.read(name);
-  return loadFileBytes(file ? std::string_view(*file) : std::string_view());
+  ReadResult file = files.read(name);
+  return loadFileBytes(file.bytes);
 }
 
 LoadResult TextBuffer::loadFileBytes(std::string_view file) {

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <optional>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -100,48 +101,89 @@ std::optional<std::string> DiskFiles::findOnDisk(std::string_view name) const {
   return best;
 }
 
-std::optional<std::string> DiskFiles::read(std::string_view name) {
-  if (!prepareFileName(name)) return std::nullopt;
+namespace {
+
+class DiskReader : public FileReader {
+ public:
+  explicit DiskReader(int fd) : fd_(fd) {}
+  ~DiskReader() override { ::close(fd_); }
+  std::size_t read(char* buffer, std::size_t size, std::string& error) override {
+    for (;;) {
+      ssize_t got = ::read(fd_, buffer, size);
+      if (got >= 0) return static_cast<std::size_t>(got);
+      if (errno == EINTR) continue;
+      error = std::strerror(errno);
+      return 0;
+    }
+  }
+
+ private:
+  int fd_;
+};
+
+}  // namespace
+
+std::unique_ptr<FileReader> DiskFiles::open(std::string_view name, ReadResult& result) {
+  if (FileResult valid = prepareFileName(name); !valid) {
+    result = {ReadResult::Status::kFailed, {}, false, valid.error};
+    return nullptr;
+  }
   std::optional<std::string> diskName = findOnDisk(name);
-  if (!diskName) return std::nullopt;
-  int fd = ::open(pathOf(*diskName).c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return std::nullopt;
+  if (!diskName) {
+    result = {ReadResult::Status::kMissing, {}, false, failure(name, ENOENT).error};
+    return nullptr;
+  }
+  // Opening a FIFO without O_NONBLOCK would wait for a writer.
+  int fd = ::open(pathOf(*diskName).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) {
+    const int error = errno;
+    result = {error == ENOENT ? ReadResult::Status::kMissing : ReadResult::Status::kFailed, {}, false,
+              failure(name, error).error};
+    return nullptr;
+  }
   struct stat info {};
   if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
     ::close(fd);
-    return std::nullopt;
+    result = {ReadResult::Status::kFailed, {}, false, cp852::toUtf8(name) + ": not a regular file"};
+    return nullptr;
   }
-  // Read straight into the string, sized for the file and one byte more so
-  // that the end shows at once; a file that grows meanwhile is read whole.
-  std::string bytes(static_cast<std::size_t>(std::max<off_t>(info.st_size, 0)) + 1, '\0');
-  std::size_t used = 0;
-  for (;;) {
-    if (used == bytes.size()) bytes.resize(2 * used);
-    ssize_t got = ::read(fd, bytes.data() + used, bytes.size() - used);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) {
-      ::close(fd);
-      return std::nullopt;
-    }
-    if (got == 0) break;
-    used += static_cast<std::size_t>(got);
-  }
-  ::close(fd);
-  bytes.resize(used);
-  return bytes;
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  result = {};
+  return std::make_unique<DiskReader>(fd);
 }
 
-FileResult DiskFiles::write(std::string_view name, std::string_view bytes) { return writeSafely(name, bytes, true); }
+FileResult DiskFiles::write(std::string_view name, std::string_view bytes) {
+  return writeSafely(name, bytes, true, true);
+}
+
+FileResult DiskFiles::writeOwnFile(std::string_view name, std::string_view bytes) {
+  return writeSafely(name, bytes, true, false);
+}
 
 FileResult DiskFiles::writeWorkFile(std::string_view name, std::string_view bytes) {
-  return writeSafely(name, bytes, false);
+  return writeSafely(name, bytes, false, false);
 }
 
-FileResult DiskFiles::writeSafely(std::string_view name, std::string_view bytes, bool durable) {
+FileResult DiskFiles::create(std::string_view name, std::string_view bytes) {
+  if (FileResult valid = prepareFileName(name); !valid) return valid;
+  if (findOnDisk(name)) return failure(name, EEXIST);
+  int fd = ::open(pathOf(cp852::toUtf8(name)).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+  if (fd < 0) return failure(name, errno);
+  bool written = writeAll(fd, bytes) && ::fsync(fd) == 0;
+  int error = errno;
+  if (::close(fd) != 0 && written) {
+    written = false;
+    error = errno;
+  }
+  if (!written) return failure(name, error);
+  return {};
+}
+
+FileResult DiskFiles::writeSafely(std::string_view name, std::string_view bytes, bool durable, bool followLink) {
   if (FileResult valid = prepareFileName(name); !valid) return valid;
   std::string target = pathOf(findOnDisk(name).value_or(cp852::toUtf8(name)));
   struct stat info {};
-  if (::lstat(target.c_str(), &info) == 0 && S_ISLNK(info.st_mode)) {
+  if (followLink && ::lstat(target.c_str(), &info) == 0 && S_ISLNK(info.st_mode)) {
     char resolved[PATH_MAX];
     if (::realpath(target.c_str(), resolved) != nullptr) target = resolved;
   }

@@ -25,9 +25,11 @@ class DiskFiles : public Files {
  public:
   explicit DiskFiles(std::string directory = ".");
 
-  std::optional<std::string> read(std::string_view name) override;
+  std::unique_ptr<FileReader> open(std::string_view name, ReadResult& result) override;
   FileResult write(std::string_view name, std::string_view bytes) override;
+  FileResult writeOwnFile(std::string_view name, std::string_view bytes) override;
   FileResult writeWorkFile(std::string_view name, std::string_view bytes) override;
+  FileResult create(std::string_view name, std::string_view bytes) override;
   bool exists(std::string_view name) override;
   FileResult remove(std::string_view name) override;
   FileResult rename(std::string_view from, std::string_view to) override;
@@ -39,7 +41,7 @@ class DiskFiles : public Files {
   // The on-disk (UTF-8) name of the existing entry that `name` finds.
   std::optional<std::string> findOnDisk(std::string_view name) const;
   std::string pathOf(std::string_view diskName) const;
-  FileResult writeSafely(std::string_view name, std::string_view bytes, bool durable);
+  FileResult writeSafely(std::string_view name, std::string_view bytes, bool durable, bool followLink);
   FileResult writeReplacing(const std::string& target, std::string_view name, std::string_view bytes, bool durable);
 
   std::string directory_;

@@ -96,7 +96,7 @@ TEST(FilesNameRules, RealAndFakeAgree) {
     s.seed("demo.tvx", "lower");
     s.seed("Mixed.Txt", "mixed");
     for (const auto& c : cases) {
-      EXPECT_EQ(s.files->read(c.name), c.read) << c.name;
+      EXPECT_EQ(s.files->read(c.name).bytes, c.read.value_or("")) << c.name;
       EXPECT_EQ(s.files->exists(c.name), c.read.has_value()) << c.name;
     }
 
@@ -104,7 +104,7 @@ TEST(FilesNameRules, RealAndFakeAgree) {
     // a new file takes the name as given, without the padding.
     ASSERT_TRUE(s.files->write("DEMO.TVX    ", "new"));
     ASSERT_TRUE(s.files->write("NEW.TVX     ", "made"));
-    EXPECT_EQ(s.files->read("demo.tvx"), "new");
+    EXPECT_EQ(s.files->read("demo.tvx").bytes, "new");
     EXPECT_EQ(s.files->list("*.TVX"), (Names{"NEW.TVX", "demo.tvx"}));
 
     FileResult refused = s.files->write("../escape.tvx", "x");
@@ -133,7 +133,7 @@ TEST(DiskFiles, ListsRegularFilesSorted) {
   EXPECT_EQ(files.list("*.TVX"), (Names{"A.TVX", "b.tvx"}));
   EXPECT_EQ(files.list("*.*"), (Names{"A.TVX", "C.TXT", "README", "b.tvx", "x.tvx.bak"}));
   EXPECT_EQ(files.list("?.T?T"), (Names{"C.TXT"}));
-  EXPECT_EQ(files.read("SUB.TVX"), std::nullopt);  // a directory is not a file
+  EXPECT_FALSE(files.read("SUB.TVX"));  // a directory is not a file
   EXPECT_FALSE(files.exists("sub.tvx"));
 }
 
@@ -142,13 +142,13 @@ TEST(DiskFiles, ConvertsNamesBetweenCodePageAndDisk) {
   dir.put("žluť.txt", "utf8 name");
   DiskFiles files(dir.path);
   std::string name = std::string("\xA7lu\x9C.TXT");  // CP852 "žluť" with an upper-case extension
-  EXPECT_EQ(files.read(name), "utf8 name");
+  EXPECT_EQ(files.read(name).bytes, "utf8 name");
   EXPECT_EQ(files.list("*.txt"), (Names{"\xA7lu\x9C.txt"}));
 }
 
 TEST(DiskFiles, WriteKeepsPermissionsAndSymbolicLinks) {
-  // A work file replaces the old one by another way than a user's file.
-  for (auto write : {&DiskFiles::write, &DiskFiles::writeWorkFile}) {
+  // A user's file is written through its link; the program's own files never are.
+  for (auto write : {&DiskFiles::write}) {
     TempDirectory dir;
     dir.put("real.tvx", "old");
     ::chmod(dir.at("real.tvx").c_str(), 0640);

@@ -11,11 +11,43 @@ std::map<std::string, std::string>::iterator MemoryFiles::find(std::string_view 
   return files.end();
 }
 
-std::optional<std::string> MemoryFiles::read(std::string_view name) {
-  if (!prepareFileName(name)) return std::nullopt;
+namespace {
+
+// Reads a copy of the file as it was when it was opened.
+class MemoryReader : public FileReader {
+ public:
+  explicit MemoryReader(std::string bytes) : bytes_(std::move(bytes)) {}
+  std::size_t read(char* buffer, std::size_t size, std::string&) override {
+    const std::size_t count = bytes_.copy(buffer, size, position_);
+    position_ += count;
+    return count;
+  }
+
+ private:
+  std::string bytes_;
+  std::size_t position_ = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<FileReader> MemoryFiles::open(std::string_view name, ReadResult& result) {
+  if (FileResult valid = prepareFileName(name); !valid) {
+    result = {ReadResult::Status::kFailed, {}, false, valid.error};
+    return nullptr;
+  }
   auto it = find(name);
-  if (it == files.end()) return std::nullopt;
-  return it->second;
+  if (it == files.end()) {
+    result = {ReadResult::Status::kMissing, {}, false, std::string(name) + ": No such file or directory"};
+    return nullptr;
+  }
+  result = {};
+  return std::make_unique<MemoryReader>(it->second);
+}
+
+FileResult MemoryFiles::create(std::string_view name, std::string_view bytes) {
+  if (FileResult valid = prepareFileName(name); !valid) return valid;
+  if (find(name) != files.end()) return {false, std::string(name) + ": File exists"};
+  return write(name, bytes);
 }
 
 FileResult MemoryFiles::write(std::string_view name, std::string_view bytes) {

@@ -28,8 +28,10 @@ class MemoryFiles : public Files {
   std::string failWrites;  // empty: writes succeed
   std::string directory = "/tovak";
 
-  std::optional<std::string> read(std::string_view name) override;
+  std::unique_ptr<FileReader> open(std::string_view name, ReadResult& result) override;
   FileResult write(std::string_view name, std::string_view bytes) override;
+  FileResult writeOwnFile(std::string_view name, std::string_view bytes) override { return write(name, bytes); }
+  FileResult create(std::string_view name, std::string_view bytes) override;
   bool exists(std::string_view name) override;
   FileResult remove(std::string_view name) override;
   FileResult rename(std::string_view from, std::string_view to) override;
