@@ -136,27 +136,44 @@ CommitResult TextBuffer::commitLine(std::uint16_t start) {
 }
 
 LoadResult TextBuffer::loadText(Files& files, std::string_view name) {
-  ReadResult file = files.read(name);
-  return loadFileBytes(file.bytes);
+  ReadResult file = files.read(name, kLoadLimit);
+  return loadFileBytes(file.bytes, file.truncated);
 }
 
-LoadResult TextBuffer::loadFileBytes(std::string_view file) {
+namespace {
+
+// How many line ends (CR LF, a lone CR or a lone LF) the bytes hold.
+std::size_t countLineEnds(std::string_view bytes) {
+  std::size_t ends = 0;
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    if (bytes[i] == '\n' || (bytes[i] == '\r' && (i + 1 == bytes.size() || bytes[i + 1] != '\n'))) ++ends;
+  }
+  return ends;
+}
+
+}  // namespace
+
+LoadResult TextBuffer::loadFileBytes(std::string_view file, bool truncated) {
   bool complete = true;
+  std::size_t firstLost = 0;
   std::size_t length = 0;
   std::uint16_t lines = 1;
+  std::size_t fileLine = 0;
   TextLineReader reader(file);
   std::string_view line;
-  for (bool more = reader.next(line); more;) {
-    if (line.size() > ShortStr::kCapacity) {
+  for (bool more = reader.next(line); more; ++fileLine) {
+    if (line.size() > ShortStr::kCapacity && complete) {
       complete = false;
-      line = line.substr(0, ShortStr::kCapacity);
+      firstLost = fileLine;
     }
+    if (line.size() > ShortStr::kCapacity) line = line.substr(0, ShortStr::kCapacity);
     const std::size_t fits = std::min(line.size(), kCapacity - length);
     std::memcpy(bytes.data() + length, line.data(), fits);
     length += fits;
     const bool cut = fits < line.size();
     more = reader.next(line);
     if (cut || (more && length == kCapacity)) {
+      if (complete) firstLost = cut ? fileLine : fileLine + 1;
       complete = false;
       break;
     }
@@ -168,8 +185,18 @@ LoadResult TextBuffer::loadFileBytes(std::string_view file) {
   textLength = static_cast<std::uint16_t>(length);
   lineCount = lines;  // the lines hold no CR of their own
   needsCompile = true;
+  // A Ctrl+Z ends the text; only more of them may follow it.
+  const std::size_t mark = file.find('\x1A');
+  if (complete && mark != std::string_view::npos && file.find_first_not_of('\x1A', mark) != std::string_view::npos) {
+    complete = false;
+    firstLost = countLineEnds(file.substr(0, mark));
+  }
+  if (complete && truncated) {
+    complete = false;
+    firstLost = countLineEnds(file);
+  }
   if (complete) return {};
-  return {false, kIncompleteLoadMessage};
+  return {false, kIncompleteLoadMessage, firstLost};
 }
 
 FileResult TextBuffer::saveText(Files& files, std::string_view name) {

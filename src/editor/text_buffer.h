@@ -54,7 +54,8 @@ struct CommitResult {
 
 struct LoadResult {
   bool complete = true;
-  std::string_view message;  // kIncompleteLoadMessage when something was left out
+  std::string_view message;    // kIncompleteLoadMessage when something was left out
+  std::size_t firstLostLine = 0;  // when incomplete: the 0-based file line not taken whole
   explicit operator bool() const { return complete; }
 };
 
@@ -107,13 +108,20 @@ struct TextBuffer {
   // (then nothing changes and `editLine` keeps the change for a later try).
   CommitResult commitLine(std::uint16_t start);
 
+  // The most of a file that loading reads: every byte of a file that fits
+  // the buffer (each CR LF is two bytes on disk and one in the text), and a
+  // byte more to tell one that does not.
+  static constexpr std::size_t kLoadLimit = 2 * std::size_t{kCapacity} + 3;
+
   // Replaces the text with the file's lines (CR between them). A file that
   // cannot be read gives an empty text and counts as complete. Incomplete when
-  // the text did not fit (the first 40000 bytes are kept) or a line longer
-  // than 255 characters was cut. Leaves `modified` alone; sets needsCompile.
+  // the text did not fit (the first 40000 bytes are kept), a line longer
+  // than 255 characters was cut, or text follows the Ctrl+Z that ends it.
+  // Leaves `modified` alone; sets needsCompile.
   LoadResult loadText(Files& files, std::string_view name);
-  // The same for a file's bytes that the caller has read already.
-  LoadResult loadFileBytes(std::string_view file);
+  // The same for a file's bytes that the caller has read already;
+  // `truncated` tells that the file went on past them.
+  LoadResult loadFileBytes(std::string_view file, bool truncated = false);
   // Writes every line followed by CR LF, bytes below 30 other than TAB as
   // blanks; an empty last line is not written. Clears `modified` on success.
   // The caller stores the cursor in the recent-file list first.

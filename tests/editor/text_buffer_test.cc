@@ -129,6 +129,7 @@ TEST(TextBufferFiles, LoadsLinesWithCrBetweenThem) {
     std::string file;
     std::string text;
     bool complete;
+    std::size_t lostLine = 0;  // the first file line not taken whole
   } cases[] = {
       {"A\r\nB\r\n", "A\rB", true},
       {"A\r\nB", "A\rB", true},
@@ -138,7 +139,11 @@ TEST(TextBufferFiles, LoadsLinesWithCrBetweenThem) {
       {"A\r\nB\r\n\x1A", "A\rB", true},
       {std::string("\x07\tx\x00y\r\n", 7), std::string("\x07\tx\x00y", 5), true},
       {line255 + "\r\n", line255, true},
-      {line255 + "zz\r\nB\r\n", line255 + "\rB", false},  // cut lines are reported
+      {line255 + "zz\r\nB\r\n", line255 + "\rB", false, 0},  // cut lines are reported
+      {"A\r\n" + line255 + "z\r\n" + line255 + "zz", "A\r" + line255 + "\r" + line255, false, 1},
+      {"A\r\nB\x1A\x1A", "A\rB", true},
+      {"A\r\nB\x1Az\r\n", "A\rB", false, 1},  // text after the end mark is not shown
+      {"A\r\n\x1A\r\n", "A", false, 1},
   };
   for (const auto& c : cases) {
     MemoryFiles files;
@@ -150,6 +155,7 @@ TEST(TextBufferFiles, LoadsLinesWithCrBetweenThem) {
     EXPECT_EQ(buffer->text(), c.text) << c.file;
     EXPECT_EQ(bool(result), c.complete) << c.file;
     EXPECT_EQ(result.message, c.complete ? "" : "SOUBOR NENÍ ZOBRAZEN CELÝ"_cp852);
+    if (!c.complete) EXPECT_EQ(result.firstLostLine, c.lostLine) << c.file;
     EXPECT_TRUE(buffer->needsCompile);
     EXPECT_TRUE(buffer->modified);  // the caller decides
   }
@@ -162,6 +168,11 @@ TEST(TextBufferFiles, LoadsLinesWithCrBetweenThem) {
 }
 
 TEST(TextBufferFiles, LoadKeepsAtMost40000Bytes) {
+  auto repeated = [](std::string_view piece, int times) {
+    std::string out;
+    for (int i = 0; i < times; ++i) out += piece;
+    return out;
+  };
   // 400 lines of 99 characters: 39999 text bytes with the CRs between them.
   std::string file;
   for (int i = 0; i < 400; ++i) file += std::string(99, static_cast<char>('a' + i % 26)) + "\r\n";
@@ -170,21 +181,31 @@ TEST(TextBufferFiles, LoadKeepsAtMost40000Bytes) {
     std::string file;
     bool complete;
     std::uint16_t length;
+    std::size_t lostLine = 0;
   } cases[] = {
       {file, true, 39999},
       {exact, true, 40000},
       {exact + "\r\n", true, 40000},
-      {exact + "!", false, 40000},
-      {exact + "\r\nB", false, 40000},
-      {exact + "\r\n\r\n", false, 40000},  // the CR of the empty last line does not fit
+      {exact + "!", false, 40000, 399},
+      {exact + "\r\nB", false, 40000, 400},
+      {exact + "\r\n\r\n", false, 40000, 400},  // the CR of the empty last line does not fit
+      // 40000 empty lines are the most the buffer takes; a file of a
+      // gigabyte is not read past what could be used.
+      {repeated("\r\n", 40000), true, 39999},
+      {repeated("\r\n", 40001) + "x", false, 40000, 40001},
+      {repeated("\r\n", 200000), false, 40000, 40001},
   };
   for (const auto& c : cases) {
     MemoryFiles files;
     files.files["BIG.TXT"] = c.file;
     auto buffer = bufferWith("");
-    EXPECT_EQ(bool(buffer->loadText(files, "BIG.TXT")), c.complete) << c.file.size();
+    const LoadResult loaded = buffer->loadText(files, "BIG.TXT");
+    EXPECT_EQ(bool(loaded), c.complete) << c.file.size();
+    if (!c.complete) EXPECT_EQ(loaded.firstLostLine, c.lostLine) << c.file.size();
     EXPECT_EQ(buffer->textLength, c.length) << c.file.size();
-    EXPECT_EQ(buffer->text().substr(39990), exact.substr(exact.size() - 10, c.length - 39990)) << c.file.size();
+    if (c.file.front() != '\r') {
+      EXPECT_EQ(buffer->text().substr(39990), exact.substr(exact.size() - 10, c.length - 39990)) << c.file.size();
+    }
   }
 }
 

@@ -40,6 +40,10 @@ std::unique_ptr<FileReader> MemoryFiles::open(std::string_view name, ReadResult&
     result = {ReadResult::Status::kMissing, {}, false, std::string(name) + ": No such file or directory"};
     return nullptr;
   }
+  if (auto error = readErrors.find(it->first); error != readErrors.end()) {
+    result = {ReadResult::Status::kFailed, {}, false, it->first + ": " + error->second};
+    return nullptr;
+  }
   result = {};
   return std::make_unique<MemoryReader>(it->second);
 }
@@ -55,6 +59,7 @@ FileResult MemoryFiles::write(std::string_view name, std::string_view bytes) {
   if (!failWrites.empty()) return {false, failWrites};
   auto it = find(name);
   std::string stored = it == files.end() ? std::string(name) : it->first;
+  if (readOnly.count(stored) != 0) return {false, stored + ": Permission denied"};
   files[stored] = std::string(bytes);
   writes.push_back({stored, std::string(bytes)});
   return {};

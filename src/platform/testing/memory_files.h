@@ -4,11 +4,14 @@
 // names refused, a name finds an existing file whatever its case, a new file
 // keeps the name as given) and records every successful write in order. Set
 // `failWrites` to a reason and every write fails with it, changing nothing,
-// as a full disk or a read-only directory would. Tests reach into `files`
+// as a full disk or a read-only directory would. A name in `readErrors`
+// exists but cannot be read (opening gives its reason); a name in `readOnly`
+// refuses writes as a file without write permission does. Tests reach into `files`
 // directly to seed or inspect the directory; keys are the names "on disk".
 #pragma once
 
 #include <map>
+#include <set>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -26,6 +29,8 @@ class MemoryFiles : public Files {
   std::map<std::string, std::string> files;
   std::vector<Write> writes;
   std::string failWrites;  // empty: writes succeed
+  std::map<std::string, std::string> readErrors;  // stored name -> reason
+  std::set<std::string> readOnly;                 // stored names
   std::string directory = "/tovak";
 
   std::unique_ptr<FileReader> open(std::string_view name, ReadResult& result) override;
