@@ -34,6 +34,8 @@ bool isRegularFile(const std::string& path) {
   return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
+FileResult notRegularFile(std::string_view name) { return {false, cp852::toUtf8(name) + ": not a regular file"}; }
+
 bool writeAll(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
     ssize_t done = ::write(fd, bytes.data(), bytes.size());
@@ -46,6 +48,27 @@ bool writeAll(int fd, std::string_view bytes) {
   return true;
 }
 
+// Writes a new file's bytes and closes it: 0, or the error that stopped it.
+int writeAndClose(int fd, std::string_view bytes, bool durable) {
+  int error = writeAll(fd, bytes) && (!durable || ::fsync(fd) == 0) ? 0 : errno;
+  if (::close(fd) != 0 && error == 0) error = errno;
+  return error;
+}
+
+// Replaces what an open file holds with `bytes`: 0, or the error.
+int rewrite(int fd, std::string_view bytes) {
+  bool done = ::ftruncate(fd, 0) == 0 && ::lseek(fd, 0, SEEK_SET) == 0 && writeAll(fd, bytes) && ::fsync(fd) == 0;
+  return done ? 0 : errno;
+}
+
+// Why the user may not change the file: 0 when it may. A file with no write
+// permission at all is one the user means to keep, so it is refused even to
+// root, whom the permission bits do not stop.
+int writeRefusal(const std::string& path, const struct stat& info) {
+  if ((info.st_mode & 0222) == 0) return EACCES;
+  return ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0 ? 0 : errno;
+}
+
 // Makes the rename itself durable; a failure here cannot be undone and the
 // new file is already in place, so it is not reported.
 void syncDirectory(const std::string& directory) {
@@ -55,19 +78,14 @@ void syncDirectory(const std::string& directory) {
   ::close(fd);
 }
 
-std::string directoryOf(const std::string& path) {
-  std::size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
-
 // Puts the complete temporary file in the target's place. Renaming over an
 // existing file makes some file systems allocate and start writing the new
 // file's blocks at once, which takes longer than writing a compile's work
-// files itself; exchanging the two names and deleting the old file does not,
+// files itself; exchanging the two names and deleting the old entry does not,
 // and the target still always names a whole file. `exchange` is for writes
-// that do not wait for the disk anyway; where names cannot be exchanged, the
-// plain rename does.
+// that do not wait for the disk anyway; where names cannot be exchanged (or
+// nothing stands at the target yet), the plain rename does. Either replaces a
+// link standing at the target, never what it points to.
 bool replaceWith(const std::string& temporary, const std::string& target, bool exchange) {
   if (exchange && ::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, target.c_str(), RENAME_EXCHANGE) == 0) {
     ::unlink(temporary.c_str());
@@ -105,20 +123,21 @@ namespace {
 
 class DiskReader : public FileReader {
  public:
-  explicit DiskReader(int fd) : fd_(fd) {}
+  DiskReader(int fd, std::string name) : fd_(fd), name_(std::move(name)) {}
   ~DiskReader() override { ::close(fd_); }
   std::size_t read(char* buffer, std::size_t size, std::string& error) override {
     for (;;) {
       ssize_t got = ::read(fd_, buffer, size);
       if (got >= 0) return static_cast<std::size_t>(got);
       if (errno == EINTR) continue;
-      error = std::strerror(errno);
+      error = name_ + ": " + std::strerror(errno);
       return 0;
     }
   }
 
  private:
   int fd_;
+  std::string name_;  // UTF-8, for the error
 };
 
 }  // namespace
@@ -144,86 +163,110 @@ std::unique_ptr<FileReader> DiskFiles::open(std::string_view name, ReadResult& r
   struct stat info {};
   if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
     ::close(fd);
-    result = {ReadResult::Status::kFailed, {}, false, cp852::toUtf8(name) + ": not a regular file"};
+    result = {ReadResult::Status::kFailed, {}, false, notRegularFile(name).error};
     return nullptr;
   }
   ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   result = {};
-  return std::make_unique<DiskReader>(fd);
+  return std::make_unique<DiskReader>(fd, cp852::toUtf8(name));
 }
 
-FileResult DiskFiles::write(std::string_view name, std::string_view bytes) {
-  return writeSafely(name, bytes, true, true);
-}
+FileResult DiskFiles::write(std::string_view name, std::string_view bytes) { return store(name, bytes, Kind::kUser); }
 
 FileResult DiskFiles::writeOwnFile(std::string_view name, std::string_view bytes) {
-  return writeSafely(name, bytes, true, false);
+  return store(name, bytes, Kind::kOwn);
 }
 
 FileResult DiskFiles::writeWorkFile(std::string_view name, std::string_view bytes) {
-  return writeSafely(name, bytes, false, false);
+  return store(name, bytes, Kind::kWork);
 }
 
 FileResult DiskFiles::create(std::string_view name, std::string_view bytes) {
   if (FileResult valid = prepareFileName(name); !valid) return valid;
   if (findOnDisk(name)) return failure(name, EEXIST);
-  int fd = ::open(pathOf(cp852::toUtf8(name)).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+  const std::string path = pathOf(cp852::toUtf8(name));
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
   if (fd < 0) return failure(name, errno);
-  bool written = writeAll(fd, bytes) && ::fsync(fd) == 0;
-  int error = errno;
-  if (::close(fd) != 0 && written) {
-    written = false;
-    error = errno;
+  if (int error = writeAndClose(fd, bytes, true)) {
+    ::unlink(path.c_str());
+    return failure(name, error);
   }
-  if (!written) return failure(name, error);
+  syncDirectory(directory_);
   return {};
 }
 
-FileResult DiskFiles::writeSafely(std::string_view name, std::string_view bytes, bool durable, bool followLink) {
-  if (FileResult valid = prepareFileName(name); !valid) return valid;
-  std::string target = pathOf(findOnDisk(name).value_or(cp852::toUtf8(name)));
-  struct stat info {};
-  if (followLink && ::lstat(target.c_str(), &info) == 0 && S_ISLNK(info.st_mode)) {
-    char resolved[PATH_MAX];
-    if (::realpath(target.c_str(), resolved) != nullptr) target = resolved;
+int DiskFiles::createTemporary(std::string_view base, std::string_view suffix, mode_t mode, std::string& path) {
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    path = directory_ + "/." + std::string(base) + "." + std::to_string(::getpid()) + "-" +
+           std::to_string(++temporaryCount_) + std::string(suffix);
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+    if (fd >= 0 || errno != EEXIST) return fd;
   }
-  return writeReplacing(target, name, bytes, durable);
+  errno = EEXIST;
+  return -1;
 }
 
-FileResult DiskFiles::writeReplacing(const std::string& target, std::string_view name, std::string_view bytes,
-                                     bool durable) {
+FileResult DiskFiles::store(std::string_view name, std::string_view bytes, Kind kind) {
+  if (FileResult valid = prepareFileName(name); !valid) return valid;
+  const std::string diskName = findOnDisk(name).value_or(cp852::toUtf8(name));
+  const std::string path = pathOf(diskName);
+  struct stat entry {};
   struct stat old {};
-  bool replacing = ::stat(target.c_str(), &old) == 0;
-  if (replacing && !S_ISREG(old.st_mode)) return {false, cp852::toUtf8(name) + ": not a regular file"};
-
-  std::string directory = directoryOf(target);
-  std::string base = target.substr(target.rfind('/') + 1);
+  const bool linked = ::lstat(path.c_str(), &entry) == 0 && S_ISLNK(entry.st_mode);
+  if (S_ISDIR(entry.st_mode)) return notRegularFile(name);
+  // A user's file that exists (through its link, if it is one) keeps what it
+  // is; a dangling link is replaced like a missing file.
+  const bool keeping = kind == Kind::kUser && ::stat(path.c_str(), &old) == 0;
+  if (keeping) {
+    if (!S_ISREG(old.st_mode)) return notRegularFile(name);
+    if (int refusal = writeRefusal(path, old)) return failure(name, refusal);
+    if (linked || old.st_nlink > 1) return rewriteInPlace(path, diskName, name, bytes);
+  }
   std::string temporary;
-  int fd = -1;
-  for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-    temporary = directory + "/." + base + "." + std::to_string(::getpid()) + "-" +
-                std::to_string(++temporaryCount_) + ".tmp";
-    fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0 && errno != EEXIST) return failure(name, errno);
+  int fd = createTemporary(diskName, ".tmp", 0666, temporary);
+  if (fd < 0) return failure(name, errno);
+  // Only root may give a file to another owner, and only a member to another
+  // group: a file that cannot be given back what it was is written in place
+  // instead. The mode comes after the owner, whose change clears the
+  // set-user-ID bit.
+  if (keeping && (::fchown(fd, old.st_uid, old.st_gid) != 0 || ::fchmod(fd, old.st_mode & 07777) != 0)) {
+    ::close(fd);
+    ::unlink(temporary.c_str());
+    return rewriteInPlace(path, diskName, name, bytes);
   }
-  if (fd < 0) return failure(name, EEXIST);
-
-  bool written = (!replacing || ::fchmod(fd, old.st_mode & 07777) == 0) && writeAll(fd, bytes) &&
-                 (!durable || ::fsync(fd) == 0);
-  int error = errno;
-  if (::close(fd) != 0 && written) {
-    written = false;
-    error = errno;
-  }
-  if (written && !replaceWith(temporary, target, replacing && !durable)) {
-    written = false;
-    error = errno;
-  }
-  if (!written) {
+  int error = writeAndClose(fd, bytes, kind != Kind::kWork);
+  if (error == 0 && !replaceWith(temporary, path, kind == Kind::kWork)) error = errno;
+  if (error != 0) {
     ::unlink(temporary.c_str());
     return failure(name, error);
   }
-  if (durable) syncDirectory(directory);
+  if (kind != Kind::kWork) syncDirectory(directory_);
+  return {};
+}
+
+FileResult DiskFiles::rewriteInPlace(const std::string& path, const std::string& diskName, std::string_view name,
+                                     std::string_view bytes) {
+  ReadResult old = read(name);
+  if (!old) return {false, old.error};
+  std::string backup;
+  int fd = createTemporary(diskName, ".bak", 0600, backup);
+  if (fd < 0) return failure(name, errno);
+  if (int error = writeAndClose(fd, old.bytes, true)) {
+    ::unlink(backup.c_str());
+    return failure(name, error);
+  }
+  syncDirectory(directory_);
+  // O_NONBLOCK: should a FIFO have taken the file's place meanwhile, opening
+  // it must not wait for a reader.
+  fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK);
+  int error = fd < 0 ? errno : rewrite(fd, bytes);
+  if (error != 0 && fd >= 0 && rewrite(fd, old.bytes) != 0) {
+    ::close(fd);
+    return {false, failure(name, error).error + "; the old text is kept in " + backup.substr(directory_.size() + 1)};
+  }
+  if (fd >= 0) ::close(fd);
+  ::unlink(backup.c_str());
+  if (error != 0) return failure(name, error);
   return {};
 }
 

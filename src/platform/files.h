@@ -9,16 +9,23 @@
 // user can read (UTF-8, naming the file).
 //
 // Two kinds of files are written. The user's files (sources, received data)
-// are written by write(): the file keeps what it was (owner, group, mode,
-// hard links; a symbolic link keeps pointing at it), a file without write
-// permission is refused, and a failed write leaves the old text intact. The
-// program's own files (work files, tovak.ini, the clipboard, the help swap
-// file, code dumps) are written by writeOwnFile() and writeWorkFile(): a
-// fresh file takes the name's place, a link standing there is replaced and
-// never followed, so no such write ever reaches outside the directory.
+// are written by write(): the file keeps its owner, group, mode and hard
+// links (all its names show the new text); a symbolic link keeps pointing at
+// it and the file it names gets the text (a dangling link is replaced by the
+// new file). A file without write permission is refused and left as it is
+// ("NAME: Permission denied"), by root too when it has no write bit at all;
+// so is anything that is not a regular file. A failed write leaves the old
+// text; should even putting it back fail, the error names the backup copy
+// that holds it. The program's own files (work files, tovak.ini, the
+// clipboard, the help swap file, code dumps) are written by writeOwnFile()
+// and writeWorkFile(): a fresh regular file takes the name's place whatever
+// stands there (a symbolic link, dangling or to a directory, a hard link, a
+// file without write permission; only a directory is refused), nothing is
+// followed, so no such write reaches outside the directory; they fail only
+// when the directory refuses or the disk does.
 //
 // Only regular files are read, and opening never blocks (a FIFO or device
-// is refused at once).
+// is refused at once). Every error names the file and the reason.
 //
 // The real implementation is DiskFiles; tests use MemoryFiles from
 // platform/testing.
@@ -79,9 +86,12 @@ class Files {
   // the work files every compile writes afresh, which a crash costs no more
   // than a compile.
   virtual FileResult writeWorkFile(std::string_view name, std::string_view bytes) { return writeOwnFile(name, bytes); }
-  // Creates a file that must not exist yet; fails when the name is taken.
+  // Creates a file that must not exist yet, durably; fails when any entry
+  // has the name in any case (a link too, even a dangling one), never
+  // follows a link, and leaves no file behind when the write fails.
   virtual FileResult create(std::string_view name, std::string_view bytes) = 0;
   virtual bool exists(std::string_view name) = 0;
+  // Removes the entry of that name: a link, never what it points to.
   virtual FileResult remove(std::string_view name) = 0;
   // Never replaces another file: fails when `to` already names one (a change
   // of case alone is allowed).

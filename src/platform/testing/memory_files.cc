@@ -51,18 +51,27 @@ std::unique_ptr<FileReader> MemoryFiles::open(std::string_view name, ReadResult&
 FileResult MemoryFiles::create(std::string_view name, std::string_view bytes) {
   if (FileResult valid = prepareFileName(name); !valid) return valid;
   if (find(name) != files.end()) return {false, std::string(name) + ": File exists"};
-  return write(name, bytes);
+  return store(name, bytes, true);
 }
 
-FileResult MemoryFiles::write(std::string_view name, std::string_view bytes) {
+FileResult MemoryFiles::store(std::string_view name, std::string_view bytes, bool fresh) {
   if (FileResult valid = prepareFileName(name); !valid) return valid;
   if (!failWrites.empty()) return {false, failWrites};
   auto it = find(name);
   std::string stored = it == files.end() ? std::string(name) : it->first;
-  if (readOnly.count(stored) != 0) return {false, stored + ": Permission denied"};
+  if (fresh) {
+    forget(stored);
+  } else if (readOnly.count(stored) != 0) {
+    return {false, stored + ": Permission denied"};
+  }
   files[stored] = std::string(bytes);
   writes.push_back({stored, std::string(bytes)});
   return {};
+}
+
+void MemoryFiles::forget(const std::string& stored) {
+  readOnly.erase(stored);
+  readErrors.erase(stored);
 }
 
 bool MemoryFiles::exists(std::string_view name) {
@@ -73,6 +82,7 @@ FileResult MemoryFiles::remove(std::string_view name) {
   if (FileResult valid = prepareFileName(name); !valid) return valid;
   auto it = find(name);
   if (it == files.end()) return {false, std::string(name) + ": No such file or directory"};
+  forget(it->first);
   files.erase(it);
   return {};
 }
@@ -85,6 +95,12 @@ FileResult MemoryFiles::rename(std::string_view from, std::string_view to) {
   auto existing = find(to);
   if (existing != files.end() && existing != source) return {false, std::string(to) + ": File exists"};
   std::string bytes = std::move(source->second);
+  // The knobs describe the file and go with it.
+  if (readOnly.erase(source->first) != 0) readOnly.insert(std::string(to));
+  if (auto error = readErrors.extract(source->first); !error.empty()) {
+    error.key() = std::string(to);
+    readErrors.insert(std::move(error));
+  }
   files.erase(source);
   files[std::string(to)] = std::move(bytes);
   return {};

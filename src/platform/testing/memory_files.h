@@ -2,12 +2,18 @@
 //
 // It follows the name rules of DiskFiles (trailing blanks trimmed, the same
 // names refused, a name finds an existing file whatever its case, a new file
-// keeps the name as given) and records every successful write in order. Set
-// `failWrites` to a reason and every write fails with it, changing nothing,
-// as a full disk or a read-only directory would. A name in `readErrors`
-// exists but cannot be read (opening gives its reason); a name in `readOnly`
-// refuses writes as a file without write permission does. Tests reach into `files`
-// directly to seed or inspect the directory; keys are the names "on disk".
+// keeps the name as given, create() never takes a name in use) and records
+// every successful write in order. Set `failWrites` to a reason and every
+// write fails with it, changing nothing, as a full disk or a read-only
+// directory would. The knobs `readErrors` and `readOnly` describe the file
+// stored under a name: one in `readErrors` exists but cannot be read (opening
+// gives its reason); one in `readOnly` refuses write() with "NAME: Permission
+// denied", as a file without write permission does. The program's own files
+// (writeOwnFile, writeWorkFile) and create() put a fresh file in the name's
+// place, so they are not refused and drop the name's knobs; removing a file
+// drops them too, renaming moves them with it. Links, owners and the disk's
+// syncing are not modelled. Tests reach into `files` directly to seed or
+// inspect the directory; keys are the names "on disk".
 #pragma once
 
 #include <map>
@@ -34,8 +40,8 @@ class MemoryFiles : public Files {
   std::string directory = "/tovak";
 
   std::unique_ptr<FileReader> open(std::string_view name, ReadResult& result) override;
-  FileResult write(std::string_view name, std::string_view bytes) override;
-  FileResult writeOwnFile(std::string_view name, std::string_view bytes) override { return write(name, bytes); }
+  FileResult write(std::string_view name, std::string_view bytes) override { return store(name, bytes, false); }
+  FileResult writeOwnFile(std::string_view name, std::string_view bytes) override { return store(name, bytes, true); }
   FileResult create(std::string_view name, std::string_view bytes) override;
   bool exists(std::string_view name) override;
   FileResult remove(std::string_view name) override;
@@ -46,4 +52,9 @@ class MemoryFiles : public Files {
  private:
   // The stored file that a trimmed, valid name finds.
   std::map<std::string, std::string>::iterator find(std::string_view name);
+  // Every write; a `fresh` file takes the name's place as a new, readable and
+  // writable file, the others keep what the file was.
+  FileResult store(std::string_view name, std::string_view bytes, bool fresh);
+  // Drops the knobs of a stored name whose file is gone or replaced.
+  void forget(const std::string& stored);
 };
