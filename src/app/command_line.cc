@@ -1,80 +1,111 @@
 #include "app/command_line.h"
 
-#include <cstdio>
+#include <iostream>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "app/application.h"
+#include "app/command_line_file.h"
 #include "app/compile_command.h"
+#include "app/error_output.h"
 #include "platform/clock.h"
 #include "platform/disk_files.h"
 #include "platform/terminal.h"
+#include "platform/working_directory.h"
 
 namespace {
 
 constexpr std::string_view kVersion = "tovak 6.10\n";
 constexpr std::string_view kUsage =
-    "usage: tovak [FILE]          edit FILE (default extension TVX) in the full-screen editor\n"
-    "       tovak --compile FILE  compile FILE without the screen, as F9 does\n"
-    "       tovak --help          show this text\n"
-    "       tovak --version       show the version\n"
-    "The editor needs a UTF-8 terminal of at least 80x25 and works on the files\n"
-    "of the current directory; tovak.ini there keeps the settings.\n";
+    "usage: tovak [[DIR/]FILE]          edit FILE in the full-screen editor\n"
+    "       tovak --compile [DIR/]FILE  compile FILE without the screen, as F9 does\n"
+    "       tovak --help                show this text\n"
+    "       tovak --version             show the version\n"
+    "FILE is a DOS name: at most 8 characters, \".\" and at most 3 more. It is\n"
+    "taken in capitals without accents (čas.tvx is CAS.TVX); no extension is\n"
+    "added to a name without one. With DIR/ the program works in DIR as if it\n"
+    "had been started there. The editor needs a UTF-8 terminal of at least 80x25\n"
+    "and works on the files of its directory; tovak.ini there keeps the settings.\n";
 
-void print(std::FILE* stream, std::string_view text) { std::fwrite(text.data(), 1, text.size(), stream); }
+// Usage errors and files or terminals the program cannot start on.
+constexpr int kCannotStart = 2;
 
 int usageError(std::string_view problem) {
-  print(stderr, "tovak: ");
-  print(stderr, problem);
-  print(stderr, "\n");
-  print(stderr, kUsage);
-  return 2;
+  printError(std::cerr, "tovak: " + std::string(problem));
+  std::cerr << kUsage;
+  return kCannotStart;
 }
 
-int runEditor(const std::optional<std::string>& file) {
+// The named file, its directory entered; nothing when it cannot be used
+// (the reason is on standard error).
+std::optional<CommandLineFile> takeFile(std::string_view typed) {
+  const CommandLineFileResult parsed = parseCommandLineFile(typed);
+  if (!parsed) {
+    printError(std::cerr, "tovak: " + parsed.error);
+    return std::nullopt;
+  }
+  const CommandLineFile& file = parsed.file;
+  if (!file.directory.empty()) {
+    if (FileResult entered = changeDirectory(file.directory); !entered) {
+      printError(std::cerr, "tovak: cannot enter " + file.directory + ": " + entered.error);
+      return std::nullopt;
+    }
+  }
+  DiskFiles files;
+  if (const std::string problem = checkCommandLineFile(files, file); !problem.empty()) {
+    printError(std::cerr, "tovak: " + problem);
+    return std::nullopt;
+  }
+  return file;
+}
+
+int runEditor(const std::optional<CommandLineFile>& file) {
   Terminal terminal(0, 1);
   if (TerminalStart started = terminal.start(); !started) {
-    print(stderr, "tovak: " + started.error + "\n");
-    return 2;
+    printError(std::cerr, "tovak: " + started.error);
+    return kCannotStart;
   }
   DiskFiles files;
   SystemClock clock;
   ExitStatus status;
   {
     Application application(terminal, files, clock);
-    application.startUp(file);
+    application.startUp(file ? std::optional<std::string>(file->name) : std::nullopt);
     status = application.run();
   }
   terminal.stop();
-  if (!status.message.empty()) print(stderr, "tovak: " + status.message + "\n");
+  if (!status.message.empty()) printError(std::cerr, "tovak: " + status.message);
   return status.code;
 }
 
 }  // namespace
 
 int runCommandLine(int argc, char** argv) {
-  std::optional<std::string> file;
+  std::optional<std::string_view> typed;
   bool optionsEnded = false;
   for (int i = 1; i < argc; ++i) {
     std::string_view arg = argv[i];
     if (!optionsEnded && arg == "--") {
       optionsEnded = true;
     } else if (!optionsEnded && (arg == "--help" || arg == "-h")) {
-      print(stdout, kUsage);
+      std::cout << kUsage;
       return 0;
     } else if (!optionsEnded && arg == "--version") {
-      print(stdout, kVersion);
+      std::cout << kVersion;
       return 0;
     } else if (!optionsEnded && arg == "--compile") {
       if (i + 1 >= argc) return usageError("--compile needs a FILE");
       if (i + 2 < argc) return usageError("--compile takes one FILE");
-      return runCompileCommand(argv[i + 1]);
+      const std::optional<CommandLineFile> file = takeFile(argv[i + 1]);
+      return file ? runCompileCommand(*file) : kCannotStart;
     } else if (!optionsEnded && arg.size() > 1 && arg.front() == '-') {
       return usageError("unknown option " + std::string(arg));
-    } else if (!file) {
-      file = std::string(arg);  // further arguments are ignored, as a DOS program did
+    } else if (!typed) {
+      typed = arg;  // further arguments are ignored, as a DOS program did
     }
   }
-  return runEditor(file);
+  if (!typed) return runEditor(std::nullopt);
+  const std::optional<CommandLineFile> file = takeFile(*typed);
+  return file ? runEditor(file) : kCannotStart;
 }

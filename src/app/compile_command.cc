@@ -1,10 +1,11 @@
 #include "app/compile_command.h"
 
+#include <cassert>
 #include <iostream>
 #include <memory>
-#include <optional>
 #include <string>
 
+#include "app/error_output.h"
 #include "compiler/compile_context.h"
 #include "compiler/compile_driver.h"
 #include "compiler/instruction_table.h"
@@ -22,26 +23,25 @@ void printResult(const BlockTable& blocks, std::ostream& out) {
   for (const ShortStr& line : compileResultLines(blocks)) out << cp852::toUtf8(line) << '\n';
 }
 
-// Loads the file `name` into `buffer` as the editor does; nothing when it
-// cannot be read. Its bytes are dropped once they are in the buffer.
-std::optional<LoadResult> loadSource(Files& files, std::string_view name, TextBuffer& buffer) {
-  if (name.empty()) return std::nullopt;
-  const ReadResult file = files.read(name);
-  if (!file) return std::nullopt;
-  return buffer.loadFileBytes(file.bytes);
-}
+// The driver leaves the message of a source without code to the caller.
+constexpr std::string_view kNoCodeFallback = "the program produces no code";
 
 }  // namespace
 
-int runCompileCommand(const std::string& file, Files& files, Clock& clock, std::ostream& out, std::ostream& err) {
+int runCompileCommand(const CommandLineFile& file, Files& files, Clock& clock, std::ostream& out, std::ostream& err) {
   auto buffer = std::make_unique<TextBuffer>();
-  const std::optional<LoadResult> loaded = loadSource(files, cp852::fromUtf8(file), *buffer);
-  if (!loaded) {
-    err << "tovak: cannot read " << file << '\n';
-    return 2;
+  LoadResult loaded;
+  {
+    // The file's bytes are dropped once they are in the buffer.
+    const ReadResult source = files.read(file.name, TextBuffer::kLoadLimit);
+    if (!source) {
+      printError(err, "tovak: " + cannotReadMessage(file, source));
+      return 2;
+    }
+    loaded = buffer->loadFileBytes(source.bytes, source.truncated);
   }
-  if (!*loaded) {
-    err << cp852::toUtf8(loaded->message) << '\n';
+  if (!loaded) {
+    printError(err, file.shown + ':' + std::to_string(loaded.firstLostLine + 1) + ": " + cp852::toUtf8(loaded.message));
     return 1;
   }
   const InstructionTable table;
@@ -51,20 +51,25 @@ int runCompileCommand(const std::string& file, Files& files, Clock& clock, std::
   switch (outcome.kind) {
     case CompileOutcome::Kind::Success:
       printResult(ctx->code.blocks, out);
-      if (!outcome.saveCodeError.empty()) err << "tovak: " << outcome.saveCodeError << '\n';
-      return 0;
+      if (outcome.saveCodeError.empty()) return 0;
+      printError(err, "tovak: code dump not written: " + outcome.saveCodeError);
+      return 1;
     case CompileOutcome::Kind::NoCode:
-    case CompileOutcome::Kind::Stopped:
-      return 0;
+      printError(err, file.shown + ": " +
+                          (outcome.message.empty() ? std::string(kNoCodeFallback) : cp852::toUtf8(outcome.message)));
+      return 1;
     case CompileOutcome::Kind::Failed:
+      printError(err, file.shown + ':' + std::to_string(outcome.cursorLine + 1) + ':' +
+                          std::to_string(outcome.cursorColumn + 1) + ": " + cp852::toUtf8(outcome.message));
+      return 1;
+    case CompileOutcome::Kind::Stopped:
       break;
   }
-  err << file << ':' << outcome.cursorLine + 1 << ':' << outcome.cursorColumn + 1 << ": "
-      << cp852::toUtf8(outcome.message) << '\n';
+  assert(false && "the quiet observer never reports Esc");
   return 1;
 }
 
-int runCompileCommand(const std::string& file) {
+int runCompileCommand(const CommandLineFile& file) {
   DiskFiles files;
   SystemClock clock;
   return runCompileCommand(file, files, clock, std::cout, std::cerr);

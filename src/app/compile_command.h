@@ -4,20 +4,25 @@
 // compiles it through the same driver as F9, without a screen and without a
 // module: the work files, "tvx_2.tmp", "tovak.lst" and any SAVECODE file are
 // left in the directory as after F9, and FILE is never written back. The
-// result table goes to `out`, messages to `err`, both as UTF-8.
+// result table goes to `out`, messages to `err`, both as UTF-8; messages name
+// FILE as the user typed it. Nobody can press Esc, so the compile never stops
+// halfway.
 //
-// Exit codes: 0 compiled (or nothing to compile), 1 the source did not load
-// whole or did not compile ("FILE:LINE:COLUMN: MESSAGE"), 2 FILE is missing
-// or unreadable.
+// Exit codes: 0 compiled; 1 the source did not load whole
+// ("FILE:LINE: SOUBOR NENÍ ZOBRAZEN CELÝ"), did not compile
+// ("FILE:LINE:COLUMN: MESSAGE"), produced no code ("FILE: MESSAGE"), or its
+// SAVECODE dump could not be written (after the block table); 2 FILE is
+// missing or unreadable ("tovak: cannot read FILE: REASON").
 #pragma once
 
 #include <iosfwd>
-#include <string>
+
+#include "app/command_line_file.h"
 
 class Clock;
 class Files;
 
-int runCompileCommand(const std::string& file, Files& files, Clock& clock, std::ostream& out, std::ostream& err);
+int runCompileCommand(const CommandLineFile& file, Files& files, Clock& clock, std::ostream& out, std::ostream& err);
 
 // The same in the current directory, on the system clock, stdout and stderr.
-int runCompileCommand(const std::string& file);
+int runCompileCommand(const CommandLineFile& file);
