@@ -155,7 +155,9 @@ TEST(TextBufferFiles, LoadsLinesWithCrBetweenThem) {
     EXPECT_EQ(buffer->text(), c.text) << c.file;
     EXPECT_EQ(bool(result), c.complete) << c.file;
     EXPECT_EQ(result.message, c.complete ? "" : "SOUBOR NENÍ ZOBRAZEN CELÝ"_cp852);
-    if (!c.complete) EXPECT_EQ(result.firstLostLine, c.lostLine) << c.file;
+    if (!c.complete) {
+      EXPECT_EQ(result.firstLostLine, c.lostLine) << c.file;
+    }
     EXPECT_TRUE(buffer->needsCompile);
     EXPECT_TRUE(buffer->modified);  // the caller decides
   }
@@ -201,7 +203,9 @@ TEST(TextBufferFiles, LoadKeepsAtMost40000Bytes) {
     auto buffer = bufferWith("");
     const LoadResult loaded = buffer->loadText(files, "BIG.TXT");
     EXPECT_EQ(bool(loaded), c.complete) << c.file.size();
-    if (!c.complete) EXPECT_EQ(loaded.firstLostLine, c.lostLine) << c.file.size();
+    if (!c.complete) {
+      EXPECT_EQ(loaded.firstLostLine, c.lostLine) << c.file.size();
+    }
     EXPECT_EQ(buffer->textLength, c.length) << c.file.size();
     if (c.file.front() != '\r') {
       EXPECT_EQ(buffer->text().substr(39990), exact.substr(exact.size() - 10, c.length - 39990)) << c.file.size();
