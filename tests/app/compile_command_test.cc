@@ -76,11 +76,11 @@ TEST(CompileCommandTest, ASourceWithoutCodeFails) {
 TEST(CompileCommandTest, AnUnwrittenCodeDumpFailsAfterTheBlockTable) {
   MemoryFiles files;
   files.files["PROG.TVX"] = "SAVECODE\r\nX=1\r\n";
-  files.readOnly.insert("savecode.txt");
+  files.failWritesOf["savecode.txt"] = "No space left on device";
   const CommandRun run = compileFile(files, "PROG.TVX");
   EXPECT_EQ(run.code, 1);
   EXPECT_TRUE(run.out.starts_with("     ZKOMPILOVÁNO\n")) << run.out;
-  EXPECT_EQ(run.err, "tovak: code dump not written: savecode.txt: Permission denied\n");
+  EXPECT_EQ(run.err, "tovak: code dump not written: savecode.txt: No space left on device\n");
 }
 
 // The line named is the first one the buffer could not take whole.

@@ -57,6 +57,9 @@ FileResult MemoryFiles::create(std::string_view name, std::string_view bytes) {
 FileResult MemoryFiles::store(std::string_view name, std::string_view bytes, bool fresh) {
   if (FileResult valid = prepareFileName(name); !valid) return valid;
   if (!failWrites.empty()) return {false, failWrites};
+  if (auto failing = failWritesOf.find(std::string(name)); failing != failWritesOf.end()) {
+    return {false, failing->first + ": " + failing->second};
+  }
   auto it = find(name);
   std::string stored = it == files.end() ? std::string(name) : it->first;
   if (fresh) {

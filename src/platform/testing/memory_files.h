@@ -5,7 +5,8 @@
 // keeps the name as given, create() never takes a name in use) and records
 // every successful write in order. Set `failWrites` to a reason and every
 // write fails with it, changing nothing, as a full disk or a read-only
-// directory would. The knobs `readErrors` and `readOnly` describe the file
+// directory would; a name in `failWritesOf` fails every kind of write of that
+// one name with its reason, as a full disk meeting that file would. The knobs `readErrors` and `readOnly` describe the file
 // stored under a name: one in `readErrors` exists but cannot be read (opening
 // gives its reason); one in `readOnly` refuses write() with "NAME: Permission
 // denied", as a file without write permission does. The program's own files
@@ -37,6 +38,7 @@ class MemoryFiles : public Files {
   std::string failWrites;  // empty: writes succeed
   std::map<std::string, std::string> readErrors;  // stored name -> reason
   std::set<std::string> readOnly;                 // stored names
+  std::map<std::string, std::string> failWritesOf;  // name as written -> reason
   std::string directory = "/tovak";
 
   std::unique_ptr<FileReader> open(std::string_view name, ReadResult& result) override;
