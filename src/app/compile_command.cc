@@ -47,7 +47,7 @@ int runCompileCommand(const CommandLineFile& file, Files& files, Clock& clock, s
   const InstructionTable table;
   CompileObserver quiet;
   auto ctx = std::make_unique<CompileContext>(table, files, clock, quiet);
-  const CompileOutcome outcome = compileProgram(*ctx, BufferSource<TextBuffer>(*buffer));
+  const CompileOutcome outcome = compileProgram(*ctx, BufferSource<TextBuffer>(*buffer, cp852::fromUtf8(file)));
   switch (outcome.kind) {
     case CompileOutcome::Kind::Success:
       printResult(ctx->code.blocks, out);

@@ -24,6 +24,7 @@ void WorkFiles::resetForRun(bool prePass) {
   code.bytes.clear();
   listing.bytes.clear();
   references.clear();
+  linked.clear();
   code.open = listing.open = !prePass;
   references.open = true;
   nextListingLine = 1;

@@ -42,15 +42,17 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "compiler/names.h"
+#include "compiler/program_files.h"
 #include "compiler/work_file.h"
 #include "expr/expression.h"
 #include "linker/code_image.h"
 #include "linker/reference_record.h"
+#include "platform/file_lines.h"
 #include "platform/short_str.h"
 
 class Clock;
@@ -89,10 +91,17 @@ struct WorkFiles {
   static constexpr std::string_view kCodeName = "tvx_1.tmp";
   static constexpr std::string_view kListingName = "tovak.lst";
   static constexpr std::string_view kReferenceName = "tvr.tmp";
+  // The second pass's files: the linked code and the patched listing.
+  static constexpr std::string_view kLinkedName = "tvx_2.tmp";
+  static constexpr std::string_view kPatchedListingName = "tovak.l_t";
 
   WorkFile code;        // the code bytes in the order emitted
   WorkFile listing;     // the listing
   ReferenceFile references;  // one ReferenceRecord per unresolved operand
+  // The linked code as the second pass wrote it to "tvx_2.tmp": the code
+  // dump is made from it, never from the file, which another compile in the
+  // same directory may have replaced meanwhile.
+  std::string linked;
   // While set, closing a file drops it instead of writing it: the run is a
   // trial that may be thrown away and repeated.
   bool trial = false;
@@ -107,11 +116,10 @@ struct WorkFiles {
   void resetForRun(bool prePass);
 };
 
-// One open include file: its lines, read whole, and the next line to read.
+// One open include file, read a line at a time.
 struct IncludeSlot {
   ShortStr name;  // as opened, at most 12 characters; empty = free
-  std::vector<ShortStr> lines;
-  std::size_t next = 0;
+  std::unique_ptr<FileLineReader> lines;
 };
 
 // The line being compiled and its statement end table.
@@ -195,6 +203,7 @@ struct CompileContext {
   LineState lines;
   StatementState statement;
   SaveCodeSettings saveCode;
+  CompiledSources sources;
   WorkFiles work;
   // The name tables, the code image and the expression state are members
   // here too, each declared by its own stage's header.

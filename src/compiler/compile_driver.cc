@@ -3,6 +3,7 @@
 #include "compiler/compile_context.h"
 #include "compiler/io_statements.h"
 #include "compiler/line_preprocessor.h"
+#include "compiler/program_files.h"
 #include "compiler/statement_compiler.h"
 #include "expr/constants.h"
 #include "linker/code_image.h"
@@ -10,6 +11,7 @@
 #include "linker/save_code.h"
 #include "linker/second_pass.h"
 #include "platform/cp852.h"
+#include "platform/file_names.h"
 #include "platform/text.h"
 
 namespace {
@@ -71,8 +73,10 @@ bool runPass1(CompileContext& ctx, const CompileSource& source, CompileOutcome& 
       return false;
     }
     if (ctx.observer.escapePressed()) {
+      // The work files written so far stay; one that cannot be written is
+      // reported rather than passed over.
       closeWorkFiles(ctx);
-      outcome = {CompileOutcome::Kind::Stopped, {}, 0, 0};
+      outcome = ctx.ok() ? CompileOutcome{CompileOutcome::Kind::Stopped, {}, 0, 0} : failed(ctx, driver.EditorLine);
       return false;
     }
   }
@@ -152,6 +156,11 @@ void resetForRun(CompileContext& ctx) {
 }
 
 CompileOutcome compileProgram(CompileContext& ctx, const CompileSource& source) {
+  if (isProgramFile(source.fileName())) {
+    return {CompileOutcome::Kind::Failed,
+            ShortStr("soubor systému "_cp852) + trimFileName(source.fileName()) + " nelze kompilovat", 0, 0};
+  }
+  ctx.sources = CompiledSources{std::string(source.fileName()), {}};
   DriverState& driver = ctx.driver;
   driver = DriverState{};
   ctx.observer.openProgress("KOMPILACE", "řádky"_cp852, static_cast<std::uint16_t>(2 * source.lineCount()),
@@ -165,6 +174,8 @@ CompileOutcome compileProgram(CompileContext& ctx, const CompileSource& source) 
     if (outcome.kind == CompileOutcome::Kind::Stopped && !driver.PrePassNeeded) return outcome;
     driver = DriverState{};
     driver.FirstStatementIsData = firstStatementIsData;
+    // The runs start over, and so does what they have included.
+    ctx.sources.included.clear();
     if (!runBothPasses(ctx, source, outcome)) return outcome;
   }
   flushPendingDisplay(ctx, false);
@@ -182,7 +193,7 @@ CompileOutcome compileProgram(CompileContext& ctx, const CompileSource& source) 
   if (!ctx.ok()) return failed(ctx, driver.EditorLine);
   if (ctx.code.LocationCounter == 0) {
     closeWorkFiles(ctx);
-    return {CompileOutcome::Kind::NoCode, {}, 0, 0};
+    return {CompileOutcome::Kind::NoCode, "program neobsahuje žádný kód"_cp852, 0, 0};
   }
   SecondPass(ctx, source.lineCount());
   if (!ctx.ok()) return failed(ctx, driver.EditorLine);

@@ -15,6 +15,10 @@
 // needsCompile after a success, and showing the result or the error. The
 // context is the caller's and holds the outcome's details (block table,
 // stepping request, trace table) afterwards.
+//
+// A source named like one of the program's own files (program_files.h) is
+// refused before anything is written, since its work files would replace
+// it; the source's name also keeps a SAVECODE dump from writing over it.
 #pragma once
 
 #include <cstdint>
@@ -34,31 +38,36 @@ class CompileSource {
   // The line at `pos` as the editor reads it, into `line`; pos moves one
   // past its CR, or to textLength + 1 when the text ended.
   virtual void readLine(std::uint16_t& pos, ShortStr& line) const = 0;
+  // The file the text was loaded from; empty for a text without one.
+  virtual std::string_view fileName() const = 0;
 };
 
 // Any buffer with textLength, lineCount and readLine (the editor's
-// TextBuffer) as a CompileSource; the buffer must outlive it.
+// TextBuffer) as a CompileSource, loaded from the file `fileName`; the buffer
+// must outlive it.
 template <class Buffer>
 class BufferSource : public CompileSource {
  public:
-  explicit BufferSource(const Buffer& buffer) : buffer_(buffer) {}
+  explicit BufferSource(const Buffer& buffer, std::string_view fileName = {}) : buffer_(buffer), fileName_(fileName) {}
   std::uint16_t textLength() const override { return buffer_.textLength; }
   std::uint16_t lineCount() const override { return buffer_.lineCount; }
   void readLine(std::uint16_t& pos, ShortStr& line) const override { buffer_.readLine(pos, line); }
+  std::string_view fileName() const override { return fileName_; }
 
  private:
   const Buffer& buffer_;
+  std::string fileName_;
 };
 
 struct CompileOutcome {
   enum class Kind {
     Success,  // tvx_2.tmp, tovak.lst (and the SAVECODE file) are written
-    NoCode,   // the source produced no code; nothing to show
+    NoCode,   // the source produced no code; `message` says so
     Failed,   // `message` at `cursorLine`, `cursorColumn`
     Stopped,  // the user pressed Esc; nothing to show
   };
   Kind kind = Kind::Success;
-  ShortStr message;                // CompileError
+  ShortStr message;                // CompileError, or why there is no code
   std::uint16_t cursorLine = 0;    // 0-based buffer line of the error
   std::uint16_t cursorColumn = 0;  // 0-based column of the error
   // After a success: why the SAVECODE dump could not be written (UTF-8).

@@ -118,7 +118,15 @@ void compileSaveCode(CompileContext& ctx) {
     pos = S.size() + 1;
   }
   settings.mode = kind == kByte ? value : 255;
+  if (refuseSaveCodeOverwrite(ctx)) return;
   finishStatement(ctx, pos);
+}
+
+bool refuseSaveCodeOverwrite(CompileContext& ctx) {
+  const SaveCodeSettings& settings = ctx.saveCode;
+  if (settings.mode == 0 || !ctx.sources.protects(settings.fileName)) return false;
+  reportError(ctx, (ShortStr("SAVECODE nesmí přepsat soubor "_cp852) + settings.fileName.view()).view());
+  return true;
 }
 
 void compileEepromTransfer(CompileContext& ctx, bool read) {

@@ -3,7 +3,10 @@
 // RDEP and WREP, and the stepping request "!".
 //
 // The block directives hand their addresses to the code image; SAVECODE only
-// records its request for the dump written after a successful compile.
+// records its request for the dump written after a successful compile. The
+// dump may not write over a source of the compile or one of the program's
+// own files (program_files.h): the SAVECODE that names one is refused, and
+// so is an INCLUDE of the file a SAVECODE before it named.
 #pragma once
 
 struct CompileContext;
@@ -14,5 +17,8 @@ void compileOrg(CompileContext& ctx);
 void compileTempAdr(CompileContext& ctx);
 void compileOffMove(CompileContext& ctx);
 void compileSaveCode(CompileContext& ctx);
+// Reports an error and returns true when the dump requested so far would
+// write over a source included or compiled so far or a program file.
+bool refuseSaveCodeOverwrite(CompileContext& ctx);
 void compileEepromTransfer(CompileContext& ctx, bool read);
 void compileStepping(CompileContext& ctx);

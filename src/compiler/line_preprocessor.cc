@@ -1,19 +1,23 @@
 #include "compiler/line_preprocessor.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "compiler/compile_context.h"
+#include "compiler/directives.h"
 #include "compiler/listing_writer.h"
 #include "compiler/names.h"
 #include "compiler/statement_compiler.h"
 #include "platform/cp852.h"
+#include "platform/file_lines.h"
 #include "platform/files.h"
 #include "platform/text.h"
-#include "platform/text_file.h"
 
 namespace {
 
@@ -400,16 +404,25 @@ void preprocessAndCompileLine(CompileContext& ctx) {
   while (ctx.ok() && (pending || state.deepestInclude() > 0)) {
     if (int slot = state.deepestInclude(); slot > 0) {
       IncludeSlot& include = state.includes[static_cast<std::size_t>(slot)];
-      if (include.next >= include.lines.size()) {
-        writeListingLine(ctx, (ShortStr("     end ") + include.name.view()).view());
-        ctx.statement.PreviousStatement.clear();
-        include = IncludeSlot{};
-        continue;
+      // Read straight into the line, which keeps its buffer; an error
+      // reported from here names the file and closes it.
+      switch (include.lines->next(state.line)) {
+        case FileLineReader::Status::kLine:
+          break;
+        case FileLineReader::Status::kEnd:
+          writeListingLine(ctx, (ShortStr("     end ") + include.name.view()).view());
+          ctx.statement.PreviousStatement.clear();
+          include = IncludeSlot{};
+          continue;
+        case FileLineReader::Status::kTooLong:
+          reportError(ctx, "příliš dlouhý řádek"_cp852);
+          continue;
+        case FileLineReader::Status::kFailed:
+          reportError(ctx, "chyba při čtení souboru"_cp852);
+          continue;
       }
-      // The line is copied before anything can close the file; it is
-      // refilled rather than replaced, so that it keeps its buffer.
-      state.line.clear();
-      state.line.append(include.lines[include.next++].view());
+      char* chars = state.line.empty() ? nullptr : &state.line[0];
+      std::transform(chars, chars + state.line.size(), chars, controlToBlank);
       preprocess(ctx);
     } else {
       pending = false;
@@ -430,15 +443,18 @@ void openInclude(CompileContext& ctx, const ShortStr& statement) {
   if (slot == 1) state.includeColumn = state.currentEnd();
   ShortStr name = written;
   if (name.find('.') == std::string::npos) name = ShortStr((name + ".TVX").view().substr(0, 12));
-  ReadResult bytes;
-  if (!name.empty()) bytes = ctx.files.read(name);
-  if (name.empty() || !bytes) {
+  // Opening never waits: a FIFO or a device is refused like a missing file.
+  ReadResult opened;
+  std::unique_ptr<FileReader> reader = ctx.files.open(name, opened);
+  if (!reader) {
     reportError(ctx, (ShortStr("soubor ") + written.view() + " nenalezen").view());
     return;
   }
+  ctx.sources.addIncluded(name);
+  // A dump requested before the INCLUDE may name the file.
+  if (refuseSaveCodeOverwrite(ctx)) return;
   IncludeSlot& include = state.includes[static_cast<std::size_t>(slot)];
   include.name = name;
-  include.lines = readTextLines(bytes.bytes);
-  include.next = 0;
+  include.lines = std::make_unique<FileLineReader>(std::move(reader));
   writeListingLine(ctx, state.line);
 }

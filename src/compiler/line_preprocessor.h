@@ -6,8 +6,10 @@
 // its SYMBOL texts substituted and its APPEND(n),bit=v groups expanded, and
 // then cut into statements that go to the statement compiler one by one.
 // The line and its statement end table live in the context's LineState and
-// are rebuilt for every line; include files are read whole into their slot
-// and freed at their end or when the work files are closed.
+// are rebuilt for every line; an include file is read a line at a time
+// through its slot, which holds it open until its end or until the work
+// files are closed. Its lines are held to the rules of the editor's lines: at
+// most 255 characters, control codes other than TAB read as blanks.
 //
 // Positions and columns are 1-based (the compile context's convention).
 #pragma once

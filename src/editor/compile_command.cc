@@ -49,7 +49,8 @@ CompileCommand::End CompileCommand::run(TextBuffer& buffer, EditorView& view, co
   display.drawText(buffer, view);
 
   if (buffer.needsCompile || !compiledOnce_) {
-    const CompileOutcome outcome = compileProgram(*context_, BufferSource<TextBuffer>(buffer));
+    const CompileOutcome outcome =
+        compileProgram(*context_, BufferSource<TextBuffer>(buffer, trimFileName(current.name)));
     fullScreenWindow(ui_);
     switch (outcome.kind) {
       case CompileOutcome::Kind::Failed:

@@ -16,12 +16,6 @@ constexpr char kTab = 9;
 constexpr std::size_t kTabSettingsLength = 20;
 constexpr std::size_t kFileMaskLength = 20;
 
-// How a stored byte is shown and saved: control codes other than TAB as blanks.
-char shownByte(char ch) {
-  auto byte = static_cast<unsigned char>(ch);
-  return byte < 30 && ch != kTab ? ' ' : ch;
-}
-
 // The three characters that stand for the mask's extension in the tab table.
 std::string_view tabKey(std::string_view mask) {
   mask = trimFileName(mask);
@@ -89,7 +83,7 @@ void TextBuffer::readLine(std::uint16_t& pos, ShortStr& line) const {
   std::uint16_t end = lineEnd(pos);
   line.append(std::string_view(bytes.data() + pos, end - pos));  // cut at 255
   char* chars = &line[0];
-  std::transform(chars, chars + line.size(), chars, shownByte);
+  std::transform(chars, chars + line.size(), chars, controlToBlank);
   pos = static_cast<std::uint16_t>(end + 1);
 }
 
@@ -206,7 +200,7 @@ FileResult TextBuffer::saveText(Files& files, std::string_view name) {
   out.reserve(textLength + lineCount);
   for (std::uint16_t pos = 0; pos < textLength;) {
     std::uint16_t end = lineEnd(pos);
-    std::transform(bytes.data() + pos, bytes.data() + end, std::back_inserter(out), shownByte);
+    std::transform(bytes.data() + pos, bytes.data() + end, std::back_inserter(out), controlToBlank);
     out += "\r\n";
     pos = static_cast<std::uint16_t>(end + 1);
   }

@@ -30,7 +30,5 @@ std::string SaveCodeText(std::string_view code, unsigned mode) {
 FileResult WriteSaveCode(CompileContext& ctx) {
   const SaveCodeSettings& settings = ctx.saveCode;
   if (settings.mode == 0) return {};
-  ReadResult code = ctx.files.read("tvx_2.tmp");
-  if (!code) return FileResult{false, "tvx_2.tmp nelze přečíst"};
-  return ctx.files.writeOwnFile(settings.fileName.view(), SaveCodeText(code.bytes, settings.mode));
+  return ctx.files.writeOwnFile(settings.fileName.view(), SaveCodeText(ctx.work.linked, settings.mode));
 }

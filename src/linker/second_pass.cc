@@ -6,6 +6,7 @@
 #include <limits>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "compiler/compile_context.h"
@@ -18,7 +19,6 @@
 
 namespace {
 
-constexpr std::string_view kLinkedName = "tvx_2.tmp";
 constexpr std::size_t kCodesPerLine = 65;
 
 // Writes patched values into the code lines of the statements that made
@@ -502,14 +502,17 @@ void SecondPass(CompileContext& ctx, std::uint16_t editorLines) {
   std::string& linked = copier.output();
   switch (stop.kind) {
     case Stop::Kind::Escape:
-      ctx.files.writeWorkFile(kLinkedName, linked);
+      // A stop that leaves the code file unwritten is no quiet one.
+      writeFile(ctx, WorkFiles::kLinkedName, linked);
       return stopByUser(ctx);
     case Stop::Kind::Failed:
-      if (stop.writesCopiedCode) ctx.files.writeWorkFile(kLinkedName, linked);
-      // The editor shows the statement that made the reference.
+      // The editor shows the statement that made the reference; the code
+      // copied so far is left behind it, and a failure to write it would
+      // hide the reason the compile failed.
       ctx.driver.EditorLine = stop.record.editorLine;
       reportError(ctx, stop.message);
       ctx.errorColumn = stop.record.statementEnd;
+      if (stop.writesCopiedCode) (void)ctx.files.writeWorkFile(WorkFiles::kLinkedName, linked);
       return;
     case Stop::Kind::None:
       break;
@@ -525,8 +528,11 @@ void SecondPass(CompileContext& ctx, std::uint16_t editorLines) {
     linked[static_cast<std::size_t>(place)] = static_cast<char>((0 - sum) & 0xFF);
     summed = true;
   }
-  writeFile(ctx, kLinkedName, linked);
+  writeFile(ctx, WorkFiles::kLinkedName, linked);
+  if (!ctx.ok()) return;
   // With SUMBLOCK the linked code went through a fresh "tvx_1.tmp" that
-  // then took the name "tvx_2.tmp".
-  if (summed && ctx.ok()) ctx.files.remove(WorkFiles::kCodeName);
+  // then took the name "tvx_2.tmp". One left behind holds only a stale copy
+  // that nothing reads, so a failure to remove it fails nothing.
+  if (summed) (void)ctx.files.remove(WorkFiles::kCodeName);
+  ctx.work.linked = std::move(linked);
 }

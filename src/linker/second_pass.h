@@ -12,7 +12,8 @@
 // fails the compile before anything else of the pass is kept. Then
 // "tvx_2.tmp"; with a SUMBLOCK the code is copied once more and "tvx_1.tmp"
 // gives way to the final "tvx_2.tmp". The block table keeps the final ends
-// and sums.
+// and sums, ctx.work.linked the final code. A file that cannot be written
+// fails the compile, also one that Esc would have stopped quietly.
 //
 // An operand that still has no value stops the pass with its text and
 // "  neznámé jméno", EditorLine and the error column taken from its record;

@@ -23,6 +23,10 @@ namespace text_detail {
 extern const std::array<std::uint8_t, 256> kUpperNoAccent;
 }  // namespace text_detail
 
+// A byte of a text line as the program shows, saves and compiles it: control
+// codes other than TAB become blanks.
+inline char controlToBlank(char ch) { return static_cast<unsigned char>(ch) < 30 && ch != '\t' ? ' ' : ch; }
+
 // ASCII a-z to A-Z; an accented Czech letter of either case to its plain
 // capital; every other code unchanged.
 inline std::uint8_t upperNoAccent(std::uint8_t ch) { return text_detail::kUpperNoAccent[ch]; }

@@ -61,10 +61,28 @@ TEST(CompileDriverTest, AnUnresolvedNameIsReportedAtItsStatement) {
   EXPECT_EQ(fixture.outcome.cursorColumn, 16);
 }
 
-TEST(CompileDriverTest, ASourceWithoutCodeEndsQuietly) {
+TEST(CompileDriverTest, ASourceWithoutCodeSaysSo) {
   ProgramFixture fixture;
   EXPECT_EQ(fixture.compile("DATA \"\"").kind, CompileOutcome::Kind::NoCode);
-  EXPECT_TRUE(fixture.outcome.message.empty());
+  EXPECT_EQ(fixture.message(), "program neobsahuje žádný kód");
+}
+
+// Its work files would replace it: such a source is refused before the
+// compile writes anything, whatever the case of its name.
+TEST(CompileDriverTest, ASourceNamedLikeAProgramFileIsNotCompiled) {
+  for (const char* name : {"TOVAK.LST", "tvx_2.tmp", "Tovak.Ini", "TVR.TMP", "tovak__.tmp"}) {
+    ProgramFixture fixture;
+    fixture.sourceName = name;
+    fixture.compile("X=1");
+    EXPECT_EQ(fixture.outcome.kind, CompileOutcome::Kind::Failed) << name;
+    EXPECT_EQ(fixture.message(), std::string("soubor systému ") + name + " nelze kompilovat");
+    EXPECT_EQ(fixture.outcome.cursorLine, 0) << name;
+    EXPECT_EQ(fixture.outcome.cursorColumn, 0) << name;
+    EXPECT_TRUE(fixture.files.writes.empty()) << name;
+  }
+  ProgramFixture fixture;
+  fixture.sourceName = "TOVAK.TVX";
+  EXPECT_EQ(fixture.compile("X=1").kind, CompileOutcome::Kind::Success) << fixture.message();
 }
 
 TEST(CompileDriverTest, EscBetweenLinesStopsWithoutAMessage) {
@@ -179,6 +197,32 @@ TEST(CompileDriverTest, AWorkFileThatCannotBeWrittenStopsTheCompile) {
   fixture.compile("X=1");
   EXPECT_EQ(fixture.outcome.kind, CompileOutcome::Kind::Failed);
   EXPECT_EQ(fixture.message(), "nelze zapsat soubor tvx_1.tmp");
+}
+
+// Esc keeps the work files written so far; one that cannot be written is an
+// error, not a quiet stop.
+TEST(CompileDriverTest, AWorkFileThatCannotBeWrittenAfterEscIsReported) {
+  const struct {
+    const char* source;
+    int escapeAfter;  // questions for Esc before the one answered yes
+    const char* file;
+  } cases[] = {
+      // The pre-pass asks once per line, then the code run.
+      {"BEGIN\nS:\nRETURN\nEND\nGOSUB S\nX=1", 7, "tovak.lst"},
+      // The second pass asks once per reference.
+      {"GOTO L\nL:\nX=1", 3, "tvx_2.tmp"},
+  };
+  for (const auto& c : cases) {
+    ProgramFixture quiet;
+    quiet.observer.escapeAfter = c.escapeAfter;
+    ASSERT_EQ(quiet.compile(c.source).kind, CompileOutcome::Kind::Stopped) << c.source;
+    ProgramFixture fixture;
+    fixture.observer.escapeAfter = c.escapeAfter;
+    fixture.files.readOnly.insert(c.file);
+    fixture.compile(c.source);
+    EXPECT_EQ(fixture.outcome.kind, CompileOutcome::Kind::Failed) << c.source;
+    EXPECT_EQ(fixture.message(), std::string("nelze zapsat soubor ") + c.file) << c.source;
+  }
 }
 
 }  // namespace

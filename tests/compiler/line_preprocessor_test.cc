@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
+#include <string>
+#include <utility>
 
 #include "program_fixture.h"
 
@@ -148,6 +151,80 @@ TEST(IncludeTest, ErrorsNameTheIncludedFileAndPointAtTheInclude) {
   EXPECT_EQ(fixture.message(), "soubor NOPE nenalezen");
   fixture.compile("NOP:INCLUDE LIB");
   EXPECT_EQ(fixture.message(), "instrukce vyžaduje samostatný řádek");
+}
+
+// Included lines are held to the rules of the editor's lines: a Ctrl+Z ends
+// the file, control codes other than TAB read as blanks, and a line longer
+// than 255 characters is refused rather than cut. A file that cannot be
+// opened, a FIFO for one, is not found.
+TEST(IncludeTest, IncludedLinesAreReadAsTheEditorReadsItsLines) {
+  const struct {
+    std::string lib;
+    const char* code;
+    const char* error;
+  } cases[] = {
+      // Behind the jump over the data; 30 is no control code.
+      {"DATA \"A\001B\035C\036D\"\r\n", "0 1 126 0 65 32 66 32 67 30 68", ""},
+      {"X=1\r\n\x1AGOTO\r\n", "0 48 1 232", ""},
+      {"X=1\r\nY=2 '" + std::string(250, 'C') + "\r\n", "0 48 1 232 48 2 233", ""},
+      {"X=1\r\nY=2 '" + std::string(251, 'C') + "\r\n", "", "příliš dlouhý řádek (ve vlozenem souboru LIB.TVX)"},
+  };
+  for (const auto& c : cases) {
+    ProgramFixture fixture;
+    fixture.files.files["LIB.TVX"] = c.lib;
+    fixture.compile("NOP\nINCLUDE LIB");
+    if (*c.error == '\0') {
+      ASSERT_EQ(fixture.outcome.kind, CompileOutcome::Kind::Success) << c.lib << ": " << fixture.message();
+      EXPECT_EQ(fixture.userCode(), bytes(c.code)) << c.lib;
+      continue;
+    }
+    EXPECT_EQ(fixture.message(), c.error) << c.lib;
+    EXPECT_EQ(fixture.outcome.cursorLine, 1) << c.lib;
+    EXPECT_EQ(fixture.outcome.cursorColumn, 11) << c.lib;
+  }
+  ProgramFixture fixture;
+  fixture.files.files["LIB.TVX"] = "X=1\r\n";
+  fixture.files.readErrors["LIB.TVX"] = "not a regular file";
+  fixture.compile("NOP\nINCLUDE LIB");
+  EXPECT_EQ(fixture.message(), "soubor LIB nenalezen");
+  EXPECT_EQ(fixture.outcome.cursorLine, 1);
+}
+
+// Hands out the first bytes of LIB.TVX, then fails as a damaged disk does.
+class FailingDisk : public MemoryFiles {
+ public:
+  std::unique_ptr<FileReader> open(std::string_view name, ReadResult& result) override {
+    std::unique_ptr<FileReader> reader = MemoryFiles::open(name, result);
+    if (!reader || name != "LIB.TVX") return reader;
+    return std::make_unique<FailingReader>(std::move(reader));
+  }
+
+ private:
+  class FailingReader : public FileReader {
+   public:
+    explicit FailingReader(std::unique_ptr<FileReader> reader) : reader_(std::move(reader)) {}
+    std::size_t read(char* buffer, std::size_t size, std::string& error) override {
+      if (handedOut_) {
+        error = "LIB.TVX: Input/output error";
+        return 0;
+      }
+      handedOut_ = true;
+      return reader_->read(buffer, std::min<std::size_t>(size, 5), error);
+    }
+
+   private:
+    std::unique_ptr<FileReader> reader_;
+    bool handedOut_ = false;
+  };
+};
+
+TEST(IncludeTest, AFailedReadOfAnIncludedFileStopsTheCompile) {
+  FailingDisk files;
+  files.files["LIB.TVX"] = "X=1\r\nY=2\r\n";
+  const CompileOutcome outcome = compileIn(files, "PROG.TVX", "NOP\nINCLUDE LIB\nZ=3");
+  EXPECT_EQ(outcome.kind, CompileOutcome::Kind::Failed);
+  EXPECT_EQ(cp852::toUtf8(outcome.message), "chyba při čtení souboru (ve vlozenem souboru LIB.TVX)");
+  EXPECT_EQ(outcome.cursorLine, 1);
 }
 
 TEST(FindOutsideStringsTest, JumpsOverQuotedText) {

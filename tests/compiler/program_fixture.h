@@ -53,12 +53,15 @@ struct ProgramFixture {
     return bytes;
   }
 
-  // Compiles `source` (UTF-8, "\n" between lines) as the file PROG.TVX.
+  // The file the sources are compiled as.
+  std::string sourceName = "PROG.TVX";
+
+  // Compiles `source` (UTF-8, "\n" between lines) as the file `sourceName`.
   CompileOutcome& compile(std::string_view source) {
-    files.files["PROG.TVX"] = cp852::fromUtf8(asFile(source));
+    files.files[sourceName] = cp852::fromUtf8(asFile(source));
     auto buffer = std::make_unique<TextBuffer>();
-    buffer->loadText(files, "PROG.TVX");
-    outcome = compileProgram(*ctx, BufferSource<TextBuffer>(*buffer));
+    buffer->loadText(files, sourceName);
+    outcome = compileProgram(*ctx, BufferSource<TextBuffer>(*buffer, sourceName));
     return outcome;
   }
 
@@ -103,6 +106,19 @@ struct ProgramFixture {
 
   std::string message() const { return cp852::toUtf8(outcome.message); }
 };
+
+// Compiles `source` (UTF-8, "\n" between lines) as the file `name` of
+// `files`, an in-memory directory or one made from it, with a fresh context.
+inline CompileOutcome compileIn(MemoryFiles& files, const std::string& name, std::string_view source) {
+  const InstructionTable table;
+  FakeClock clock;
+  CompileObserver observer;
+  files.files[name] = cp852::fromUtf8(ProgramFixture::asFile(source));
+  auto buffer = std::make_unique<TextBuffer>();
+  buffer->loadText(files, name);
+  auto ctx = std::make_unique<CompileContext>(table, files, clock, observer);
+  return compileProgram(*ctx, BufferSource<TextBuffer>(*buffer, name));
+}
 
 // "1 2 3" as bytes.
 inline std::vector<int> bytes(std::string_view list) {
