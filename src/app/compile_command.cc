@@ -23,9 +23,6 @@ void printResult(const BlockTable& blocks, std::ostream& out) {
   for (const ShortStr& line : compileResultLines(blocks)) out << cp852::toUtf8(line) << '\n';
 }
 
-// The driver leaves the message of a source without code to the caller.
-constexpr std::string_view kNoCodeFallback = "the program produces no code";
-
 }  // namespace
 
 int runCompileCommand(const CommandLineFile& file, Files& files, Clock& clock, std::ostream& out, std::ostream& err) {
@@ -47,7 +44,7 @@ int runCompileCommand(const CommandLineFile& file, Files& files, Clock& clock, s
   const InstructionTable table;
   CompileObserver quiet;
   auto ctx = std::make_unique<CompileContext>(table, files, clock, quiet);
-  const CompileOutcome outcome = compileProgram(*ctx, BufferSource<TextBuffer>(*buffer, cp852::fromUtf8(file)));
+  const CompileOutcome outcome = compileProgram(*ctx, BufferSource<TextBuffer>(*buffer, file.name));
   switch (outcome.kind) {
     case CompileOutcome::Kind::Success:
       printResult(ctx->code.blocks, out);
@@ -55,8 +52,7 @@ int runCompileCommand(const CommandLineFile& file, Files& files, Clock& clock, s
       printError(err, "tovak: code dump not written: " + outcome.saveCodeError);
       return 1;
     case CompileOutcome::Kind::NoCode:
-      printError(err, file.shown + ": " +
-                          (outcome.message.empty() ? std::string(kNoCodeFallback) : cp852::toUtf8(outcome.message)));
+      printError(err, file.shown + ": " + cp852::toUtf8(outcome.message));
       return 1;
     case CompileOutcome::Kind::Failed:
       printError(err, file.shown + ':' + std::to_string(outcome.cursorLine + 1) + ':' +

@@ -218,7 +218,7 @@ TEST(CompileDriverTest, AWorkFileThatCannotBeWrittenAfterEscIsReported) {
     ASSERT_EQ(quiet.compile(c.source).kind, CompileOutcome::Kind::Stopped) << c.source;
     ProgramFixture fixture;
     fixture.observer.escapeAfter = c.escapeAfter;
-    fixture.files.readOnly.insert(c.file);
+    fixture.files.failWritesOf[c.file] = "No space left on device";
     fixture.compile(c.source);
     EXPECT_EQ(fixture.outcome.kind, CompileOutcome::Kind::Failed) << c.source;
     EXPECT_EQ(fixture.message(), std::string("nelze zapsat soubor ") + c.file) << c.source;

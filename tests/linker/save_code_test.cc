@@ -134,10 +134,10 @@ TEST(SaveCodeTest, TwoCompilesInOneDirectoryDumpEachItsOwnCode) {
 
 TEST(SaveCodeTest, ADumpThatCannotBeWrittenLeavesTheCompileDone) {
   ProgramFixture fixture;
-  fixture.files.readOnly.insert("DUMP.TXT");
+  fixture.files.failWritesOf["DUMP.TXT"] = "No space left on device";
   fixture.compile("SAVECODE DUMP\nX=1");
   EXPECT_EQ(fixture.outcome.kind, CompileOutcome::Kind::Success);
-  EXPECT_EQ(fixture.outcome.saveCodeError, "DUMP.TXT: Permission denied");
+  EXPECT_EQ(fixture.outcome.saveCodeError, "DUMP.TXT: No space left on device");
   EXPECT_FALSE(fixture.file("tvx_2.tmp").empty());
 }
 
