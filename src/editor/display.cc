@@ -67,7 +67,7 @@ void Display::drawLine(const TextBuffer& buffer, const EditorView& view, std::st
       shown.append(blanks, ' ');
     } else {
       // Control codes typed into the line are shown as blanks, as they are saved.
-      shown.push_back(static_cast<unsigned char>(ch) < 30 ? ' ' : ch);
+      shown.push_back(controlToBlank(ch));
     }
   }
 
