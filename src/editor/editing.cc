@@ -247,7 +247,8 @@ Resume paste(EditTarget& target) {
   // that went in before it filled.
   std::string inserted;
   bool full = false;
-  for (const ShortStr& line : readTextLines(clipboard.bytes)) {
+  // A Ctrl+Z in the clipboard is copied text, not the end of the file.
+  for (const ShortStr& line : readTextLines(clipboard.bytes, EndMark::kNone)) {
     std::string piece(line.view());
     if (!piece.empty() && piece.back() == kNul) {
       piece.pop_back();

@@ -185,6 +185,7 @@ TEST_F(EditingTest, CopyThenPasteGivesBackExactlyTheSelectedBytes) {
       "hello\rworld",           "10 GOTO 20\r20 PRINT \"A\"\r",
       line255 + "\r" + line255, std::string(600, 'q') + "\rend",
       "a" + nul + "\rb" + nul,  line255.substr(1) + nul + "\r",
+      "a\x1A.\r\x1A\rc\x1A",    "\x1A",  // Ctrl+Z, which ends a text file, is text here
   };
   for (const std::string& original : texts) {
     // Every selection that starts at a line start or in the middle of line 0.
