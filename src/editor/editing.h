@@ -62,6 +62,9 @@ Resume backspace(EditTarget& target);
 // Delete without a selection: deletes the character after the cursor
 // (continue point); at the end of a line the next line joins it (a turn); at
 // the end of the last line nothing happens.
+//
+// Neither joins two lines into one longer than 255 characters: the text
+// stays as it is and the status line says why (continue point).
 Resume deleteForward(EditTarget& target);
 
 // Ctrl+C: commits the cursor line, then writes the selection to the clipboard

@@ -93,6 +93,10 @@ void TextBuffer::readLine(std::uint16_t& pos, ShortStr& line) const {
   pos = static_cast<std::uint16_t>(end + 1);
 }
 
+std::uint16_t TextBuffer::lineLength(std::uint16_t start) const {
+  return static_cast<std::uint16_t>(lineEnd(start) - std::min(start, textLength));
+}
+
 std::uint16_t TextBuffer::countLines() {
   lineCount = static_cast<std::uint16_t>(1 + std::count(bytes.data(), bytes.data() + textLength, kCr));
   return lineCount;

@@ -94,6 +94,9 @@ struct TextBuffer {
   ShortStr readLine(std::uint16_t& pos) const;
   // The same into `line`, which keeps its storage from line to line.
   void readLine(std::uint16_t& pos, ShortStr& line) const;
+  // The length of the line at `start` as the text holds it, up to its CR or
+  // the end of the text, however long it is.
+  std::uint16_t lineLength(std::uint16_t start) const;
   // Recomputes lineCount: 1 plus the CRs of the text.
   std::uint16_t countLines();
 
