@@ -20,6 +20,22 @@ constexpr std::uint16_t kWrappedLine = 60000;
 constexpr int kFileNameColumn = 66;
 constexpr std::size_t kFileNameWidth = 12;
 
+// Left, Right, Home, End, Ctrl+Left and Ctrl+Right: they work on the cursor
+// line as it is being edited.
+bool isHorizontalKey(std::uint8_t code) {
+  switch (code) {
+    case scan::kLeft:
+    case scan::kRight:
+    case scan::kHome:
+    case scan::kEnd:
+    case scan::kCtrlLeft:
+    case scan::kCtrlRight:
+      return true;
+    default:
+      return false;
+  }
+}
+
 // The keys that work on the cursor line alone, as it is being edited:
 // typing, Enter, Backspace, Esc, Delete without a selection and the
 // horizontal moves. Every other key works on the text as a whole, so the
@@ -27,7 +43,7 @@ constexpr std::size_t kFileNameWidth = 12;
 bool worksOnTheCursorLine(std::uint8_t code, std::uint8_t extended, bool hasSelection) {
   switch (code) {
     case 0:
-      break;
+      return isHorizontalKey(extended) || (extended == scan::kDelete && !hasSelection);
     case kLayoutToggleKey:
     case key::kCtrlX:
     case key::kCtrlC:
@@ -37,29 +53,10 @@ bool worksOnTheCursorLine(std::uint8_t code, std::uint8_t extended, bool hasSele
     default:
       return true;
   }
-  switch (extended) {
-    case scan::kLeft:
-    case scan::kRight:
-    case scan::kHome:
-    case scan::kEnd:
-    case scan::kCtrlLeft:
-    case scan::kCtrlRight:
-      return true;
-    case scan::kDelete:
-      return !hasSelection;
-    default:
-      return false;
-  }
 }
 
 bool isSelectionKey(std::uint8_t code) {
   switch (code) {
-    case scan::kLeft:
-    case scan::kRight:
-    case scan::kHome:
-    case scan::kEnd:
-    case scan::kCtrlLeft:
-    case scan::kCtrlRight:
     case scan::kDown:
     case scan::kUp:
     case scan::kPgDn:
@@ -70,7 +67,7 @@ bool isSelectionKey(std::uint8_t code) {
     case scan::kCtrlPgUp:
       return true;
     default:
-      return false;
+      return isHorizontalKey(code);
   }
 }
 

@@ -3,20 +3,13 @@ import os
 import sys
 import time
 
-from tmux_harness import Pane, run_tests
+from tmux_harness import run_tests, start_editor
 
 BINARY = os.path.abspath(sys.argv[1])
 
 
-def start(files):
-    pane = Pane(BINARY, ["a.tvx"], files)
-    pane.wait_text("TOVAK BASIC verze 6.10")
-    pane.wait_for(lambda ls: not any("TOVAK BASIC verze" in l for l in ls), timeout=5, what="title gone")
-    return pane
-
-
 def test_a_paste_in_bursts_is_pasted_text_to_its_end():
-    pane = start({"A.TVX": b"first line\r\nsecond\r\n"})
+    pane = start_editor(BINARY, {"A.TVX": b"first line\r\nsecond\r\n"})
     try:
         pane.keys("Down", "End")
         # Pauses far longer than a key's sequence may take, a CR LF and the
@@ -34,7 +27,7 @@ def test_a_paste_in_bursts_is_pasted_text_to_its_end():
 
 
 def test_keys_are_dropped_while_the_terminal_is_too_small():
-    pane = start({"A.TVX": b"first line\r\nsecond\r\n"})
+    pane = start_editor(BINARY, {"A.TVX": b"first line\r\nsecond\r\n"})
     try:
         pane.tmux("resize-window", "-x", "60", "-y", "20")
         pane.wait_text("Terminál je příliš malý")
