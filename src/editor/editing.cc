@@ -20,6 +20,7 @@ constexpr std::size_t kClipboardLine = ShortStr::kCapacity;
 constexpr std::uint16_t kForceTopRecompute = 60000;
 
 constexpr std::string_view kClipboardWriteFailed = "SCHRÁNKU NELZE ZAPSAT: "_cp852;
+constexpr std::string_view kJoinTooLong = "ŘÁDKY NELZE SPOJIT: ŘÁDEK BY BYL DELŠÍ NEŽ 255 ZNAKŮ"_cp852;
 
 void showMessage(UiContext& ui, std::string_view message) {
   fullScreenWindow(ui);
@@ -50,15 +51,27 @@ void insertBytes(TextBuffer& buffer, std::uint16_t at, std::string_view text) {
 
 // Removes the line break at `breakOffset`, the cursor line then starting at
 // `joinedLineStart`. The join works on the buffer rather than through a
-// widened bufferLine, which a line of 255 characters could not hold.
-void joinAt(EditTarget& target, std::uint16_t breakOffset, std::uint16_t joinedLineStart) {
+// widened bufferLine, which a line of 255 characters could not hold. A join
+// that would make a line longer than 255 characters, which could be neither
+// edited whole nor loaded again, is refused with a message: false, and
+// nothing changes. At the shown end of a line that is longer already (a
+// paste can make one), the byte is the first character not shown, and taking
+// it out only shortens the line.
+bool joinAt(EditTarget& target, std::uint16_t breakOffset, std::uint16_t joinedLineStart) {
   TextBuffer& buffer = target.buffer;
+  const std::size_t joinedLength =
+      std::size_t{buffer.lineLength(joinedLineStart)} + buffer.lineLength(static_cast<std::uint16_t>(breakOffset + 1));
+  if (buffer.bytes[breakOffset] == kCr && joinedLength > ShortStr::kCapacity) {
+    showMessage(target.ui, kJoinTooLong);
+    return false;
+  }
   eraseBytes(buffer, breakOffset, 1);
   buffer.lineStart = joinedLineStart;
   std::uint16_t pos = joinedLineStart;
   buffer.editLine = buffer.readLine(pos);
   buffer.bufferLine = buffer.editLine;
   target.view.redrawAll = true;
+  return true;
 }
 
 // One piece of copied text as clipboard lines. A piece that does not fit one
@@ -166,13 +179,15 @@ Resume backspace(EditTarget& target) {
   if (!commitCursorLine(target)) return Resume::kContinuePoint;
   const std::uint16_t lineBreak = static_cast<std::uint16_t>(buffer.lineStart - 1);
   assert(buffer.bytes[lineBreak] == kCr);
-  --view.cursorLine;
   // The previous line's length: the distance back to the break before it, or
   // to the start of the text for line 0.
   const std::uint16_t previousLength =
-      static_cast<std::uint16_t>(buffer.lengthBeforeBreak(lineBreak) - (view.cursorLine == 0 ? 0 : 1));
+      static_cast<std::uint16_t>(buffer.lengthBeforeBreak(lineBreak) - (view.cursorLine == 1 ? 0 : 1));
+  if (!joinAt(target, lineBreak, static_cast<std::uint16_t>(lineBreak - previousLength))) {
+    return Resume::kContinuePoint;
+  }
+  --view.cursorLine;
   view.cursorColumn = previousLength;
-  joinAt(target, lineBreak, static_cast<std::uint16_t>(lineBreak - previousLength));
   return Resume::kTurn;
 }
 
@@ -190,7 +205,7 @@ Resume deleteForward(EditTarget& target) {
   // line longer than 255 characters, the first character not shown.
   const std::size_t after = std::size_t{buffer.lineStart} + line.size();
   if (after >= buffer.textLength) return Resume::kContinuePoint;
-  joinAt(target, static_cast<std::uint16_t>(after), buffer.lineStart);
+  if (!joinAt(target, static_cast<std::uint16_t>(after), buffer.lineStart)) return Resume::kContinuePoint;
   view.columnSet = false;
   return Resume::kTurn;
 }
@@ -247,7 +262,8 @@ Resume paste(EditTarget& target) {
   // that went in before it filled.
   std::string inserted;
   bool full = false;
-  for (const ShortStr& line : readTextLines(clipboard.bytes)) {
+  // A Ctrl+Z in the clipboard is copied text, not the end of the file.
+  for (const ShortStr& line : readTextLines(clipboard.bytes, EndMark::kNone)) {
     std::string piece(line.view());
     if (!piece.empty() && piece.back() == kNul) {
       piece.pop_back();

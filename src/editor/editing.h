@@ -16,8 +16,8 @@
 // line) carries one NUL byte before its CR LF. Bytes are written as they
 // stand. A piece too long for one line of 255 characters (or one that itself
 // ends in NUL) is written as several NUL-marked lines, so that pasting gives
-// back exactly the copied bytes (all but a Ctrl+Z, which ends a text file
-// when it is read, as it ends a source file being loaded). The file is
+// back exactly the copied bytes; a Ctrl+Z in them is read back as a byte of
+// the text, not as the end mark that ends a source file. The file is
 // replaced by every copy, kept by paste and removed at exit by the
 // application.
 #pragma once
@@ -62,6 +62,9 @@ Resume backspace(EditTarget& target);
 // Delete without a selection: deletes the character after the cursor
 // (continue point); at the end of a line the next line joins it (a turn); at
 // the end of the last line nothing happens.
+//
+// Neither joins two lines into one longer than 255 characters: the text
+// stays as it is and the status line says why (continue point).
 Resume deleteForward(EditTarget& target);
 
 // Ctrl+C: commits the cursor line, then writes the selection to the clipboard

@@ -20,7 +20,9 @@ constexpr std::uint16_t kWrappedLine = 60000;
 constexpr int kFileNameColumn = 66;
 constexpr std::size_t kFileNameWidth = 12;
 
-bool isSelectionKey(std::uint8_t code) {
+// Left, Right, Home, End, Ctrl+Left and Ctrl+Right: they work on the cursor
+// line as it is being edited.
+bool isHorizontalKey(std::uint8_t code) {
   switch (code) {
     case scan::kLeft:
     case scan::kRight:
@@ -28,6 +30,33 @@ bool isSelectionKey(std::uint8_t code) {
     case scan::kEnd:
     case scan::kCtrlLeft:
     case scan::kCtrlRight:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// The keys that work on the cursor line alone, as it is being edited:
+// typing, Enter, Backspace, Esc, Delete without a selection and the
+// horizontal moves. Every other key works on the text as a whole, so the
+// line must be in the text first.
+bool worksOnTheCursorLine(std::uint8_t code, std::uint8_t extended, bool hasSelection) {
+  switch (code) {
+    case 0:
+      return isHorizontalKey(extended) || (extended == scan::kDelete && !hasSelection);
+    case kLayoutToggleKey:
+    case key::kCtrlX:
+    case key::kCtrlC:
+    case key::kCtrlV:
+    case key::kCtrlF:
+      return false;
+    default:
+      return true;
+  }
+}
+
+bool isSelectionKey(std::uint8_t code) {
+  switch (code) {
     case scan::kDown:
     case scan::kUp:
     case scan::kPgDn:
@@ -38,7 +67,7 @@ bool isSelectionKey(std::uint8_t code) {
     case scan::kCtrlPgUp:
       return true;
     default:
-      return false;
+      return isHorizontalKey(code);
   }
 }
 
@@ -79,10 +108,7 @@ EditorRequest Editor::run() {
     turnFromContinuePoint();
 
     const KeyResult result = nextKey();
-    if (result.hasRequest) {
-      commitCursorLine();
-      return result.request;
-    }
+    if (result.hasRequest) return result.request;
     step = result.next;
   }
 }
@@ -159,7 +185,15 @@ void Editor::turnFromStep2() {
   EditorView& view = view_;
   if (view.redrawAll) buffer.countLines();
   view.menuSelection = 0;
-  commitCursorLine();
+  // A change the text cannot take yet keeps the cursor in its line, where
+  // the user can make it shorter: reading the line again would lose it.
+  if (!commitCursorLine()) {
+    if (view.cursorLine != cursorAtKey_.line) {
+      view.cursorLine = cursorAtKey_.line;
+      view.cursorColumn = cursorAtKey_.column;
+    }
+    return;
+  }
 
   if (view.cursorLine > kWrappedLine) {
     view.cursorLine = 0;
@@ -232,6 +266,8 @@ void Editor::turnFromContinuePoint() {
     display_.drawLine(buffer, view, buffer.editLine, buffer.lineStart, cursorRow);
 
   fullScreenWindow(ui_);
+  // The hints do not hide that the line cannot go into the text yet.
+  if (!view.statusMsgShown && !buffer.commitFits(buffer.lineStart)) showErrorLine(ui_, kBufferFullMessage);
   if (!view.statusMsgShown) showStatusLine(ui_, view.selecting ? "2" : "1");
   Screen& screen = ui_.screen();
   screen.gotoXY(view.cursorScreenColumn - view.horizontalScroll + 1, cursorRow);
@@ -246,13 +282,13 @@ std::uint16_t Editor::cursorOffset() const {
                                     std::min<std::size_t>(view_.cursorColumn, buffer.bufferLine.size()));
 }
 
-void Editor::commitCursorLine() {
+bool Editor::commitCursorLine() {
   fullScreenWindow(ui_);
   EditTarget edit = target();
-  ::commitCursorLine(edit);
+  return ::commitCursorLine(edit);
 }
 
-Editor::KeyResult Editor::nextKey() {
+Editor::Gesture Editor::waitForKey() {
   // Alt pressed and released with no key between opens the File menu.
   bool altHeld = false;
   // The flags of the key read last count until the next wait; a wait that
@@ -262,25 +298,43 @@ Editor::KeyResult Editor::nextKey() {
     const std::uint8_t held = console_.shiftState() & kModifierBits;
     // A waiting key reports its own flags: Alt and left Shift alone switch
     // the layout, a key typed with them is that key.
-    if (held == (shift::kAlt | shift::kLeftShift) && !console_.keyPressed()) return toggleLayout();
+    if (held == (shift::kAlt | shift::kLeftShift) && !console_.keyPressed()) return Gesture::kAltLeftShift;
     if (held & shift::kAlt) {
       altHeld = true;
     } else if (altHeld && !console_.keyPressed()) {
-      return request(EditorRequest::kFileMenu);
+      return Gesture::kAltAlone;
     }
-    if (console_.keyPressed()) break;
+    if (console_.keyPressed()) return Gesture::kKey;
     console_.waitForInput(-1);
+  }
+}
+
+Editor::KeyResult Editor::nextKey() {
+  // Only keys that work on the cursor line alone may find it holding a
+  // change the text cannot take (the buffer is full). Every other key is
+  // refused until the line fits: it would either lose the change or act on
+  // a text without it. The buffer-full message stays on the status line.
+  constexpr KeyResult kStayInTheLine{Step::kContinue};
+  cursorAtKey_ = {view_.cursorLine, view_.cursorColumn};
+  if (const Gesture gesture = waitForKey(); gesture != Gesture::kKey) {
+    if (!commitCursorLine()) return kStayInTheLine;
+    return gesture == Gesture::kAltAlone ? request(EditorRequest::kFileMenu) : toggleLayout();
   }
 
   // The flags of the waiting key, before reading it moves them on.
   const std::uint8_t flags = console_.shiftState();
   const std::uint8_t code = readKeyTranslated(ui_);
   const std::uint8_t extended = code == 0 ? console_.readKey() : 0;
+  const bool selectionKey = (flags & kEitherShift) && code == 0 && isSelectionKey(extended);
+  const bool startsSelection = selectionKey && !view_.selecting;
+  view_.statusMsgShown = false;
+  if ((startsSelection || !worksOnTheCursorLine(code, extended, view_.hasSelection())) && !commitCursorLine()) {
+    return kStayInTheLine;
+  }
 
   if (code != key::kCtrlC && extended != scan::kCtrlInsert) {
-    if ((flags & kEitherShift) && code == 0 && isSelectionKey(extended)) {
-      if (!view_.selecting) {
-        commitCursorLine();
+    if (selectionKey) {
+      if (startsSelection) {
         view_.selectionAnchor = cursorOffset();
         view_.selectionAnchorLine = view_.selectionStartLine = view_.cursorLine;
         view_.selectionAnchorColumn = view_.selectionStartColumn = view_.cursorColumn;
@@ -290,7 +344,6 @@ Editor::KeyResult Editor::nextKey() {
       view_.selecting = false;
     }
   }
-  view_.statusMsgShown = false;
   return code == 0 ? dispatchExtended(extended, flags) : dispatchCharacter(code);
 }
 
@@ -324,7 +377,7 @@ Editor::KeyResult Editor::dispatchExtended(std::uint8_t code, std::uint8_t shift
       }
       return {stepFor(deleteForward(edit))};
     default: {
-      commitCursorLine();
+      // The line is in the text already: these keys needed it there.
       switch (code) {
         case scan::kDown:
           moveLineDown(buffer, view_);
@@ -420,7 +473,6 @@ Editor::KeyResult Editor::afterVerticalKey() {
 }
 
 Editor::KeyResult Editor::toggleLayout() {
-  commitCursorLine();
   toggleCzech(ui_);
   drawFrame(ui_);
   return {Step::kRedraw};

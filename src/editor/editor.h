@@ -5,7 +5,11 @@
 // what changed, shows the status-line hints and waits for a key, watching the
 // shift keys while it waits (Alt pressed and released alone opens the File
 // menu; Alt with the left Shift switches the keyboard layout). The key moves
-// the cursor, extends the selection, edits, searches or compiles. Whatever the
+// the cursor, extends the selection, edits, searches or compiles. While the
+// cursor line holds a change that the full text cannot take, the cursor stays
+// in that line and only the keys that edit it or move within it are carried
+// out; every other key waits, with the buffer-full message standing on the
+// status line, until the line has been made short enough. Whatever the
 // application does itself (quit, menus, help, Save as, the download) comes
 // back from run() as a request; the application calls run() again when it is
 // done, and the loop goes on at the point enterAt() chose (the redraw point
@@ -96,7 +100,12 @@ class Editor {
   void returnPath();
   void turnFromStep2();
   void turnFromContinuePoint();
-  // Waits for a key, watching the shift keys, and carries it out.
+  // A key, or what the modifier keys did alone.
+  enum class Gesture : std::uint8_t { kKey, kAltAlone, kAltLeftShift };
+  // Waits, watching the shift keys, until a key is waiting or a gesture of
+  // the shift keys is complete.
+  Gesture waitForKey();
+  // Waits for a key and carries it out.
   KeyResult nextKey();
   KeyResult dispatchExtended(std::uint8_t code, std::uint8_t shiftFlags);
   KeyResult dispatchCharacter(std::uint8_t code);
@@ -107,8 +116,8 @@ class Editor {
   static Step stepFor(Resume resume);
 
   // Writes back the cursor line; a text that would outgrow the buffer keeps
-  // the change in the line and says so on the status line.
-  void commitCursorLine();
+  // the change in the line and says so on the status line (false).
+  bool commitCursorLine();
   EditTarget target() { return {*buffer_, view_, ui_, files_}; }
   // The buffer offset the cursor stands at. A change of the cursor line that
   // the full text could not take yet is not part of the text: an offset
@@ -130,4 +139,6 @@ class Editor {
   SaveAs saveAs_;
   UiBindings previousBindings_;
   EditorEntry nextEntry_ = EditorEntry::kLoadingPoint;
+  // Where the cursor stood when the key being carried out was read.
+  LineColumn cursorAtKey_;
 };

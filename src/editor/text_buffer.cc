@@ -87,6 +87,10 @@ void TextBuffer::readLine(std::uint16_t& pos, ShortStr& line) const {
   pos = static_cast<std::uint16_t>(end + 1);
 }
 
+std::uint16_t TextBuffer::lineLength(std::uint16_t start) const {
+  return static_cast<std::uint16_t>(lineEnd(start) - std::min(start, textLength));
+}
+
 std::uint16_t TextBuffer::countLines() {
   lineCount = static_cast<std::uint16_t>(1 + std::count(bytes.data(), bytes.data() + textLength, kCr));
   return lineCount;
@@ -111,17 +115,23 @@ std::uint16_t TextBuffer::charIndexAtColumn(std::string_view line, std::uint16_t
   return index;
 }
 
+TextBuffer::Span TextBuffer::bufferLineSpan(std::uint16_t start) const {
+  start = std::min(start, textLength);
+  return {start, std::min<std::size_t>(bufferLine.size(), textLength - start)};
+}
+
+bool TextBuffer::commitFits(std::uint16_t start) const {
+  return textLength - bufferLineSpan(start).length + editLine.size() <= kCapacity;
+}
+
 CommitResult TextBuffer::commitLine(std::uint16_t start) {
   if (editLine == bufferLine) return {};
-  // A bufferLine that claims bytes past the text (a join on the last line)
-  // replaces only what is there, so the text never loses a byte it did not own.
-  start = std::min(start, textLength);
-  std::size_t replaced = std::min<std::size_t>(bufferLine.size(), textLength - start);
-  std::size_t inserted = editLine.size();
-  std::size_t newLength = textLength - replaced + inserted;
-  if (newLength > kCapacity) return {false, kBufferFullMessage};
-  std::memmove(bytes.data() + start + inserted, bytes.data() + start + replaced, textLength - start - replaced);
-  std::memcpy(bytes.data() + start, editLine.view().data(), inserted);
+  if (!commitFits(start)) return {false, kBufferFullMessage};
+  const auto [at, replaced] = bufferLineSpan(start);
+  const std::size_t inserted = editLine.size();
+  const std::size_t newLength = textLength - replaced + inserted;
+  std::memmove(bytes.data() + at + inserted, bytes.data() + at + replaced, textLength - at - replaced);
+  std::memcpy(bytes.data() + at, editLine.view().data(), inserted);
   textLength = static_cast<std::uint16_t>(newLength);
   modified = true;
   needsCompile = true;

@@ -94,6 +94,9 @@ struct TextBuffer {
   ShortStr readLine(std::uint16_t& pos) const;
   // The same into `line`, which keeps its storage from line to line.
   void readLine(std::uint16_t& pos, ShortStr& line) const;
+  // The length of the line at `start` as the text holds it, up to its CR or
+  // the end of the text, however long it is.
+  std::uint16_t lineLength(std::uint16_t start) const;
   // Recomputes lineCount: 1 plus the CRs of the text.
   std::uint16_t countLines();
 
@@ -107,6 +110,8 @@ struct TextBuffer {
   // written when the two are equal, or when the text would outgrow the buffer
   // (then nothing changes and `editLine` keeps the change for a later try).
   CommitResult commitLine(std::uint16_t start);
+  // Whether the text has room for commitLine(start) to write `editLine`.
+  bool commitFits(std::uint16_t start) const;
 
   // The most of a file that loading reads: every byte of a file that fits
   // the buffer (each CR LF is two bytes on disk and one in the text), and a
@@ -141,5 +146,14 @@ struct TextBuffer {
  private:
   // Offset of the CR ending the line at `pos`, or textLength.
   std::uint16_t lineEnd(std::uint16_t pos) const;
+  // The bytes of the text that `bufferLine` at `start` stands for: a
+  // bufferLine that claims bytes past the text (a join on the last line)
+  // replaces only what is there, so the text never loses a byte it did not
+  // own.
+  struct Span {
+    std::uint16_t start = 0;
+    std::size_t length = 0;
+  };
+  Span bufferLineSpan(std::uint16_t start) const;
   std::uint16_t columnAfter(std::uint16_t column, char ch) const;
 };

@@ -21,8 +21,6 @@ constexpr int kRelease = 3;
 constexpr char kEsc = '\x1b';
 // A CSI or SS3 sequence longer than this is noise, not a key.
 constexpr std::size_t kMaxSequence = 64;
-// A bracketed paste is held back until its end marker arrives, up to this size.
-constexpr std::size_t kPasteHoldLimit = 65536;
 constexpr std::string_view kPasteEnd = "\x1b[201~";
 
 // kitty's numbers for keys beyond Unicode text.
@@ -319,17 +317,17 @@ Mods trailingMods(const Params& params, bool numberFirst) {
 
 class Decoder {
  public:
-  Decoder(std::string_view bytes, bool endOfBurst, std::uint8_t modifiersHeld)
-      : in_(bytes), endOfBurst_(endOfBurst), held_(modifiersHeld) {}
+  Decoder(std::string_view bytes, bool endOfBurst, std::uint8_t modifiersHeld, bool inPaste)
+      : in_(bytes), endOfBurst_(endOfBurst), held_(modifiersHeld), inPaste_(inPaste) {}
 
   DecodedInput run() {
     std::size_t pos = 0;
     while (pos < in_.size()) {
-      const std::size_t length = unitAt(pos);
+      const std::size_t length = inPaste_ ? pasteText(pos) : unitAt(pos);
       if (length == 0) break;
       pos += length;
     }
-    return {std::move(events_), pos};
+    return {std::move(events_), pos, inPaste_};
   }
 
  private:
@@ -343,7 +341,7 @@ class Decoder {
   std::size_t dispatchCsi(std::size_t pos, std::size_t length, const Params& params, char final);
   std::size_t ss3(std::size_t pos);
   std::size_t linuxFunctionKey(std::size_t pos);
-  std::size_t paste(std::size_t pos, std::size_t markerLength);
+  std::size_t pasteText(std::size_t pos);
   std::size_t text(std::size_t pos);
 
   void controlCode(std::uint8_t byte);
@@ -353,7 +351,7 @@ class Decoder {
   void keyCode(int code, char32_t shifted, char32_t base, int mods);
   void keypadKey(int code, int mods);
   void modifierKey(int code, const Mods& mods);
-  void pastedText(std::string_view text);
+  std::size_t pastedKeys(std::string_view text, bool ended);
   void emit(Keystroke key);
   void report(InputEvent::Kind kind, std::uint8_t shiftState = 0);
   std::uint8_t pcShift(int mods) const;
@@ -365,6 +363,7 @@ class Decoder {
   std::string_view in_;
   bool endOfBurst_;
   std::uint8_t held_;
+  bool inPaste_;        // between a paste's start marker and its end marker
   int prefixMods_ = 0;  // Alt from an ESC before the key being decoded
   std::vector<InputEvent> events_;
 };
@@ -448,7 +447,10 @@ std::size_t Decoder::dispatchCsi(std::size_t pos, std::size_t length, const Para
       kittyKey(params);
       return length;
     case '~':
-      if (params.count == 1 && params.at(0, 0, 0) == 200) return paste(pos, length);
+      if (params.count == 1 && params.at(0, 0, 0) == 200) {
+        inPaste_ = true;  // the paste's text follows
+        return length;
+      }
       tildeSequence(params, 0);
       return length;
     case '$':
@@ -541,33 +543,44 @@ std::size_t Decoder::linuxFunctionKey(std::size_t pos) {
   return key >= 0x20 && key < 0x7F ? 4 : 3;
 }
 
-// A bracketed paste: its text is delivered as it stands, so that a line
-// break is an Enter (never Ctrl+J) and no ESC in it starts a key.
-std::size_t Decoder::paste(std::size_t pos, std::size_t markerLength) {
-  const std::size_t begin = pos + markerLength;
-  std::size_t stop = in_.find(kPasteEnd, begin);
-  std::size_t next = stop + kPasteEnd.size();
-  if (stop == std::string_view::npos) {
-    if (!endOfBurst_ && in_.size() - begin < kPasteHoldLimit) return 0;
-    stop = next = in_.size();
+// The text of a bracketed paste, up to its end marker. The keys come as the
+// bytes do, however they are cut into bursts: what has come is delivered
+// at once, but for a tail that may be the start of the end marker, which
+// waits for the bytes after it. Only the end marker ends a paste, at the
+// end of a burst as well.
+std::size_t Decoder::pasteText(std::size_t pos) {
+  const std::string_view rest = in_.substr(pos);
+  if (const std::size_t stop = rest.find(kPasteEnd); stop != std::string_view::npos) {
+    pastedKeys(rest.substr(0, stop), true);
+    inPaste_ = false;
+    return stop + kPasteEnd.size();
   }
-  pastedText(in_.substr(begin, stop - begin));
-  return next - pos;
+  std::size_t markerStart = std::min(rest.size(), kPasteEnd.size() - 1);
+  while (markerStart > 0 && !kPasteEnd.starts_with(rest.substr(rest.size() - markerStart))) --markerStart;
+  return pastedKeys(rest.substr(0, rest.size() - markerStart), false);
 }
 
-void Decoder::pastedText(std::string_view text) {
-  while (!text.empty()) {
-    const auto byte = static_cast<unsigned char>(text[0]);
+// Pasted text is delivered as it stands, so that a line break is an Enter
+// (never Ctrl+J) and no ESC in it starts a key; other control codes are
+// dropped. Returns the bytes used: unless the paste `ended` with the text,
+// a CR at its end (the first half of a CR LF?) and a character cut off at
+// its end wait for what follows them.
+std::size_t Decoder::pastedKeys(std::string_view text, bool ended) {
+  std::size_t used = 0;
+  while (used < text.size()) {
+    const std::string_view rest = text.substr(used);
+    const auto byte = static_cast<unsigned char>(rest[0]);
     std::size_t length = 1;
     Keystroke key;
     if (byte == '\r' || byte == '\n') {
-      if (byte == '\r' && text.size() > 1 && text[1] == '\n') length = 2;
+      if (byte == '\r' && rest.size() == 1 && !ended) return used;
+      if (byte == '\r' && rest.size() > 1 && rest[1] == '\n') length = 2;
       key = namedKey(Named::kEnter);
     } else if (byte == '\t') {
       key = namedKey(Named::kTab);
     } else if (byte >= 0x20 && byte != 0x7F) {
-      const cp852::Utf8Char ch = cp852::decodeUtf8(text);
-      if (ch.length == 0) return;  // cut at the end
+      const cp852::Utf8Char ch = cp852::decodeUtf8(rest);
+      if (ch.length == 0) return ended ? text.size() : used;
       length = ch.length;
       if (ch.valid) key = characterKey(ch.code, 0, 0);
     }
@@ -575,8 +588,9 @@ void Decoder::pastedText(std::string_view text) {
       key.pasted = true;
       emit(key);
     }
-    text.remove_prefix(length);
+    used += length;
   }
+  return used;
 }
 
 std::size_t Decoder::text(std::size_t pos) {
@@ -761,6 +775,6 @@ void Decoder::report(InputEvent::Kind kind, std::uint8_t shiftState) {
 
 }  // namespace
 
-DecodedInput decodeInput(std::string_view bytes, bool endOfBurst, std::uint8_t modifiersHeld) {
-  return Decoder(bytes, endOfBurst, modifiersHeld).run();
+DecodedInput decodeInput(std::string_view bytes, bool endOfBurst, std::uint8_t modifiersHeld, bool inPaste) {
+  return Decoder(bytes, endOfBurst, modifiersHeld, inPaste).run();
 }

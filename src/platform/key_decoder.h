@@ -34,8 +34,14 @@
 //    kitty flags are pushed, each kKey event that is not pasted also tells the
 //    full state in its `shift`. Without kitty it stays 0.
 //  - Bytes are kept from one call to the next: `consumed` says how many were
-//    used. A bracketed paste is held back until its end marker arrives (up to
-//    64 KiB), so the pending buffer must be able to grow that far.
+//    used.
+//  - A bracketed paste lasts from its start marker to its end marker, across
+//    as many calls as its bytes take: `inPaste` says that the bytes ended
+//    inside one, and goes with the next bytes. The pasted keys come as the
+//    bytes do; only a few bytes wait at the end (a cut end marker, a cut
+//    character, a CR that may begin a CR LF). Since
+//    only the end marker ends a paste, the terminal layer decides when a
+//    paste whose end marker never comes is given up.
 //  - The terminal must not ask for the cursor position (its answer `CSI 1;n R`
 //    reads as F3 with modifiers) nor send queries answered by OSC or DCS
 //    strings (ESC P and ESC ] read as Alt+Shift+P and Alt+]).
@@ -68,14 +74,18 @@ struct DecodedInput {
   std::vector<InputEvent> events;
   // Bytes used; the rest is the start of a sequence still arriving.
   std::size_t consumed = 0;
+  // The bytes used end inside a bracketed paste that has not ended yet.
+  bool inPaste = false;
 };
 
 // Decodes as much of `bytes` as forms whole sequences. When `endOfBurst` is
 // set (no further byte arrived within a short wait), an incomplete sequence
 // is resolved instead of kept: a lone ESC is the Esc key, ESC followed by a
 // character is Alt with that key, and any other cut sequence is dropped; then
-// everything is consumed.
+// everything is consumed, but for the tail of a paste that goes on.
 // `modifiersHeld` is the shift state known from earlier kitty modifier
 // events; it tells left from right Shift for kitty key events, and it is
-// where a modifier key's press or release starts from.
-DecodedInput decodeInput(std::string_view bytes, bool endOfBurst, std::uint8_t modifiersHeld = 0);
+// where a modifier key's press or release starts from. `inPaste`: the bytes
+// go on with the text of a paste whose start marker came before (the
+// `inPaste` of the decoding before).
+DecodedInput decodeInput(std::string_view bytes, bool endOfBurst, std::uint8_t modifiersHeld = 0, bool inPaste = false);

@@ -52,6 +52,7 @@ TerminalStart Terminal::start() {
   if (!failure.empty()) return {false, "cannot set up the terminal: " + failure};
   started_ = true;
   kitty_ = kittyAnswered_ = attributesAnswered_ = false;
+  inPaste_ = false;
   noticeShown_ = false;
   renderer_.invalidate();
   readSize();
@@ -128,10 +129,23 @@ void Terminal::waitForInput(int timeoutMs) {
   }
 }
 
+int Terminal::pasteWaitMs() const { return inPaste_ ? remainingMs(lastInputMs_ + pasteQuietMs_) : -1; }
+
 bool Terminal::pump(int timeoutMs) {
   if (!started_) return false;
+  const int pasteWait = pasteWaitMs();
+  if (pasteWait >= 0 && (timeoutMs < 0 || pasteWait < timeoutMs)) timeoutMs = pasteWait;
   pollfd fds[2] = {{inputFd_, POLLIN, 0}, {tty_.wakeFd(), POLLIN, 0}};
-  if (poll(fds, 2, timeoutMs) <= 0) return false;  // timeout, or a signal that the pipe reports
+  if (poll(fds, 2, timeoutMs) <= 0) {  // timeout, or a signal that the pipe reports
+    if (pasteWaitMs() == 0) {
+      // No byte for so long: the paste's end marker is lost. What it held
+      // back (a cut marker or character) is no key, and what comes next is
+      // typed.
+      inPaste_ = false;
+      pending_.clear();
+    }
+    return false;
+  }
   if (fds[1].revents & POLLIN && tty_.takeResize()) {
     readSize();
     noticeShown_ = false;
@@ -153,6 +167,7 @@ bool Terminal::readBytes() {
   const ssize_t count = read(inputFd_, buffer, sizeof buffer);
   if (count > 0) {
     pending_.append(buffer, static_cast<std::size_t>(count));
+    lastInputMs_ = nowMs();
     return true;
   }
   if (count < 0 && (errno == EINTR || errno == EAGAIN)) return false;
@@ -162,24 +177,26 @@ bool Terminal::readBytes() {
 bool Terminal::decodePending() {
   bool arrived = false;
   while (!pending_.empty()) {
-    DecodedInput decoded = decodeInput(pending_, false, modifiersHeld_);
-    arrived |= accept(decoded.events);
-    pending_.erase(0, decoded.consumed);
-    if (pending_.empty()) break;
+    arrived |= accept(decodeInput(pending_, false, modifiersHeld_, inPaste_));
+    // The rest of a paste may take its time; pump bounds the wait.
+    if (pending_.empty() || inPaste_) break;
     // A sequence has begun: give the rest a moment to arrive before deciding
     // that it is a key of its own (Esc, Alt+key) or a broken one.
     pollfd more{inputFd_, POLLIN, 0};
     if (poll(&more, 1, kSequenceWaitMs) > 0 && (more.revents & POLLIN) && readBytes()) continue;
-    decoded = decodeInput(pending_, true, modifiersHeld_);
-    arrived |= accept(decoded.events);
-    pending_.clear();
+    arrived |= accept(decodeInput(pending_, true, modifiersHeld_, inPaste_));
+    if (!inPaste_) pending_.clear();
   }
   return arrived;
 }
 
-bool Terminal::accept(const std::vector<InputEvent>& events) {
+bool Terminal::accept(const DecodedInput& decoded) {
+  pending_.erase(0, decoded.consumed);
+  inPaste_ = decoded.inPaste;
+  // Keys would change the text unseen while the screen is not shown.
+  const bool unseen = tooSmall();
   bool arrived = false;
-  for (const InputEvent& event : events) {
+  for (const InputEvent& event : decoded.events) {
     switch (event.kind) {
       case InputEvent::Kind::kKey:
         if (event.charCode == 0 && event.scanCode == 0) break;
@@ -191,11 +208,13 @@ bool Terminal::accept(const std::vector<InputEvent>& events) {
           if (!(event.shift & shift::kCtrl)) modifiersHeld_ &= ~shift::kCtrl;
           if (!(event.shift & shift::kAlt)) modifiersHeld_ &= ~shift::kAlt;
         }
+        if (unseen) break;
         keys_.push_back(event);
         arrived = true;
         break;
       case InputEvent::Kind::kModifiers:
-        if (event.shift != modifiersHeld_) arrived = true;
+        // Alt pressed and released alone is a command: not while unseen.
+        if (event.shift != modifiersHeld_ && !unseen) arrived = true;
         modifiersHeld_ = event.shift;
         break;
       case InputEvent::Kind::kKittySupported:
@@ -219,13 +238,16 @@ void Terminal::readSize() {
   }
 }
 
+// A terminal that does not tell its size is taken to be large enough.
+bool Terminal::tooSmall() const {
+  return columns_ > 0 && rows_ > 0 && (columns_ < Screen::kColumns || rows_ < Screen::kRows);
+}
+
 void Terminal::render() {
   if (!started_) return;
   lastRenderMs_ = nowMs();
   output_.clear();
-  // A terminal that does not tell its size is taken to be large enough.
-  const bool tooSmall = columns_ > 0 && rows_ > 0 && (columns_ < Screen::kColumns || rows_ < Screen::kRows);
-  if (!tooSmall) {
+  if (!tooSmall()) {
     noticeShown_ = false;
     renderer_.render(screen_, output_);
   } else if (!noticeShown_) {

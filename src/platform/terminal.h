@@ -16,9 +16,17 @@
 // caller's. At most one Terminal can be started at a time.
 //
 // A terminal smaller than 80x25 shows a notice instead of the screen until it
-// is made large enough; a larger one shows the screen at its top left. When
-// the terminal goes away (hang-up, I/O error) the program ends as a hang-up
-// ends it.
+// is made large enough; a larger one shows the screen at its top left. Keys
+// typed while the notice stands are dropped, and so are pastes: nothing may
+// change the text where the user cannot see it. (Modifier keys are still
+// followed, so that the shift state is right afterwards.) When the terminal
+// goes away (hang-up, I/O error) the program ends as a hang-up ends it.
+//
+// A bracketed paste is one paste from its start marker to its end marker,
+// however long the pauses between its bytes: its text is never taken for
+// typed keys. Only when no byte at all has come for `pasteQuietMs` is the
+// end marker taken to be lost; the bytes after that are keys again (so an
+// Esc typed after such a broken paste works once the pause has passed).
 #pragma once
 
 #include <cstdint>
@@ -42,9 +50,11 @@ struct TerminalStart {
 class Terminal final : public Console {
  public:
   // By default the standard input and output. `answerWaitMs` bounds the wait
-  // for the answers to the start-up queries (slow links may want more).
-  explicit Terminal(int inputFd = 0, int outputFd = 1, int answerWaitMs = 300)
-      : inputFd_(inputFd), outputFd_(outputFd), answerWaitMs_(answerWaitMs) {}
+  // for the answers to the start-up queries (slow links may want more);
+  // `pasteQuietMs` is the pause after which a paste without its end marker
+  // is given up.
+  explicit Terminal(int inputFd = 0, int outputFd = 1, int answerWaitMs = 300, int pasteQuietMs = 3000)
+      : inputFd_(inputFd), outputFd_(outputFd), answerWaitMs_(answerWaitMs), pasteQuietMs_(pasteQuietMs) {}
   Terminal(const Terminal&) = delete;
   Terminal& operator=(const Terminal&) = delete;
   ~Terminal() override { stop(); }
@@ -74,8 +84,12 @@ class Terminal final : public Console {
   bool pump(int timeoutMs);
   bool readBytes();
   bool decodePending();
-  bool accept(const std::vector<InputEvent>& events);
+  // Takes the events of a decoding and the bytes it used.
+  bool accept(const DecodedInput& decoded);
+  // The wait for more of a paste that has begun: -1 when none is open.
+  int pasteWaitMs() const;
   void readSize();
+  bool tooSmall() const;
   void render();
   void send(std::string_view bytes);
   [[noreturn]] void hangUp();
@@ -83,6 +97,7 @@ class Terminal final : public Console {
   int inputFd_;
   int outputFd_;
   int answerWaitMs_;
+  int pasteQuietMs_;
   Screen screen_;
   Renderer renderer_;
   RawTty tty_;
@@ -92,6 +107,8 @@ class Terminal final : public Console {
   bool attributesAnswered_ = false;
 
   std::string pending_;  // input bytes that do not yet form a whole sequence
+  bool inPaste_ = false;  // the bytes go on with a paste that has not ended
+  std::int64_t lastInputMs_ = 0;
   std::deque<InputEvent> keys_;
   bool scanCodePending_ = false;  // readKey gave the front key's 0, its scan code is next
   InputEvent lastKey_;

@@ -40,7 +40,8 @@ std::size_t lineEndFrom(const char* data, std::size_t size, std::size_t pos) {
 
 }  // namespace
 
-TextLineReader::TextLineReader(std::string_view bytes) : bytes_(bytes.substr(0, bytes.find('\x1A'))) {}
+TextLineReader::TextLineReader(std::string_view bytes, EndMark endMark)
+    : bytes_(endMark == EndMark::kCtrlZ ? bytes.substr(0, bytes.find('\x1A')) : bytes) {}
 
 bool TextLineReader::next(std::string_view& line) {
   const char* const data = bytes_.data();
@@ -56,9 +57,9 @@ bool TextLineReader::next(std::string_view& line) {
   return true;
 }
 
-std::vector<ShortStr> readTextLines(std::string_view bytes) {
+std::vector<ShortStr> readTextLines(std::string_view bytes, EndMark endMark) {
   std::vector<ShortStr> lines;
-  TextLineReader reader(bytes);
+  TextLineReader reader(bytes, endMark);
   for (std::string_view line; reader.next(line);) lines.emplace_back(line);
   return lines;
 }

@@ -78,6 +78,14 @@ class Pane:
         self.close()
 
 
+def start_editor(binary, files, name="a.tvx"):
+    """A pane running the editor on `name`, once the title screen has gone."""
+    pane = Pane(binary, [name], files)
+    pane.wait_text("TOVAK BASIC verze 6.10")
+    pane.wait_for(lambda ls: not any("TOVAK BASIC verze" in l for l in ls), timeout=5, what="title gone")
+    return pane
+
+
 def shlex_quote(s):
     import shlex
     return shlex.quote(s)

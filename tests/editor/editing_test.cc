@@ -79,33 +79,60 @@ TEST_F(EditingTest, JoinsKeepWhatWasTypedInTheLine) {
   EXPECT_EQ(text(), "abYcd");
 }
 
-TEST_F(EditingTest, JoinsOfLinesOf255CharactersLoseAndRepeatNothing) {
+TEST_F(EditingTest, JoinsMakeLinesOf255CharactersAndNoLonger) {
   // The cursor line of 255 characters is the longest the editor takes out,
-  // and a join must not depend on holding one more.
-  const std::string full(255, 'x');
-  setText("ab\r" + full + "\rz");
-  placeCursor(1, 0);
-  backspace(target);
-  EXPECT_EQ(text(), "ab" + full + "\rz");
-  EXPECT_EQ(view.cursorLine, 0);
-  EXPECT_EQ(view.cursorColumn, 2);
+  // and a join must not depend on holding one more; a longer line could be
+  // neither edited whole nor loaded again.
+  const std::string x253(253, 'x');
+  const std::string x255(255, 'x');
+  const std::string kTooLong = std::string("ŘÁDKY NELZE SPOJIT: ŘÁDEK BY BYL DELŠÍ NEŽ 255 ZNAKŮ"_cp852);
+  enum Key { kBackspace, kDelete };
+  struct Case {
+    const char* name;
+    std::string text;
+    std::uint16_t line, column;
+    Key key;
+    std::string after;  // the text unchanged: refused
+  } cases[] = {
+      {"backspace to 255", "ab\r" + x253 + "\rz", 1, 0, kBackspace, "ab" + x253 + "\rz"},
+      {"backspace to 256", "abc\r" + x253 + "\rz", 1, 0, kBackspace, "abc\r" + x253 + "\rz"},
+      {"backspace to 256 on line 0", "a\r" + x255, 1, 0, kBackspace, "a\r" + x255},
+      {"delete to 255", x253 + "\rab", 0, 253, kDelete, x253 + "ab"},
+      {"delete to 256", x255 + "\rc", 0, 255, kDelete, x255 + "\rc"},
+      {"delete of an empty line after 255", x255 + "\r\rq", 0, 255, kDelete, x255 + "\rq"},
+      // At the shown end of a longer line Delete takes out the first
+      // character not shown, which makes it shorter.
+      {"delete behind a longer line", x255 + "123\rq", 0, 255, kDelete, x255 + "23\rq"},
+      {"backspace to a longer line", x255 + "123\rq", 1, 0, kBackspace, x255 + "123\rq"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    setText(c.text);
+    placeCursor(c.line, c.column);
+    view.statusMsgShown = false;
+    c.key == kBackspace ? backspace(target) : deleteForward(target);
+    EXPECT_EQ(text(), c.after);
+    const bool joined = c.after != c.text;
+    if (!joined) {
+      expectError(kTooLong);
+      EXPECT_EQ(view.cursorLine, c.line);
+      EXPECT_EQ(view.cursorColumn, c.column);
+    }
+    if (joined) {
+      EXPECT_FALSE(view.statusMsgShown);
+      EXPECT_EQ(buffer->editLine, buffer->bufferLine);
+    }
+  }
 
-  setText(full + "\rcd");
-  placeCursor(0, 255);
-  deleteForward(target);
-  EXPECT_EQ(text(), full + "cd");
-
-  // At the shown end of a longer line, Delete removes the first character
-  // not shown, and Backspace at column 0 of the line after it joins exactly.
-  const std::string longer = full + "123";
-  setText(longer + "\rq");
-  placeCursor(0, 255);
-  deleteForward(target);
-  EXPECT_EQ(text(), full + "23\rq");
-  placeCursor(1, 0);
+  // What was typed into the line goes in; only the join is refused.
+  const std::string x249(249, 'x');
+  setText("abcdef\r" + x249);
+  placeCursor(1, 249);
+  insertCharacter(target, 'Y');
+  view.cursorColumn = 0;  // Home moves without writing the line back
   backspace(target);
-  EXPECT_EQ(text(), full + "23q");
-  EXPECT_EQ(view.cursorColumn, 257);
+  EXPECT_EQ(text(), "abcdef\r" + x249 + "Y");
+  expectError(kTooLong);
 }
 
 TEST_F(EditingTest, TypingStopsAt250Characters) {
@@ -185,6 +212,7 @@ TEST_F(EditingTest, CopyThenPasteGivesBackExactlyTheSelectedBytes) {
       "hello\rworld",           "10 GOTO 20\r20 PRINT \"A\"\r",
       line255 + "\r" + line255, std::string(600, 'q') + "\rend",
       "a" + nul + "\rb" + nul,  line255.substr(1) + nul + "\r",
+      "a\x1A.\r\x1A\rc\x1A",    "\x1A",  // Ctrl+Z, which ends a text file, is text here
   };
   for (const std::string& original : texts) {
     // Every selection that starts at a line start or in the middle of line 0.

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,7 +18,7 @@ namespace scan {
 constexpr std::uint8_t kAltA = 30, kAltS = 31, kAltC = 46, kAltN = 49, kF1 = 59, kF2 = 60, kF9 = 67, kF10 = 68;
 constexpr std::uint8_t kHome = 71, kUp = 72, kPgUp = 73, kLeft = 75, kRight = 77, kEnd = 79, kDown = 80, kPgDn = 81;
 constexpr std::uint8_t kAltF4 = 107, kCtrlLeft = 115, kCtrlRight = 116, kCtrlEnd = 117, kCtrlPgDn = 118;
-constexpr std::uint8_t kCtrlHome = 119, kCtrlPgUp = 132;
+constexpr std::uint8_t kCtrlHome = 119, kCtrlPgUp = 132, kDelete = 83;
 }  // namespace scan
 
 struct Place {
@@ -347,6 +349,128 @@ TEST(EditorKeysTest, AltWithLeftShiftSwitchesTheLayoutOnce) {
   EXPECT_FALSE(f.play());
   EXPECT_FALSE(f.config.czechInput);
   EXPECT_EQ(f.row(1, 1, 14), " Soubor    nAs");
+}
+
+// A file whose text is exactly 40000 bytes: lines of nine x's, the last of ten.
+std::string fullText() {
+  std::string text;
+  for (int i = 0; i < 3999; ++i) text += "xxxxxxxxx\r\n";
+  return text + "xxxxxxxxxx\r\n";
+}
+
+constexpr std::string_view kFullShown = "SOUBOR DOSAHL MAX.DELKU";  // accents folded
+
+TEST(EditorFullBufferTest, KeysThatNeedTheTextWaitUntilTheTypedLineFits) {
+  using Press = std::function<void(FakeConsole&)>;
+  const auto extended = [](std::uint8_t code, std::uint8_t flags = 0) -> Press {
+    return [=](FakeConsole& console) { console.extended(code, flags); };
+  };
+  const auto character = [](std::uint8_t code, std::uint8_t flags) -> Press {
+    return [=](FakeConsole& console) { console.key(code, flags); };
+  };
+  const auto gesture = [](std::uint8_t held) -> Press {
+    return [=](FakeConsole& console) {
+      console.modifiers(held);
+      console.modifiers(0);
+    };
+  };
+  struct Case {
+    const char* what;
+    Press press;
+    std::optional<EditorRequest> once;  // what the key does when the line fits
+  } cases[] = {
+      {"Alt+F4", extended(scan::kAltF4, shift::kAlt), EditorRequest::kQuit},
+      {"F10", extended(scan::kF10), EditorRequest::kFileMenu},
+      {"Alt+S", extended(scan::kAltS, shift::kAlt), EditorRequest::kFileMenu},
+      {"Alt alone", gesture(shift::kAlt), EditorRequest::kFileMenu},
+      {"Alt+A", extended(scan::kAltA, shift::kAlt), EditorRequest::kToolsMenu},
+      {"Alt+N", extended(scan::kAltN, shift::kAlt), EditorRequest::kHelpMenu},
+      {"F1", extended(scan::kF1), EditorRequest::kHelp},
+      {"F2", extended(scan::kF2), EditorRequest::kSaveAs},
+      {"F9", extended(scan::kF9), std::nullopt},
+      {"Down", extended(scan::kDown), std::nullopt},
+      {"PgUp", extended(scan::kPgUp), std::nullopt},
+      {"Ctrl+Home", extended(scan::kCtrlHome, shift::kCtrl), std::nullopt},
+      {"Shift+Right", extended(scan::kRight, shift::kLeftShift), std::nullopt},
+      {"Ctrl+C", character(3, shift::kCtrl), std::nullopt},
+      {"Ctrl+X", character(24, shift::kCtrl), std::nullopt},
+      {"Ctrl+V", character(22, shift::kCtrl), std::nullopt},
+      {"Ctrl+F", character(6, shift::kCtrl), std::nullopt},
+      {"Ctrl+Enter", character(10, shift::kCtrl), std::nullopt},
+      {"Alt+C", extended(scan::kAltC, shift::kAlt), std::nullopt},
+      {"Alt with left Shift", gesture(shift::kAlt | shift::kLeftShift), std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EditorFixture f;
+    f.files.files["tovak.tmp"] = "pasted\r\n";
+    f.openFile("FULL.TXT", fullText(), {3, 2, 0});
+    f.console.key('q');
+    c.press(f.console);
+    EXPECT_EQ(f.play(), std::nullopt);
+    EXPECT_EQ(f.buffer().editLine, "xxxqxxxxxx");
+    EXPECT_EQ(f.buffer().text().substr(20, 10), "xxxxxxxxx\r");
+    EXPECT_EQ(f.view().cursorLine, 2);
+    EXPECT_EQ(f.view().cursorColumn, 4);
+    EXPECT_EQ(f.row(4, 1, 11), "xxxqxxxxxx ");
+    EXPECT_EQ(f.row(25, 2, kFullShown.size()), kFullShown);
+    EXPECT_FALSE(f.config.czechInput);
+    EXPECT_EQ(f.buffer().textLength, TextBuffer::kCapacity);
+  }
+  // Once the line fits, the request goes on with the line in the text.
+  for (const Case& c : cases) {
+    if (!c.once) continue;
+    SCOPED_TRACE(c.what);
+    EditorFixture f;
+    f.openFile("FULL.TXT", fullText(), {3, 2, 0});
+    f.console.key('q');
+    c.press(f.console);
+    f.console.key(8);  // Backspace
+    f.console.extended(scan::kDelete);
+    c.press(f.console);
+    EXPECT_EQ(f.play(), c.once);
+    EXPECT_EQ(f.buffer().text().substr(20, 9), "xxxxxxxx\r");
+  }
+}
+
+TEST(EditorFullBufferTest, InTheTypedLineTheCursorMovesAndTheMessageStays) {
+  struct Case {
+    const char* what;
+    std::vector<std::uint8_t> keys;  // extended codes after typing q at column 3
+    std::uint16_t column;
+  } cases[] = {
+      {"typing", {}, 4},
+      {"End, then Right past the line end", {scan::kEnd, scan::kRight}, 10},
+      {"Home, then Left past the line start", {scan::kHome, scan::kLeft}, 0},
+      {"Ctrl+Left out of the line", {scan::kCtrlLeft, scan::kCtrlLeft}, 0},
+      {"Ctrl+Right out of the line", {scan::kCtrlRight, scan::kCtrlRight}, 10},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EditorFixture f;
+    f.openFile("FULL.TXT", fullText(), {3, 2, 0});
+    f.console.key('q');
+    for (std::uint8_t key : c.keys) f.console.extended(key);
+    EXPECT_EQ(f.play(), std::nullopt);
+    EXPECT_EQ(f.buffer().editLine, "xxxqxxxxxx");
+    EXPECT_EQ(f.view().cursorLine, 2);
+    EXPECT_EQ(f.view().cursorColumn, c.column);
+    EXPECT_EQ(f.row(4, 1, 11), "xxxqxxxxxx ");
+    EXPECT_EQ(f.row(25, 2, kFullShown.size()), kFullShown);
+  }
+
+  // Taking a character out of the line makes it fit: the hints come back,
+  // and the line goes into the text when the cursor leaves it.
+  EditorFixture f;
+  f.openFile("FULL.TXT", fullText(), {3, 2, 0});
+  f.console.key('q');
+  f.console.extended(scan::kHome);
+  f.console.extended(scan::kDelete);
+  f.console.extended(scan::kDown);
+  EXPECT_EQ(f.play(), std::nullopt);
+  EXPECT_EQ(f.buffer().text().substr(20, 10), "xxqxxxxxx\r");
+  EXPECT_EQ(f.view().cursorLine, 3);
+  EXPECT_EQ(f.row(25, 2, 9), "4   Alt:d");
 }
 
 TEST(EditorCompileTest, TheFirstErrorPutsTheCursorOnItsLineAndColumn) {

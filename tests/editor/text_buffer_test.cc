@@ -104,12 +104,14 @@ TEST(TextBufferCommit, RefusesToGrowPast40000Bytes) {
   auto buffer = bufferWith(std::string(39990, 'a') + "\rline");
   std::uint16_t start = takeLine(*buffer, 1);
   buffer->editLine = "line+++++";  // exactly 40000 bytes
+  EXPECT_TRUE(buffer->commitFits(start));
   ASSERT_TRUE(buffer->commitLine(start));
   EXPECT_EQ(buffer->textLength, 40000);
 
   std::string before(buffer->text());
   buffer->modified = false;
   buffer->editLine += '!';
+  EXPECT_FALSE(buffer->commitFits(start));
   CommitResult full = buffer->commitLine(start);
   EXPECT_FALSE(full);
   EXPECT_EQ(full.error, "SOUBOR DOSÁHL MAX.DÉLKU"_cp852);

@@ -2,7 +2,7 @@
 // reads them: the first byte is the modifier state held, the second seeds the
 // piece sizes. Nothing may be consumed beyond what was given, every key must
 // be either a character or an extended code, and the end of a burst must use
-// up everything.
+// up everything but the few bytes a paste that goes on holds back.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -30,17 +30,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view input(reinterpret_cast<const char*>(data + 2), size - 2);
   std::string pending;
   std::size_t fed = 0;
+  bool inPaste = false;
   while (fed < input.size()) {
     seed = seed * 1103515245u + 12345u;
     const std::size_t piece = 1 + (seed >> 16) % 16;
     pending.append(input.substr(fed, piece));
     fed += piece;
-    const DecodedInput out = decodeInput(pending, false, held);
+    const DecodedInput out = decodeInput(pending, false, held, inPaste);
     check(out, pending.size());
     pending.erase(0, out.consumed);
+    inPaste = out.inPaste;
   }
-  const DecodedInput out = decodeInput(pending, true, held);
+  const DecodedInput out = decodeInput(pending, true, held, inPaste);
   check(out, pending.size());
-  if (out.consumed != pending.size()) std::abort();
+  // A cut end marker behind a cut character at most.
+  if (pending.size() - out.consumed > (out.inPaste ? 8u : 0u)) std::abort();
   return 0;
 }

@@ -344,9 +344,13 @@ TEST(KeyDecoder, DecodesEachSequence) {
   }
 }
 
+constexpr std::string_view kPasteStart = "\x1b[200~";
+
 TEST(KeyDecoder, KeepsEveryCutPrefixUntilItIsComplete) {
   for (const Case& c : sequences()) {
-    for (std::size_t length = 1; length < c.bytes.size(); ++length) {
+    // A paste's keys come as its bytes do (below); only the start marker waits.
+    const std::size_t whole = c.bytes.starts_with(kPasteStart) ? kPasteStart.size() : c.bytes.size();
+    for (std::size_t length = 1; length < whole; ++length) {
       const std::string_view prefix = c.bytes.substr(0, length);
       SCOPED_TRACE(visible(prefix));
       std::size_t consumed = 99;
@@ -413,8 +417,6 @@ TEST(KeyDecoder, DropsMalformedAndOverlongSequences) {
       {"a\xc4", true, {key('a')}, 2},
       {"\x1b[M !", false, {}, 0},
       {"\x1b[M !", true, {}, 5},
-      {"\x1b[200~abc", false, {}, 0},                  // a paste waits for its end
-      {"\x1b[200~abc\x1b[20", true, {pasted('a'), pasted('b'), pasted('c'), pasted('['), pasted('2'), pasted('0')}, 13},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(visible(c.bytes));
@@ -424,12 +426,69 @@ TEST(KeyDecoder, DropsMalformedAndOverlongSequences) {
   }
 }
 
-TEST(KeyDecoder, DeliversAPasteTooLongToHold) {
-  const std::string paste = "\x1b[200~" + std::string(70000, 'x');
-  const DecodedInput out = decodeInput(paste, false);
-  EXPECT_EQ(out.consumed, paste.size());
-  ASSERT_EQ(out.events.size(), 70000u);
-  EXPECT_EQ(out.events.back(), pasted('x'));
+// A paste is one paste however its bytes are cut into bursts and whatever
+// the pause between them: every key comes once, as pasted text, and none of
+// its text is taken for typed keys. Only the start marker, like any key's
+// sequence, must come whole within a burst.
+TEST(KeyDecoder, APasteCutIntoBurstsAnywhereIsOnePaste) {
+  std::vector<Case> pastes;
+  for (const Case& c : sequences()) {
+    if (c.bytes.starts_with(kPasteStart)) pastes.push_back(c);
+  }
+  pastes.push_back({"\x1b[200~\xc4\x8d\r\n\r\x1b[201~x", {pasted(0x9F), pasted(13), pasted(13), key('x')}});
+  pastes.push_back({"\x1b[200~\x1b[20\x1b[201~\x1b[A", {pasted('['), pasted('2'), pasted('0'), ext(72)}});
+  for (const Case& c : pastes) {
+    const std::size_t pasteEnd = c.bytes.find("\x1b[201~") + 6;
+    for (std::size_t cut = 0; cut <= c.bytes.size(); ++cut) {
+      // A pause inside the paste; the keys after it are typed as any are.
+      const bool inside = cut >= kPasteStart.size() && cut <= pasteEnd;
+      for (bool pause : {false, inside}) {
+        SCOPED_TRACE(visible(c.bytes.substr(0, cut)) + (pause ? " pause " : " ") + visible(c.bytes.substr(cut)));
+        const DecodedInput first = decodeInput(c.bytes.substr(0, cut), pause);
+        if (cut < kPasteStart.size()) {
+          EXPECT_TRUE(first.events.empty());
+          EXPECT_EQ(first.consumed, 0u);
+        }
+        const std::string_view rest = c.bytes.substr(first.consumed);
+        const DecodedInput second = decodeInput(rest, false, 0, first.inPaste);
+        std::vector<InputEvent> events = first.events;
+        events.insert(events.end(), second.events.begin(), second.events.end());
+        EXPECT_EQ(events, c.events);
+        EXPECT_EQ(second.consumed, rest.size());
+        EXPECT_FALSE(second.inPaste);
+      }
+    }
+  }
+}
+
+TEST(KeyDecoder, APasteGoesOnUntilItsEndMarker) {
+  const std::string longPaste = std::string(kPasteStart) + std::string(70000, 'x');
+  struct Open {
+    std::string_view bytes;
+    bool inPaste;  // the bytes go on with a paste
+    std::vector<InputEvent> events;
+    std::size_t consumed;
+    bool stillInPaste;
+  } cases[] = {
+      {"\x1b[200~abc", false, {pasted('a'), pasted('b'), pasted('c')}, 9, true},
+      {"\x1b[200~abc\x1b[20", false, {pasted('a'), pasted('b'), pasted('c')}, 9, true},
+      {"x\x1b[201~y", true, {pasted('x'), key('y')}, 8, false},
+      {"\x1b[A\x1b\x1b\x03", true, {pasted('['), pasted('A')}, 6, true},  // no key starts in a paste
+      {"x\r", true, {pasted('x')}, 1, true},                              // maybe CR LF
+      {"x\xc4", true, {pasted('x')}, 1, true},
+      {"\x1b[201", true, {}, 0, true},
+      {"\x1b[2x", true, {pasted('['), pasted('2'), pasted('x')}, 4, true},
+      {longPaste, false, std::vector<InputEvent>(70000, pasted('x')), longPaste.size(), true},
+  };
+  for (const Open& c : cases) {
+    for (bool endOfBurst : {false, true}) {
+      SCOPED_TRACE(visible(c.bytes.substr(0, 40)) + (endOfBurst ? " at the end of a burst" : ""));
+      const DecodedInput out = decodeInput(c.bytes, endOfBurst, 0, c.inPaste);
+      EXPECT_EQ(out.events, c.events);
+      EXPECT_EQ(out.consumed, c.consumed);
+      EXPECT_EQ(out.inPaste, c.stillInPaste);
+    }
+  }
 }
 
 // Garbage in arbitrary pieces, as a terminal layer feeds it: nothing beyond
@@ -450,11 +509,13 @@ TEST(KeyDecoder, GarbageNeverConsumesMoreThanGiven) {
     }
     std::string pending;
     std::size_t fed = 0;
+    bool inPaste = false;
     while (fed < input.size()) {
       const std::size_t piece = 1 + next() % 9;
       pending += input.substr(fed, piece);
       fed += piece;
-      const DecodedInput out = decodeInput(pending, false, static_cast<std::uint8_t>(next() & 0x4F));
+      const DecodedInput out = decodeInput(pending, false, static_cast<std::uint8_t>(next() & 0x4F), inPaste);
+      inPaste = out.inPaste;
       ASSERT_LE(out.consumed, pending.size()) << visible(input);
       for (const InputEvent& e : out.events) {
         if (e.kind == InputEvent::Kind::kKey) {
@@ -463,7 +524,9 @@ TEST(KeyDecoder, GarbageNeverConsumesMoreThanGiven) {
       }
       pending.erase(0, out.consumed);
     }
-    EXPECT_EQ(decodeInput(pending, true).consumed, pending.size()) << visible(input);
+    // A paste holds back no more than a cut end marker behind a cut character.
+    const DecodedInput last = decodeInput(pending, true, 0, inPaste);
+    EXPECT_LE(pending.size() - last.consumed, last.inPaste ? 8u : 0u) << visible(input);
   }
 }
 

@@ -224,6 +224,60 @@ TEST(Terminal, KeysTypedDuringTheQueriesAndLaterArriveInOrder) {
   EXPECT_EQ(terminal.shiftState() & shift::kAlt, 0);
 }
 
+// Pauses far longer than a key's sequence may take, and the pause after
+// which a paste without its end marker is given up, for the tests.
+constexpr auto kPause = std::chrono::milliseconds(150);
+constexpr int kPasteQuietMs = 300;
+
+std::string readKeys(Terminal& terminal, std::size_t count, bool* allPasted) {
+  std::string keys;
+  *allPasted = true;
+  for (std::size_t i = 0; i < count; ++i) {
+    keys += static_cast<char>(terminal.readKey());
+    *allPasted = *allPasted && terminal.lastKeyPasted();
+  }
+  return keys;
+}
+
+TEST(Terminal, APasteInBurstsIsOnePasteUntilItsEndMarker) {
+  PseudoTerminal pty;
+  Terminal terminal(pty.slave(), pty.slave(), kImpatientMs, kPasteQuietMs);
+  ASSERT_TRUE(terminal.start());
+  // The bursts come while the terminal waits for keys.
+  std::thread typist([&pty] {
+    // An ESC in a paste starts no key; the CR LF and the end marker are cut.
+    for (std::string_view burst : {"\x1b[200~ab", "c\x1b", "d\r", "\nz\x1b[20", "1~q"}) {
+      std::this_thread::sleep_for(kPause);
+      pty.type(burst);
+    }
+  });
+  bool pasted = false;
+  EXPECT_EQ(readKeys(terminal, 6, &pasted), "abcd\rz");
+  EXPECT_TRUE(pasted);
+  EXPECT_EQ(terminal.readKey(), 'q');
+  typist.join();
+  EXPECT_FALSE(terminal.lastKeyPasted());
+  EXPECT_FALSE(terminal.keyPressed());
+}
+
+TEST(Terminal, APasteWithoutItsEndMarkerEndsAfterAPauseWithoutBytes) {
+  PseudoTerminal pty;
+  Terminal terminal(pty.slave(), pty.slave(), kImpatientMs, kPasteQuietMs);
+  ASSERT_TRUE(terminal.start());
+  pty.type("\x1b[200~a\x1b[20");
+  EXPECT_EQ(terminal.readKey(), 'a');
+  EXPECT_TRUE(terminal.lastKeyPasted());
+  terminal.waitForInput(2 * kPasteQuietMs);
+  EXPECT_FALSE(terminal.keyPressed());
+  // The user's Esc is a key again, and so is what follows.
+  pty.type("\x1b");
+  EXPECT_EQ(terminal.readKey(), 27);
+  EXPECT_FALSE(terminal.lastKeyPasted());
+  pty.type("x");
+  EXPECT_EQ(terminal.readKey(), 'x');
+  EXPECT_FALSE(terminal.lastKeyPasted());
+}
+
 TEST(Terminal, KittyTellsHeldModifiersTheShiftOfKeysAndTheKeypad) {
   PseudoTerminal pty;
   Terminal terminal(pty.slave(), pty.slave(), kPatientMs);
@@ -328,6 +382,26 @@ TEST(Terminal, SmallTerminalShowsANoticeUntilItIsLargeEnough) {
   const std::string redraw = pty.output();
   EXPECT_TRUE(contains(redraw, "\x1b[2J"));
   EXPECT_TRUE(contains(redraw, "Soubor Blok"));
+}
+
+TEST(Terminal, KeysThatComeWhileTheTerminalIsTooSmallAreDropped) {
+  PseudoTerminal pty;
+  Terminal terminal(pty.slave(), pty.slave(), kImpatientMs);
+  ASSERT_TRUE(terminal.start());
+  pty.resize(60, 20);
+  raise(SIGWINCH);
+  terminal.waitForInput(10);
+  pty.type("x\x1b[A\x1b[200~pasted\x1b[201~");
+  terminal.waitForInput(100);
+  EXPECT_FALSE(terminal.keyPressed());
+
+  pty.resize(80, 25);
+  raise(SIGWINCH);
+  terminal.waitForInput(10);
+  EXPECT_FALSE(terminal.keyPressed());
+  pty.type("y");
+  EXPECT_EQ(terminal.readKey(), 'y');
+  EXPECT_FALSE(terminal.keyPressed());
 }
 
 // How the program ends after start(), in a child process on its own pty.

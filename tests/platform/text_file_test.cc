@@ -57,6 +57,13 @@ TEST(TextLineReader, FindsLineEndsBehindAnyBytes) {
   }
 }
 
+TEST(TextLineReader, WithoutTheEndMarkCtrlZIsAByteOfTheLine) {
+  using Lines = std::vector<ShortStr>;
+  const std::string bytes = "A\x1A\x42\r\n\x1A\r\nC\x1A";
+  EXPECT_EQ(readTextLines(bytes, EndMark::kNone), (Lines{"A\x1A\x42", "\x1A", "C\x1A"}));
+  EXPECT_EQ(readTextLines(bytes), Lines{"A"});
+}
+
 TEST(TextLineReader, ReadTextLinesCutsLinesAt255) {
   const std::vector<ShortStr> lines = readTextLines(std::string(300, 'x') + "\r\nB\rC");
   ASSERT_EQ(lines.size(), 3u);
