@@ -45,8 +45,8 @@ std::string stateText(const MachineState& s) {
          " #13=" + std::to_string(s.variables[13]) + " #B=" + std::to_string(s.b);
 }
 
-// The depth of the parentheses in front of each "#B" of `text`, greatest
-// first; -1 without one.
+// The greatest depth of parentheses at which "#B" stands in `text`; -1
+// without one.
 int registerBDepth(std::string_view text) {
   int depth = 0;
   int found = -1;
@@ -94,8 +94,8 @@ class Semantics {
   }
 
  private:
-  void check(const std::string& statements, const MachineState& start, std::uint16_t expected,
-             std::uint16_t meaning, std::vector<Mismatch>& found) {
+  void check(const std::string& statements, const MachineState& start, std::uint16_t expected, std::uint16_t meaning,
+             std::vector<Mismatch>& found) {
     ++programs;
     const std::string source = std::string(kVariableDefinitions) + statements + std::string(kLaterDefinitions);
     const ModelRun result = compileAndRun(source, start);
@@ -233,7 +233,8 @@ void scanRange(std::string_view text, std::size_t& pos, RangeScan& scan) {
       pos += word.starts_with("(") ? 1 : 4;
       scanRange(text, pos, scan);
       ++pos;
-    } else if (std::isalnum(static_cast<unsigned char>(word[0])) || std::string_view("#$%\"").find(word[0]) != std::string_view::npos) {
+    } else if (std::isalnum(static_cast<unsigned char>(word[0])) ||
+               std::string_view("#$%\"").find(word[0]) != std::string_view::npos) {
       ++scan.operands;
       ++inRange;
       pos = word[0] == '"' ? text.find('"', pos + 1) + 1 : pos + 1;
@@ -274,9 +275,12 @@ KnownFault explainedBy(const std::string& statement) {
 std::uint16_t randomValue(std::mt19937& random) {
   static const std::uint16_t kEdges[] = {0, 1, 2, 3, 4, 5, 6, 7, 255, 256, 32767, 32768, 65534, 65535};
   switch (random() % 4) {
-    case 0: return kEdges[random() % (sizeof kEdges / sizeof kEdges[0])];
-    case 1: return static_cast<std::uint16_t>(random() % 16);
-    default: return static_cast<std::uint16_t>(random());
+    case 0:
+      return kEdges[random() % (sizeof kEdges / sizeof kEdges[0])];
+    case 1:
+      return static_cast<std::uint16_t>(random() % 16);
+    default:
+      return static_cast<std::uint16_t>(random());
   }
 }
 
@@ -387,7 +391,7 @@ unsigned fromEnvironment(const char* name, unsigned fallback) {
 
 TEST(ExpressionSemantics, RandomExpressionsComputeWhatTheyMean) {
   const unsigned seed = fromEnvironment("TOVAK_SEMANTICS_SEED", 9);
-  const unsigned cases = fromEnvironment("TOVAK_SEMANTICS_CASES", 3000);
+  const unsigned cases = fromEnvironment("TOVAK_SEMANTICS_CASES", 5000);
   std::mt19937 random(seed);
   RandomExpressions expressions(random);
   Semantics semantics;
@@ -413,9 +417,8 @@ TEST(ExpressionSemantics, RandomExpressionsComputeWhatTheyMean) {
             << unexplained.size() << " mismatches\n";
   for (const auto& [fault, mismatches] : known) {
     std::cout << "[ known    ] " << faultName(fault) << ": " << mismatches.size() << " mismatches, the shortest:\n"
-              << describe(*std::min_element(mismatches.begin(), mismatches.end(), [](auto& a, auto& b) {
-                   return a.statement.size() < b.statement.size();
-                 }))
+              << describe(*std::min_element(mismatches.begin(), mismatches.end(),
+                                            [](auto& a, auto& b) { return a.statement.size() < b.statement.size(); }))
               << "\n";
   }
   for (std::size_t k = 0; k < unexplained.size() && k < 50; ++k) ADD_FAILURE() << describe(unexplained[k]);

@@ -25,15 +25,16 @@ enum class KnownFault {
   kRepeatedLoadSkipsTwo,        // a repeated #A load after a removed one is kept
   kConstantsFoldedOnce,         // constant loads are joined in one round only
   // Statements.
-  kPrintDropsCommaItems,       // PRINT items after a comma are not compiled
-  kPrintEndCheckAddsWidthTwice,
-  kPortWaitOperandOverwritten,  // PAUSE t,x,y computes x into #A after y was loaded
-  kIncludeInUnusedSection,      // the dropped include line shifts the second run's lines
-  kIfLabelMovedOntoData,        // the false branch of an IF before DATA jumps into the data
-  kDataJumpSkipsDisplay,        // the jump over DATA lands behind the display data that follows
-  kDataLabelUnderTempadr,       // the label before DATA is not moved onto the data under TEMPADR
+  kPrintDropsCommaItems,         // PRINT items after a comma are not compiled
+  kPrintEndCheckAddsWidthTwice,  // the end of the display is checked with the width added twice
+  kPortWaitOperandOverwritten,   // PAUSE t,x,y computes x into #A after y was loaded
+  kIncludeInUnusedSection,       // the dropped include line shifts the second run's lines
+  kIfLabelMovedOntoData,         // the false branch of an IF before DATA jumps into the data
+  kDataJumpSkipsDisplay,         // the jump over DATA lands behind the display data that follows
+  kDataLabelUnderTempadr,        // the label before DATA is not moved onto the data under TEMPADR
 };
 
+// clang-format off
 inline constexpr KnownFault kUnmendedFaults[] = {
     KnownFault::kNotOfRegisterBLost,
     KnownFault::kRegisterBAfterComputedPart,
@@ -50,6 +51,7 @@ inline constexpr KnownFault kUnmendedFaults[] = {
     KnownFault::kDataJumpSkipsDisplay,
     KnownFault::kDataLabelUnderTempadr,
 };
+// clang-format on
 
 inline bool unmended(KnownFault fault) {
   return fault != KnownFault::kNone &&
@@ -57,24 +59,22 @@ inline bool unmended(KnownFault fault) {
 }
 
 inline const char* faultName(KnownFault fault) {
-  switch (fault) {
-    case KnownFault::kNone: return "none";
-    case KnownFault::kNotOfRegisterBLost: return "NotOfRegisterBLost";
-    case KnownFault::kRegisterBAfterComputedPart: return "RegisterBAfterComputedPart";
-    case KnownFault::kRegisterBInConditionLeft: return "RegisterBInConditionLeft";
-    case KnownFault::kExchangeInPushPair: return "ExchangeInPushPair";
-    case KnownFault::kConditionConstantMovedDown: return "ConditionConstantMovedDown";
-    case KnownFault::kRepeatedLoadSkipsTwo: return "RepeatedLoadSkipsTwo";
-    case KnownFault::kConstantsFoldedOnce: return "ConstantsFoldedOnce";
-    case KnownFault::kPrintDropsCommaItems: return "PrintDropsCommaItems";
-    case KnownFault::kPrintEndCheckAddsWidthTwice: return "PrintEndCheckAddsWidthTwice";
-    case KnownFault::kPortWaitOperandOverwritten: return "PortWaitOperandOverwritten";
-    case KnownFault::kIncludeInUnusedSection: return "IncludeInUnusedSection";
-    case KnownFault::kIfLabelMovedOntoData: return "IfLabelMovedOntoData";
-    case KnownFault::kDataJumpSkipsDisplay: return "DataJumpSkipsDisplay";
-    case KnownFault::kDataLabelUnderTempadr: return "DataLabelUnderTempadr";
-  }
-  return "?";
+  static const char* const kNames[] = {"none",
+                                       "NotOfRegisterBLost",
+                                       "RegisterBAfterComputedPart",
+                                       "RegisterBInConditionLeft",
+                                       "ExchangeInPushPair",
+                                       "ConditionConstantMovedDown",
+                                       "RepeatedLoadSkipsTwo",
+                                       "ConstantsFoldedOnce",
+                                       "PrintDropsCommaItems",
+                                       "PrintEndCheckAddsWidthTwice",
+                                       "PortWaitOperandOverwritten",
+                                       "IncludeInUnusedSection",
+                                       "IfLabelMovedOntoData",
+                                       "DataJumpSkipsDisplay",
+                                       "DataLabelUnderTempadr"};
+  return kNames[static_cast<int>(fault)];
 }
 
 // Judges one table case of `fault` (kNone for a case that must simply hold):

@@ -10,16 +10,17 @@
 #pragma once
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstdint>
+#include <cstdlib>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/cp852.h"
 #include "tests/compiler/program_fixture.h"
 #include "tests/expr/expression_evaluator.h"
 #include "tests/expr/machine_model.h"
-#include "platform/cp852.h"
 
 inline constexpr std::string_view kVariableDefinitions = "@X=#8\n@Y=#9\n@Z=#10\n@W=#11\n@R=#12\n@KONST=300\n";
 inline constexpr std::string_view kLaterDefinitions = "\n@LATER=1234";
@@ -50,9 +51,12 @@ struct ModelRun {
   MachineRun run;
 };
 
-// Compiles `source` and, when it compiles, runs its own code from `start`.
-inline ModelRun compileAndRun(std::string_view source, const MachineState& start) {
+// Compiles `source`, with `otherFiles` (name, UTF-8 text with "\n" between
+// lines) beside it, and, when it compiles, runs its own code from `start`.
+inline ModelRun compileAndRun(std::string_view source, const MachineState& start,
+                              const std::map<std::string, std::string>& otherFiles = {}) {
   ProgramFixture fixture;
+  for (const auto& [name, text] : otherFiles) fixture.files.files[name] = cp852::fromUtf8(ProgramFixture::asFile(text));
   fixture.compile(source);
   ModelRun result;
   result.compiled = fixture.outcome.kind == CompileOutcome::Kind::Success;

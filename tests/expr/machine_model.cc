@@ -46,10 +46,11 @@ class Machine {
     return code_.bytes[address - code_.origin];
   }
 
-  // Reads the operand bytes of the instruction at pc_ into `operands`.
-  bool operands(int count, std::vector<int>& out) {
-    for (int k = 1; k <= count; ++k) {
-      std::optional<int> byte = byteAt(pc_ + static_cast<unsigned>(k));
+  // Appends `count` bytes of the instruction at pc_, from its byte `from`
+  // on, to `out`.
+  bool operands(unsigned from, int count, std::vector<int>& out) {
+    for (int k = 0; k < count; ++k) {
+      std::optional<int> byte = byteAt(pc_ + from + static_cast<unsigned>(k));
       if (!byte) return fault("operand missing");
       out.push_back(*byte);
     }
@@ -75,8 +76,9 @@ class Machine {
     std::vector<int> arg;
     unsigned length = 1;
     auto withOperands = [&](int count) {
+      const unsigned from = length;
       length += static_cast<unsigned>(count);
-      return operands(count, arg);
+      return operands(from, count, arg);
     };
     auto word = [&] { return static_cast<std::uint16_t>(arg[0] | arg[1] << 8); };
 
@@ -98,10 +100,18 @@ class Machine {
       bool taken = false;
       if (comparison && (code == 1 || code == 17 || code == 4 || code == 20)) {
         switch (code) {
-          case 1: taken = comparison->borrow; break;
-          case 17: taken = !comparison->borrow; break;
-          case 4: taken = comparison->zero; break;
-          default: taken = !comparison->zero; break;
+          case 1:
+            taken = comparison->borrow;
+            break;
+          case 17:
+            taken = !comparison->borrow;
+            break;
+          case 4:
+            taken = comparison->zero;
+            break;
+          default:
+            taken = !comparison->zero;
+            break;
         }
       } else {
         taken = ((s.b >> (code & 15)) & 1) == (code >> 4);

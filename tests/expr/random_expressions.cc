@@ -28,8 +28,10 @@ std::string RandomExpressions::condition() {
   std::string text;
   do {
     variableUsed_ = false;
-    const std::string left = expression(1);
-    const std::string right = expression(1);
+    // A single operand on one side is common, and decides how the
+    // comparison is shortened.
+    const std::string left = chance(20) ? (chance(50) ? literal() : variable()) : expression(1);
+    const std::string right = chance(20) ? (chance(50) ? literal() : variable()) : expression(1);
     const std::string blank = chance(30) ? " " : "";
     text = left + blank + kComparisons[below(6)] + blank + right;
   } while (!variableUsed_);
@@ -82,8 +84,8 @@ std::string RandomExpressions::variable() {
 }
 
 std::string RandomExpressions::literal() {
-  static const unsigned kValues[] = {0, 1, 2, 3, 4, 5, 7, 8, 10, 15, 16, 100, 127, 128, 255, 256, 257, 300, 1000,
-                                     4095, 4096, 32767, 32768, 65534, 65535};
+  static const unsigned kValues[] = {0,   1,   2,   3,   4,   5,    7,    8,    10,    15,    16,    100,  127,
+                                     128, 255, 256, 257, 300, 1000, 4095, 4096, 32767, 32768, 65534, 65535};
   const unsigned value = chance(70) ? kValues[below(sizeof kValues / sizeof kValues[0])] : random_() % 65536;
   const int notation = below(100);
   if (notation < 70) return std::to_string(value);
@@ -94,8 +96,7 @@ std::string RandomExpressions::literal() {
 }
 
 std::string RandomExpressions::chainOperator() {
-  static const char* const kOperators[] = {"*",    "/",     "**",     "//",    "&",     "|",
-                                           "^",    " MOD ", " AND ", " OR ", " XOR "};
+  static const char* const kOperators[] = {"*", "/", "**", "//", "&", "|", "^", " MOD ", " AND ", " OR ", " XOR "};
   std::string op = kOperators[below(sizeof kOperators / sizeof kOperators[0])];
   if (op[0] != ' ' && chance(20)) op = " " + op + " ";
   return op;
