@@ -4,7 +4,7 @@ SANBUILD := build/sanitize
 FUZZBUILD := build/fuzz
 JOBS    ?= $(shell nproc)
 
-.PHONY: all setup build run test unit sanitize e2e fuzz bench clean
+.PHONY: all setup build run test unit sanitize e2e fuzz bench semantics clean
 
 all: build
 
@@ -37,6 +37,15 @@ fuzz: setup
 
 bench: build
 	scripts/bench.sh $(BUILD)
+
+# A longer run of the compiled expressions against their direct evaluation
+# on the machine model: make semantics [CASES=n] [SEED=n]. The seed is
+# printed, so a run that finds a mismatch can be repeated.
+CASES ?= 200000
+SEED  ?= $(shell date +%s)
+semantics: build
+	cd $(BUILD) && TOVAK_SEMANTICS_CASES=$(CASES) TOVAK_SEMANTICS_SEED=$(SEED) \
+	  tests/unit_tests --gtest_filter=ExpressionSemantics.RandomExpressionsComputeWhatTheyMean
 
 clean:
 	rm -rf build
