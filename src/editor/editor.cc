@@ -13,7 +13,6 @@
 
 namespace {
 
-constexpr std::uint8_t kModifierBits = 0x0F;
 constexpr std::uint8_t kEitherShift = shift::kRightShift | shift::kLeftShift;
 // Beyond this a line number came from a move above line 0 that wrapped.
 constexpr std::uint16_t kWrappedLine = 60000;
@@ -288,27 +287,6 @@ bool Editor::commitCursorLine() {
   return ::commitCursorLine(edit);
 }
 
-Editor::Gesture Editor::waitForKey() {
-  // Alt pressed and released with no key between opens the File menu.
-  bool altHeld = false;
-  // The flags of the key read last count until the next wait; a wait that
-  // does not sleep leaves the modifiers held now.
-  if (!console_.keyPressed()) console_.waitForInput(0);
-  for (;;) {
-    const std::uint8_t held = console_.shiftState() & kModifierBits;
-    // A waiting key reports its own flags: Alt and left Shift alone switch
-    // the layout, a key typed with them is that key.
-    if (held == (shift::kAlt | shift::kLeftShift) && !console_.keyPressed()) return Gesture::kAltLeftShift;
-    if (held & shift::kAlt) {
-      altHeld = true;
-    } else if (altHeld && !console_.keyPressed()) {
-      return Gesture::kAltAlone;
-    }
-    if (console_.keyPressed()) return Gesture::kKey;
-    console_.waitForInput(-1);
-  }
-}
-
 Editor::KeyResult Editor::nextKey() {
   // Only keys that work on the cursor line alone may find it holding a
   // change the text cannot take (the buffer is full). Every other key is
@@ -316,9 +294,9 @@ Editor::KeyResult Editor::nextKey() {
   // a text without it. The buffer-full message stays on the status line.
   constexpr KeyResult kStayInTheLine{Step::kContinue};
   cursorAtKey_ = {view_.cursorLine, view_.cursorColumn};
-  if (const Gesture gesture = waitForKey(); gesture != Gesture::kKey) {
+  if (const KeyWait gesture = waitForKeyOrGesture(ui_, true); gesture != KeyWait::kKey) {
     if (!commitCursorLine()) return kStayInTheLine;
-    return gesture == Gesture::kAltAlone ? request(EditorRequest::kFileMenu) : toggleLayout();
+    return gesture == KeyWait::kAltAlone ? request(EditorRequest::kFileMenu) : toggleLayout();
   }
 
   // The flags of the waiting key, before reading it moves them on.

@@ -100,11 +100,6 @@ class Editor {
   void returnPath();
   void turnFromStep2();
   void turnFromContinuePoint();
-  // A key, or what the modifier keys did alone.
-  enum class Gesture : std::uint8_t { kKey, kAltAlone, kAltLeftShift };
-  // Waits, watching the shift keys, until a key is waiting or a gesture of
-  // the shift keys is complete.
-  Gesture waitForKey();
   // Waits for a key and carries it out.
   KeyResult nextKey();
   KeyResult dispatchExtended(std::uint8_t code, std::uint8_t shiftFlags);
