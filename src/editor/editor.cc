@@ -1,6 +1,7 @@
 #include "editor/editor.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "editor/cursor_moves.h"
 #include "editor/editing.h"
@@ -96,6 +97,11 @@ EditorRequest Editor::run() {
               : nextEntry_ == EditorEntry::kReturnToEditor ? Step::kReturnPath
                                                            : Step::kRedraw;
   nextEntry_ = EditorEntry::kRedrawPoint;
+  if (nextCommand_) {
+    const KeyResult result = carryOut(*std::exchange(nextCommand_, std::nullopt));
+    if (result.hasRequest) return result.request;
+    step = result.next;
+  }
   for (;;) {
     if (step == Step::kLoading) loadingPoint();
     if (step == Step::kReturnPath) returnPath();
@@ -117,6 +123,8 @@ std::uint8_t Editor::confirmDiscard() {
   EditTarget edit = target();
   return ::confirmDiscard(edit, recent_, saveAs_);
 }
+
+void Editor::drawText() { display_.drawText(*buffer_, view_); }
 
 ShortStr Editor::wordAtCursor() const {
   return buffer_->wordAt(static_cast<std::uint16_t>(buffer_->lineStart + view_.cursorColumn));
@@ -466,6 +474,26 @@ Editor::KeyResult Editor::compile() {
       break;
   }
   return request(EditorRequest::kDownload);
+}
+
+Editor::KeyResult Editor::carryOut(EditorCommand command) {
+  // Whatever the command leaves of the menu on the screen goes in the next
+  // turn.
+  view_.redrawAll = true;
+  switch (command) {
+    case EditorCommand::kSave: {
+      EditTarget edit = target();
+      saveFile(edit, recent_, saveAs_);
+      return {Step::kRedraw};
+    }
+    case EditorCommand::kFindAndReplace:
+      return {stepFor(search_.findAndReplace())};
+    case EditorCommand::kCompile:
+      return compile();
+    case EditorCommand::kToggleLayout:
+      return toggleLayout();
+  }
+  return {Step::kRedraw};
 }
 
 Editor::KeyResult Editor::request(EditorRequest what) { return {Step::kRedraw, true, what}; }

@@ -25,6 +25,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <utility>
 
 #include "compiler/instruction_table.h"
@@ -51,6 +52,14 @@ enum class EditorRequest : std::uint8_t {
   kDownload,   // a compile succeeded with blocks to send; lastCompile() holds them
 };
 
+// What the menus have the editor carry out as its own keys do.
+enum class EditorCommand : std::uint8_t {
+  kSave,            // save under the current name (Save as for a text without one)
+  kFindAndReplace,  // Ctrl+F
+  kCompile,         // F9
+  kToggleLayout,    // Alt+C
+};
+
 // Where the next run() begins.
 enum class EditorEntry : std::uint8_t {
   kLoadingPoint,    // load the current file of the recent list (at start, after a file was selected)
@@ -72,6 +81,11 @@ class Editor {
   // Chooses where the next run() begins; run() itself continues at the
   // redraw point afterwards.
   void enterAt(EditorEntry entry) { nextEntry_ = entry; }
+  // The next run() begins by carrying out `command` as its key does, with
+  // the text rows drawn anew afterwards, and goes on where that leads.
+  void enterWith(EditorCommand command) { nextCommand_ = command; }
+  // The 23 text rows as they stand, drawn over what a menu left there.
+  void drawText();
 
   // The unsaved-changes prompt: Esc (27) when the caller must stop. A text
   // without a name is saved through the Save as command, once there is one.
@@ -107,6 +121,7 @@ class Editor {
   KeyResult afterVerticalKey();
   KeyResult toggleLayout();
   KeyResult compile();
+  KeyResult carryOut(EditorCommand command);
   static KeyResult request(EditorRequest what);
   static Step stepFor(Resume resume);
 
@@ -134,6 +149,7 @@ class Editor {
   SaveAs saveAs_;
   UiBindings previousBindings_;
   EditorEntry nextEntry_ = EditorEntry::kLoadingPoint;
+  std::optional<EditorCommand> nextCommand_;
   // Where the cursor stood when the key being carried out was read.
   LineColumn cursorAtKey_;
 };
