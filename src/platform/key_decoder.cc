@@ -721,6 +721,8 @@ void Decoder::modifierKey(int code, const Mods& mods) {
   if (kind != shift::kAlt && !(mods.bits & kModAlt)) state &= ~shift::kAlt;
   state = mods.event != kRelease ? state | bit : state & ~bit;
   if (mods.bits & kModCapsLock) state |= shift::kCapsLock;
+  // The events after this one in the same bytes start from here.
+  held_ = state;
   report(InputEvent::Kind::kModifiers, state);
 }
 

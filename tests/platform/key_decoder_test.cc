@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <ostream>
 #include <string>
@@ -369,6 +370,10 @@ TEST(KeyDecoder, DecodesSequencesOneAfterAnother) {
   std::vector<InputEvent> expected;
   for (const Case& c : sequences()) {
     if (c.needsEndOfBurst || c.held != 0) continue;
+    // A modifier key's event starts from the state the one before left.
+    if (std::ranges::any_of(c.events, [](const InputEvent& e) { return e.kind == InputEvent::Kind::kModifiers; })) {
+      continue;
+    }
     all += c.bytes;
     expected.insert(expected.end(), c.events.begin(), c.events.end());
   }
@@ -403,17 +408,26 @@ TEST(KeyDecoder, AltGesturesFromKittyModifierEvents) {
        {A, A | L, A, 0}},
   };
   for (const Gesture& gesture : gestures) {
+    // One event at a time, and all of them in one burst.
     std::uint8_t held = 0;
     std::vector<std::uint8_t> states;
+    std::string burst;
     for (std::string_view bytes : gesture.events) {
       DecodedInput out = decodeInput(bytes, false, held);
       ASSERT_EQ(out.events.size(), 1u) << visible(bytes);
       ASSERT_EQ(out.events[0].kind, InputEvent::Kind::kModifiers);
       held = out.events[0].shift;
       states.push_back(held);
+      burst += bytes;
     }
     EXPECT_EQ(states, gesture.states) << gesture.name;
+    std::vector<std::uint8_t> burstStates;
+    for (const InputEvent& event : decodeInput(burst, false).events) burstStates.push_back(event.shift);
+    EXPECT_EQ(burstStates, gesture.states) << gesture.name << " in one burst";
   }
+  // A key after a modifier key in the same burst has that modifier's side.
+  EXPECT_EQ(decodeInput("\x1b[57441;2u\x1b[97;2u", false).events,
+            (std::vector<InputEvent>{modifiers(L), key('A', L)}));
 }
 
 TEST(KeyDecoder, DropsMalformedAndOverlongSequences) {
