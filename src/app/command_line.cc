@@ -43,8 +43,13 @@ int runEditor(const std::optional<std::string>& file) {
   ExitStatus status;
   {
     Application application(terminal, files, clock);
+    terminal.setEndingHandler([&application] {
+      const std::string said = application.saveUnsavedText();
+      return said.empty() ? said : "tovak: " + said + "\n";
+    });
     application.startUp(file);
     status = application.run();
+    terminal.setEndingHandler(nullptr);
   }
   terminal.stop();
   if (!status.message.empty()) print(stderr, "tovak: " + status.message + "\n");

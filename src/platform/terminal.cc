@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <csignal>
 
 namespace {
 
@@ -130,8 +131,11 @@ void Terminal::waitForInput(int timeoutMs) {
 
 bool Terminal::pump(int timeoutMs) {
   if (!started_) return false;
+  endIfAsked();
   pollfd fds[2] = {{inputFd_, POLLIN, 0}, {tty_.wakeFd(), POLLIN, 0}};
-  if (poll(fds, 2, timeoutMs) <= 0) return false;  // timeout, or a signal that the pipe reports
+  const int ready = poll(fds, 2, timeoutMs);
+  endIfAsked();
+  if (ready <= 0) return false;  // timeout, or a signal that the pipe reports
   if (fds[1].revents & POLLIN && tty_.takeResize()) {
     readSize();
     noticeShown_ = false;
@@ -254,4 +258,18 @@ void Terminal::send(std::string_view bytes) {
   }
 }
 
-void Terminal::hangUp() { tty_.endAfterHangup(); }
+void Terminal::endIfAsked() {
+  if (const int signalNumber = tty_.endingSignal(); signalNumber != 0) end(signalNumber);
+}
+
+void Terminal::end(int signalNumber) {
+  // No input any more, and the handler is taken out first: whatever it does
+  // cannot come back here.
+  started_ = false;
+  std::function<std::string()> handler = std::move(endingHandler_);
+  endingHandler_ = nullptr;
+  const std::string farewell = handler ? handler() : std::string();
+  tty_.endBySignal(signalNumber, farewell);
+}
+
+void Terminal::hangUp() { end(SIGHUP); }

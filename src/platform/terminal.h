@@ -10,21 +10,28 @@
 // reason and end without drawing. `start` switches to raw mode and the
 // alternate screen and asks whether the terminal speaks the kitty keyboard
 // protocol (keys typed meanwhile are kept). `stop`, the destructor, exit()
-// and the ending signals all restore the terminal; `start` may follow `stop`
+// and the fatal signals all restore the terminal; `start` may follow `stop`
 // again (the screen is then drawn anew). While not started there is no input:
 // `readKey` gives Esc and waits end at once. The descriptors stay the
 // caller's. At most one Terminal can be started at a time.
 //
 // A terminal smaller than 80x25 shows a notice instead of the screen until it
-// is made large enough; a larger one shows the screen at its top left. When
-// the terminal goes away (hang-up, I/O error) the program ends as a hang-up
-// ends it.
+// is made large enough; a larger one shows the screen at its top left.
+//
+// The program is ended from outside by SIGTERM, SIGHUP or SIGINT, and by the
+// terminal going away (hang-up, I/O error), which counts as a hang-up. The
+// Terminal notices it the next time it looks for input (every wait, and every
+// keyPressed during long work), calls the ending handler, restores the
+// terminal, prints what the handler returned on the standard error and ends
+// the program as the signal ends it.
 #pragma once
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/console.h"
@@ -50,6 +57,10 @@ class Terminal final : public Console {
   ~Terminal() override { stop(); }
 
   TerminalStart start();
+  // Runs, outside any signal handler, when the program is ended from outside,
+  // while the terminal is still set up; returns what to print on the
+  // standard error afterwards (UTF-8, may be empty). Empty: nothing to do.
+  void setEndingHandler(std::function<std::string()> handler) { endingHandler_ = std::move(handler); }
   // Restores the terminal. Idempotent.
   void stop();
 
@@ -78,6 +89,9 @@ class Terminal final : public Console {
   void readSize();
   void render();
   void send(std::string_view bytes);
+  // Ends the program when a signal asked for it.
+  void endIfAsked();
+  [[noreturn]] void end(int signalNumber);
   [[noreturn]] void hangUp();
 
   int inputFd_;
@@ -104,4 +118,5 @@ class Terminal final : public Console {
   std::int64_t lastRenderMs_ = 0;
   std::string output_;
   std::uint64_t bytesWritten_ = 0;
+  std::function<std::string()> endingHandler_;
 };

@@ -13,8 +13,10 @@
 
 namespace {
 
-constexpr int kRestoringSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
-constexpr int kRestoringCount = sizeof kRestoringSignals / sizeof kRestoringSignals[0];
+// The first kEndingCount ask the program to end; the others are fatal.
+constexpr int kHandledSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+constexpr int kHandledCount = sizeof kHandledSignals / sizeof kHandledSignals[0];
+constexpr int kEndingCount = 3;
 constexpr std::size_t kMaxRestoreBytes = 63;
 
 // What the signal handlers need to put the terminal back. It is global only
@@ -29,8 +31,10 @@ struct RestoreRecord {
   std::size_t length = 0;
   int wakeRead = -1;
   int wakeWrite = -1;
-  struct sigaction previous[kRestoringCount] = {};
-  bool installed[kRestoringCount] = {};
+  volatile std::sig_atomic_t endingSignal = 0;  // the first that asked to end
+  volatile std::sig_atomic_t resized = 0;
+  struct sigaction previous[kHandledCount] = {};
+  bool installed[kHandledCount] = {};
   struct sigaction previousWinch = {};
   bool exitHookRegistered = false;
 };
@@ -66,31 +70,45 @@ void restoreTerminal() {
 
 void restoreAtExit() { restoreTerminal(); }
 
-void onEndingSignal(int signalNumber) {
+void onFatalSignal(int signalNumber) {
   const int savedErrno = errno;
   restoreTerminal();
   // Hand the signal back to whoever had it before (usually the default
   // action): it is delivered again as soon as this handler returns, and for
   // a fault the faulting instruction raises it anew.
-  for (int i = 0; i < kRestoringCount; ++i) {
-    if (kRestoringSignals[i] == signalNumber) sigaction(signalNumber, &record.previous[i], nullptr);
+  for (int i = 0; i < kHandledCount; ++i) {
+    if (kHandledSignals[i] == signalNumber) sigaction(signalNumber, &record.previous[i], nullptr);
   }
   raise(signalNumber);
   errno = savedErrno;
 }
 
-void onWindowChange(int) {
-  const int savedErrno = errno;
+void wakeProgram() {
   const char wake = 'w';
   // A full pipe already wakes the program; the byte can be dropped.
   [[maybe_unused]] ssize_t ignored = write(record.wakeWrite, &wake, 1);
+}
+
+void onEndingRequest(int signalNumber) {
+  const int savedErrno = errno;
+  // A hang-up often comes twice (from the terminal and from the shell): the
+  // first one is the answer the program gives.
+  if (record.endingSignal == 0) record.endingSignal = signalNumber;
+  wakeProgram();
+  errno = savedErrno;
+}
+
+void onWindowChange(int) {
+  const int savedErrno = errno;
+  record.resized = 1;
+  wakeProgram();
   errno = savedErrno;
 }
 
 sigset_t handledSignals() {
   sigset_t set;
   sigemptyset(&set);
-  for (int signalNumber : kRestoringSignals) sigaddset(&set, signalNumber);
+  for (int signalNumber : kHandledSignals) sigaddset(&set, signalNumber);
   sigaddset(&set, SIGWINCH);
   return set;
 }
@@ -118,26 +136,38 @@ void copyRestoreBytes(std::string_view bytes) {
 }
 
 void installHandlers() {
-  struct sigaction action = {};
-  action.sa_mask = handledSignals();
-  action.sa_handler = onEndingSignal;
-  for (int i = 0; i < kRestoringCount; ++i) {
-    sigaction(kRestoringSignals[i], nullptr, &record.previous[i]);
+  struct sigaction fatal = {};
+  fatal.sa_mask = handledSignals();
+  fatal.sa_handler = onFatalSignal;
+  // The others only wake the program: whatever it was doing goes on.
+  struct sigaction ending = fatal;
+  ending.sa_handler = onEndingRequest;
+  ending.sa_flags = SA_RESTART;
+  for (int i = 0; i < kHandledCount; ++i) {
+    sigaction(kHandledSignals[i], nullptr, &record.previous[i]);
     // A signal the caller chose to ignore (nohup) stays ignored.
     record.installed[i] = record.previous[i].sa_handler != SIG_IGN;
-    if (record.installed[i]) sigaction(kRestoringSignals[i], &action, nullptr);
+    if (record.installed[i]) sigaction(kHandledSignals[i], i < kEndingCount ? &ending : &fatal, nullptr);
   }
-  action.sa_handler = onWindowChange;
-  action.sa_flags = SA_RESTART;
-  sigaction(SIGWINCH, &action, &record.previousWinch);
+  ending.sa_handler = onWindowChange;
+  sigaction(SIGWINCH, &ending, &record.previousWinch);
 }
 
 void removeHandlers() {
-  for (int i = 0; i < kRestoringCount; ++i) {
-    if (record.installed[i]) sigaction(kRestoringSignals[i], &record.previous[i], nullptr);
+  for (int i = 0; i < kHandledCount; ++i) {
+    if (record.installed[i]) sigaction(kHandledSignals[i], &record.previous[i], nullptr);
     record.installed[i] = false;
   }
   sigaction(SIGWINCH, &record.previousWinch, nullptr);
+}
+
+void writeAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t written = write(fd, bytes.data(), bytes.size());
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return;
+    bytes.remove_prefix(static_cast<std::size_t>(written));
+  }
 }
 
 termios rawSettings(const termios& cooked) {
@@ -174,6 +204,8 @@ std::string RawTty::enter(int inputFd, int outputFd, std::string_view restoreByt
   record.saved = cooked;
   record.wakeRead = wake[0];
   record.wakeWrite = wake[1];
+  record.endingSignal = 0;
+  record.resized = 0;
   copyRestoreBytes(restoreBytes);
   if (!record.exitHookRegistered) record.exitHookRegistered = std::atexit(restoreAtExit) == 0;
   installHandlers();
@@ -201,31 +233,47 @@ void RawTty::leave() {
   removeHandlers();
   closeWakePipe();
   entered_ = false;
+  // An end that was asked for and never answered: raised while blocked, it
+  // reaches the handler it would have reached without us once the block
+  // ends.
+  if (const int pending = record.endingSignal; pending != 0) {
+    record.endingSignal = 0;
+    raise(pending);
+  }
 }
 
 int RawTty::wakeFd() const { return record.wakeRead; }
 
 bool RawTty::takeResize() {
-  // Only SIGWINCH writes to the pipe, so any byte in it is a resize.
-  bool resized = false;
+  // Blocked, so that a resize signalled now is not cleared unseen.
+  SignalBlock block;
   char drain[64];
-  while (read(record.wakeRead, drain, sizeof drain) > 0) resized = true;
+  while (read(record.wakeRead, drain, sizeof drain) > 0) {
+  }
+  const bool resized = record.resized != 0;
+  record.resized = 0;
   return resized;
 }
 
-void RawTty::endAfterHangup() {
-  {
-    SignalBlock block;
-    restoreTerminal();
-    removeHandlers();
-  }
+int RawTty::endingSignal() const { return record.endingSignal; }
+
+void RawTty::endBySignal(int signalNumber, std::string_view farewell) {
+  // Everything stays blocked up to the end, so that a second signal (a
+  // hang-up often comes twice) cannot end the program before the farewell.
+  sigset_t all = handledSignals();
+  sigprocmask(SIG_BLOCK, &all, nullptr);
+  restoreTerminal();
+  removeHandlers();
+  closeWakePipe();
+  entered_ = false;
+  writeAll(STDERR_FILENO, farewell);
   struct sigaction defaultAction = {};
   defaultAction.sa_handler = SIG_DFL;
-  sigaction(SIGHUP, &defaultAction, nullptr);
-  sigset_t hangup;
-  sigemptyset(&hangup);
-  sigaddset(&hangup, SIGHUP);
-  sigprocmask(SIG_UNBLOCK, &hangup, nullptr);
-  raise(SIGHUP);
-  _exit(128 + SIGHUP);
+  sigaction(signalNumber, &defaultAction, nullptr);
+  raise(signalNumber);
+  sigset_t one;
+  sigemptyset(&one);
+  sigaddset(&one, signalNumber);
+  sigprocmask(SIG_UNBLOCK, &one, nullptr);
+  _exit(128 + signalNumber);
 }

@@ -331,7 +331,13 @@ TEST(Terminal, SmallTerminalShowsANoticeUntilItIsLargeEnough) {
 }
 
 // How the program ends after start(), in a child process on its own pty.
-enum class Ending { kExit, kSignal };
+enum class Ending {
+  kExit,            // exit()
+  kFatal,           // the signal's handler restores the terminal
+  kAskedWhileWaiting,  // an end asked by signal, noticed by the next wait
+  kAskedDuringWork,    // ... by keyPressed during long work
+  kAskedThenStopped,   // ... not noticed before the terminal is stopped
+};
 
 struct EndingCase {
   const char* name;
@@ -339,20 +345,38 @@ struct EndingCase {
   int signalNumber;
 };
 
+// What the child wrote to its standard error.
+std::string readAll(int fd) {
+  std::string all;
+  char buffer[256];
+  for (ssize_t count; (count = read(fd, buffer, sizeof buffer)) > 0;) all.append(buffer, static_cast<std::size_t>(count));
+  return all;
+}
+
 TEST(Terminal, TerminalIsRestoredHoweverTheProgramEnds) {
   const EndingCase cases[] = {
-      {"exit", Ending::kExit, 0},           {"SIGINT", Ending::kSignal, SIGINT},
-      {"SIGTERM", Ending::kSignal, SIGTERM}, {"SIGHUP", Ending::kSignal, SIGHUP},
-      {"SIGSEGV", Ending::kSignal, SIGSEGV}, {"SIGABRT", Ending::kSignal, SIGABRT},
+      {"exit", Ending::kExit, 0},
+      {"SIGSEGV", Ending::kFatal, SIGSEGV},
+      {"SIGABRT", Ending::kFatal, SIGABRT},
+      {"SIGQUIT", Ending::kFatal, SIGQUIT},
+      {"SIGTERM waiting", Ending::kAskedWhileWaiting, SIGTERM},
+      {"SIGHUP waiting", Ending::kAskedWhileWaiting, SIGHUP},
+      {"SIGINT waiting", Ending::kAskedWhileWaiting, SIGINT},
+      {"SIGTERM working", Ending::kAskedDuringWork, SIGTERM},
+      {"SIGTERM stopped", Ending::kAskedThenStopped, SIGTERM},
   };
   for (const EndingCase& c : cases) {
     PseudoTerminal pty;
     const termios before = pty.settings();
+    int errorPipe[2];
+    ASSERT_EQ(pipe(errorPipe), 0);
     // The answering thread starts after the fork: a child forked while
     // another thread holds the allocator's lock could never allocate.
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
+      close(errorPipe[0]);
+      dup2(errorPipe[1], STDERR_FILENO);
       rlimit noCore{0, 0};
       setrlimit(RLIMIT_CORE, &noCore);
       // The default action, not a sanitizer's report, is what follows the
@@ -361,21 +385,51 @@ TEST(Terminal, TerminalIsRestoredHoweverTheProgramEnds) {
       // Never destroyed: only the exit hook can restore at exit().
       auto* terminal = new Terminal(pty.slave(), pty.slave(), kPatientMs);
       if (!terminal->start()) _exit(3);
+      // The handler runs before the terminal is restored.
+      const int slave = pty.slave();
+      terminal->setEndingHandler([slave] {
+        termios now{};
+        tcgetattr(slave, &now);
+        return std::string((now.c_lflag & ECHO) ? "cooked" : "raw") + " farewell\n";
+      });
       terminal->present();
-      if (c.ending == Ending::kExit) std::exit(0);
-      raise(c.signalNumber);
+      switch (c.ending) {
+        case Ending::kExit:
+          std::exit(0);
+        case Ending::kFatal:
+          raise(c.signalNumber);
+          break;
+        case Ending::kAskedWhileWaiting:
+          raise(c.signalNumber);
+          // The handler only takes note; the program goes on to its wait.
+          terminal->waitForInput(-1);
+          break;
+        case Ending::kAskedDuringWork:
+          raise(c.signalNumber);
+          for (int i = 0; i < 1000000; ++i) terminal->keyPressed();
+          break;
+        case Ending::kAskedThenStopped:
+          raise(c.signalNumber);
+          terminal->stop();
+          break;
+      }
       _exit(4);
     }
+    close(errorPipe[1]);
     std::string seen;
     std::thread emulator = pty.answerQueries(std::string(kKittyAnswer) + kAttributesAnswer, &seen);
     emulator.join();
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
-    if (c.ending == Ending::kSignal) {
-      EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.signalNumber) << c.name << " " << status;
-    } else {
+    const std::string errors = readAll(errorPipe[0]);
+    close(errorPipe[0]);
+    if (c.ending == Ending::kExit) {
       EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << c.name;
+    } else {
+      EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.signalNumber) << c.name << " " << status;
     }
+    const bool asked = c.ending == Ending::kAskedWhileWaiting || c.ending == Ending::kAskedDuringWork;
+    EXPECT_EQ(errors, asked ? "raw farewell\n" : "") << c.name;
     const std::string restore = pty.output();
     EXPECT_TRUE(contains(restore, "\x1b[<u\x1b[?2004l\x1b>\x1b[0m\x1b[?25h\x1b[?1049l")) << c.name;
     expectSameSettings(before, pty.settings());
@@ -384,15 +438,23 @@ TEST(Terminal, TerminalIsRestoredHoweverTheProgramEnds) {
 
 TEST(Terminal, ClosedTerminalEndsTheProgramInsteadOfWaiting) {
   PseudoTerminal pty;
+  int errorPipe[2];
+  ASSERT_EQ(pipe(errorPipe), 0);
   const pid_t child = fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
     pty.closeMaster();  // the parent's close must be the last one
+    close(errorPipe[0]);
+    dup2(errorPipe[1], STDERR_FILENO);
     Terminal terminal(pty.slave(), pty.slave(), kImpatientMs);
+    // The program still gets its say, even while the terminal is asked
+    // about its keyboard.
+    terminal.setEndingHandler([] { return std::string("gone\n"); });
     if (!terminal.start()) _exit(3);
     alarm(10);  // a program stuck here is the fault this test looks for
     for (;;) terminal.readKey();
   }
+  close(errorPipe[1]);
   std::string seen;
   while (seen.find("\x1b[c") == std::string::npos) {
     const std::string more = pty.readSome(kPatientMs);
@@ -403,6 +465,8 @@ TEST(Terminal, ClosedTerminalEndsTheProgramInsteadOfWaiting) {
   int status = 0;
   ASSERT_EQ(waitpid(child, &status, 0), child);
   EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGHUP);
+  EXPECT_EQ(readAll(errorPipe[0]), "gone\n");
+  close(errorPipe[0]);
 }
 
 }  // namespace
