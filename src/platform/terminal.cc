@@ -242,6 +242,9 @@ void Terminal::render() {
 void Terminal::send(std::string_view bytes) {
   std::size_t done = 0;
   while (done < bytes.size()) {
+    // A terminal that takes nothing more must not keep an end from coming:
+    // the signal interrupts a blocked write.
+    endIfAsked();
     const ssize_t written = write(outputFd_, bytes.data() + done, bytes.size() - done);
     if (written > 0) {
       done += static_cast<std::size_t>(written);

@@ -41,8 +41,13 @@ struct RestoreRecord {
 
 RestoreRecord record;
 
-// Async-signal-safe: write(2), poll(2) and tcsetattr(3) only.
+// Async-signal-safe: fcntl(2), write(2), poll(2) and tcsetattr(3) only.
 void writeRestoreBytes() {
+  // A terminal that takes nothing more (its reader stalled) gets a moment,
+  // not the program's life: the write must not block. The flag belongs to
+  // the open terminal, which others share, so it is put back.
+  const int flags = fcntl(record.outputFd, F_GETFL);
+  if (flags >= 0 && !(flags & O_NONBLOCK)) fcntl(record.outputFd, F_SETFL, flags | O_NONBLOCK);
   const char* data = record.bytes;
   std::size_t left = record.length;
   while (left > 0) {
@@ -54,11 +59,12 @@ void writeRestoreBytes() {
       continue;
     } else if (written < 0 && errno == EAGAIN) {
       pollfd out{record.outputFd, POLLOUT, 0};
-      if (poll(&out, 1, 100) <= 0) return;
+      if (poll(&out, 1, 100) <= 0) break;
     } else {
-      return;  // the terminal is gone; nothing more to restore on it
+      break;  // the terminal is gone; nothing more to restore on it
     }
   }
+  if (flags >= 0 && !(flags & O_NONBLOCK)) fcntl(record.outputFd, F_SETFL, flags);
 }
 
 void restoreTerminal() {
@@ -139,18 +145,21 @@ void installHandlers() {
   struct sigaction fatal = {};
   fatal.sa_mask = handledSignals();
   fatal.sa_handler = onFatalSignal;
-  // The others only wake the program: whatever it was doing goes on.
+  // The others only wake the program. An end interrupts a call that blocks
+  // (a write to a terminal that takes nothing more), so that the program
+  // can answer it; a resize lets the call go on.
   struct sigaction ending = fatal;
   ending.sa_handler = onEndingRequest;
-  ending.sa_flags = SA_RESTART;
   for (int i = 0; i < kHandledCount; ++i) {
     sigaction(kHandledSignals[i], nullptr, &record.previous[i]);
     // A signal the caller chose to ignore (nohup) stays ignored.
     record.installed[i] = record.previous[i].sa_handler != SIG_IGN;
     if (record.installed[i]) sigaction(kHandledSignals[i], i < kEndingCount ? &ending : &fatal, nullptr);
   }
-  ending.sa_handler = onWindowChange;
-  sigaction(SIGWINCH, &ending, &record.previousWinch);
+  struct sigaction resize = fatal;
+  resize.sa_handler = onWindowChange;
+  resize.sa_flags = SA_RESTART;
+  sigaction(SIGWINCH, &resize, &record.previousWinch);
 }
 
 void removeHandlers() {

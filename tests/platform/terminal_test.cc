@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstring>
 #include <string>
@@ -434,6 +435,43 @@ TEST(Terminal, TerminalIsRestoredHoweverTheProgramEnds) {
     EXPECT_TRUE(contains(restore, "\x1b[<u\x1b[?2004l\x1b>\x1b[0m\x1b[?25h\x1b[?1049l")) << c.name;
     expectSameSettings(before, pty.settings());
   }
+}
+
+TEST(Terminal, AnEndComesEvenWhileTheTerminalTakesNothingMore) {
+  PseudoTerminal pty;
+  const termios before = pty.settings();
+  int errorPipe[2];
+  ASSERT_EQ(pipe(errorPipe), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    close(errorPipe[0]);
+    dup2(errorPipe[1], STDERR_FILENO);
+    signal(SIGTERM, SIG_DFL);
+    auto* terminal = new Terminal(pty.slave(), pty.slave(), kPatientMs);
+    terminal->setEndingHandler([] { return std::string("farewell\n"); });
+    if (!terminal->start()) _exit(3);
+    alarm(10);  // a program stuck in its output is the fault this test looks for
+    // Whole screens, different each time, until the terminal stops reading.
+    for (char ch = 'a';; ch = ch == 'a' ? 'b' : 'a') {
+      terminal->screen().gotoXY(1, 1);
+      terminal->screen().write(std::string(80 * 24, ch));
+      terminal->present();
+    }
+  }
+  close(errorPipe[1]);
+  std::string seen;
+  std::thread emulator = pty.answerQueries(std::string(kKittyAnswer) + kAttributesAnswer, &seen);
+  emulator.join();
+  // The terminal reads nothing more; the program blocks in its output.
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  kill(child, SIGTERM);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+  EXPECT_EQ(readAll(errorPipe[0]), "farewell\n");
+  close(errorPipe[0]);
+  expectSameSettings(before, pty.settings());
 }
 
 TEST(Terminal, ClosedTerminalEndsTheProgramInsteadOfWaiting) {
