@@ -135,9 +135,8 @@ RecoveryFile writeRecoveryFile(const TextBuffer& buffer, std::string_view curren
   recovery.needed = buffer.modified || buffer.editLine != buffer.bufferLine;
   if (!recovery.needed) return recovery;
   currentName = trimFileName(currentName);
-  const std::string base =
-      (currentName.empty() ? std::string(kUnnamedRecoveryBase) : nameOnDisk(currentName, files)) +
-      std::string(kRecoverySuffix);
+  const std::string base = (currentName.empty() ? std::string(kUnnamedRecoveryBase) : nameOnDisk(currentName, files)) +
+                           std::string(kRecoverySuffix);
   const std::string bytes = textFileBytes(textWithCursorLine(buffer));
   for (int number = 0; number <= kMaxRecoveryNumber; ++number) {
     recovery.name = number == 0 ? base : base + "." + std::to_string(number);

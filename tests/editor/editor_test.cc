@@ -481,7 +481,7 @@ TEST(EditorCompileTest, F9WritesTheFileOnlyAfterAChange) {
 TEST(EditorCompileTest, AFileLoadedInPartIsWrittenOnlyByTheUsersOwnSave) {
   std::string tooLong = "X=11\r\n";
   while (tooLong.size() < TextBuffer::kCapacity + 1000) tooLong += "'" + std::string(200, 'a') + "\r\n";
-  const std::string files[] = {"X=11\r\n'" + std::string(300, 'a') + "\r\n", "X=11\r\n\x1a" "B=2\r\n", tooLong};
+  const std::string files[] = {"X=11\r\n'" + std::string(300, 'a') + "\r\n", "X=11\r\n\032B=2\r\n", tooLong};
   for (const std::string& file : files) {
     EditorFixture f;
     f.openFile("A.TVX", file, {4, 0, 0});

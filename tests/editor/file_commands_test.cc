@@ -179,6 +179,7 @@ TEST_F(FileCommandsTest, TheSaveBeforeACompileWritesOnlyAChangedWholeText) {
 }
 
 TEST_F(FileCommandsTest, LoadingTellsWhatTheTextLacksOfTheFile) {
+  constexpr std::string_view kUnreadable = "SOUBOR NELZE PŘEČÍST: PROG.TVX: Is a directory"_cp852;
   struct Case {
     const char* name;
     std::string bytes;  // empty: no file
@@ -189,10 +190,9 @@ TEST_F(FileCommandsTest, LoadingTellsWhatTheTextLacksOfTheFile) {
   } cases[] = {
       {"whole", "X=1\r\n", "", {false, false}, "X=1", ""},
       {"missing", "", "", {false, false}, "", ""},
-      {"unreadable", "X=1\r\n", "Is a directory", {false, true}, "",
-       "SOUBOR NELZE PŘEČÍST: PROG.TVX: Is a directory"_cp852},
+      {"unreadable", "X=1\r\n", "Is a directory", {false, true}, "", kUnreadable},
       {"a long line", "X=1 '" + std::string(300, 'a') + "\r\n", "", {true, false}, "X=1 '" + std::string(250, 'a'), ""},
-      {"text after Ctrl+Z", "X=1\r\n\x1a" "B=2\r\n", "", {true, false}, "X=1", ""},
+      {"text after Ctrl+Z", "X=1\r\n\032B=2\r\n", "", {true, false}, "X=1", ""},
   };
   for (const Case& c : cases) {
     files.files.clear();

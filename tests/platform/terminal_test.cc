@@ -333,8 +333,8 @@ TEST(Terminal, SmallTerminalShowsANoticeUntilItIsLargeEnough) {
 
 // How the program ends after start(), in a child process on its own pty.
 enum class Ending {
-  kExit,            // exit()
-  kFatal,           // the signal's handler restores the terminal
+  kExit,               // exit()
+  kFatal,              // the signal's handler restores the terminal
   kAskedWhileWaiting,  // an end asked by signal, noticed by the next wait
   kAskedDuringWork,    // ... by keyPressed during long work
   kAskedThenStopped,   // ... not noticed before the terminal is stopped
@@ -346,13 +346,35 @@ struct EndingCase {
   int signalNumber;
 };
 
-// What the child wrote to its standard error.
-std::string readAll(int fd) {
-  std::string all;
-  char buffer[256];
-  for (ssize_t count; (count = read(fd, buffer, sizeof buffer)) > 0;) all.append(buffer, static_cast<std::size_t>(count));
-  return all;
-}
+// A child process whose standard error the test reads. In the child, `pid`
+// is 0 and the standard error goes to the pipe.
+class Child {
+ public:
+  Child() {
+    if (pipe(errorPipe_) != 0) return;
+    pid = fork();
+    if (pid == 0) dup2(errorPipe_[1], STDERR_FILENO);
+    if (pid != 0) close(errorPipe_[1]);
+    if (pid <= 0) close(errorPipe_[0]);
+  }
+
+  // The parent's part: waits for the child to end and returns its status;
+  // `errors` receives what it wrote on its standard error.
+  int wait(std::string& errors) {
+    char buffer[256];
+    for (ssize_t count; (count = read(errorPipe_[0], buffer, sizeof buffer)) > 0;) {
+      errors.append(buffer, static_cast<std::size_t>(count));
+    }
+    close(errorPipe_[0]);
+    int status = 0;
+    return waitpid(pid, &status, 0) == pid ? status : -1;
+  }
+
+  pid_t pid = -1;
+
+ private:
+  int errorPipe_[2] = {-1, -1};
+};
 
 TEST(Terminal, TerminalIsRestoredHoweverTheProgramEnds) {
   const EndingCase cases[] = {
@@ -369,15 +391,11 @@ TEST(Terminal, TerminalIsRestoredHoweverTheProgramEnds) {
   for (const EndingCase& c : cases) {
     PseudoTerminal pty;
     const termios before = pty.settings();
-    int errorPipe[2];
-    ASSERT_EQ(pipe(errorPipe), 0);
     // The answering thread starts after the fork: a child forked while
     // another thread holds the allocator's lock could never allocate.
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-      close(errorPipe[0]);
-      dup2(errorPipe[1], STDERR_FILENO);
+    Child child;
+    ASSERT_GE(child.pid, 0);
+    if (child.pid == 0) {
       rlimit noCore{0, 0};
       setrlimit(RLIMIT_CORE, &noCore);
       // The default action, not a sanitizer's report, is what follows the
@@ -416,14 +434,11 @@ TEST(Terminal, TerminalIsRestoredHoweverTheProgramEnds) {
       }
       _exit(4);
     }
-    close(errorPipe[1]);
     std::string seen;
     std::thread emulator = pty.answerQueries(std::string(kKittyAnswer) + kAttributesAnswer, &seen);
     emulator.join();
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    const std::string errors = readAll(errorPipe[0]);
-    close(errorPipe[0]);
+    std::string errors;
+    const int status = child.wait(errors);
     if (c.ending == Ending::kExit) {
       EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << c.name;
     } else {
@@ -440,13 +455,9 @@ TEST(Terminal, TerminalIsRestoredHoweverTheProgramEnds) {
 TEST(Terminal, AnEndComesEvenWhileTheTerminalTakesNothingMore) {
   PseudoTerminal pty;
   const termios before = pty.settings();
-  int errorPipe[2];
-  ASSERT_EQ(pipe(errorPipe), 0);
-  const pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    close(errorPipe[0]);
-    dup2(errorPipe[1], STDERR_FILENO);
+  Child child;
+  ASSERT_GE(child.pid, 0);
+  if (child.pid == 0) {
     signal(SIGTERM, SIG_DFL);
     auto* terminal = new Terminal(pty.slave(), pty.slave(), kPatientMs);
     terminal->setEndingHandler([] { return std::string("farewell\n"); });
@@ -459,31 +470,25 @@ TEST(Terminal, AnEndComesEvenWhileTheTerminalTakesNothingMore) {
       terminal->present();
     }
   }
-  close(errorPipe[1]);
   std::string seen;
   std::thread emulator = pty.answerQueries(std::string(kKittyAnswer) + kAttributesAnswer, &seen);
   emulator.join();
   // The terminal reads nothing more; the program blocks in its output.
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  kill(child, SIGTERM);
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
+  kill(child.pid, SIGTERM);
+  std::string errors;
+  const int status = child.wait(errors);
   EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
-  EXPECT_EQ(readAll(errorPipe[0]), "farewell\n");
-  close(errorPipe[0]);
+  EXPECT_EQ(errors, "farewell\n");
   expectSameSettings(before, pty.settings());
 }
 
 TEST(Terminal, ClosedTerminalEndsTheProgramInsteadOfWaiting) {
   PseudoTerminal pty;
-  int errorPipe[2];
-  ASSERT_EQ(pipe(errorPipe), 0);
-  const pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
+  Child child;
+  ASSERT_GE(child.pid, 0);
+  if (child.pid == 0) {
     pty.closeMaster();  // the parent's close must be the last one
-    close(errorPipe[0]);
-    dup2(errorPipe[1], STDERR_FILENO);
     Terminal terminal(pty.slave(), pty.slave(), kImpatientMs);
     // The program still gets its say, even while the terminal is asked
     // about its keyboard.
@@ -492,7 +497,6 @@ TEST(Terminal, ClosedTerminalEndsTheProgramInsteadOfWaiting) {
     alarm(10);  // a program stuck here is the fault this test looks for
     for (;;) terminal.readKey();
   }
-  close(errorPipe[1]);
   std::string seen;
   while (seen.find("\x1b[c") == std::string::npos) {
     const std::string more = pty.readSome(kPatientMs);
@@ -500,11 +504,10 @@ TEST(Terminal, ClosedTerminalEndsTheProgramInsteadOfWaiting) {
     seen += more;
   }
   pty.closeMaster();
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
+  std::string errors;
+  const int status = child.wait(errors);
   EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGHUP);
-  EXPECT_EQ(readAll(errorPipe[0]), "gone\n");
-  close(errorPipe[0]);
+  EXPECT_EQ(errors, "gone\n");
 }
 
 }  // namespace
