@@ -41,36 +41,36 @@ struct RestoreRecord {
 
 RestoreRecord record;
 
-// Async-signal-safe: fcntl(2), write(2), poll(2) and tcsetattr(3) only.
-void writeRestoreBytes() {
-  // A terminal that takes nothing more (its reader stalled) gets a moment,
-  // not the program's life: the write must not block. The flag belongs to
-  // the open terminal, which others share, so it is put back.
-  const int flags = fcntl(record.outputFd, F_GETFL);
-  if (flags >= 0 && !(flags & O_NONBLOCK)) fcntl(record.outputFd, F_SETFL, flags | O_NONBLOCK);
-  const char* data = record.bytes;
-  std::size_t left = record.length;
+// Writes what a terminal takes within a moment. A terminal that takes
+// nothing more (its reader stalled) must not cost the program its end, so
+// the write never blocks; the flag belongs to the open terminal, which
+// others share, so it is put back. Async-signal-safe: fcntl(2), write(2)
+// and poll(2) only.
+void writeWithoutBlocking(int fd, const char* data, std::size_t left) {
+  const int flags = fcntl(fd, F_GETFL);
+  if (flags >= 0 && !(flags & O_NONBLOCK)) fcntl(fd, F_SETFL, flags | O_NONBLOCK);
   while (left > 0) {
-    ssize_t written = write(record.outputFd, data, left);
+    ssize_t written = write(fd, data, left);
     if (written > 0) {
       data += written;
       left -= static_cast<std::size_t>(written);
     } else if (written < 0 && errno == EINTR) {
       continue;
     } else if (written < 0 && errno == EAGAIN) {
-      pollfd out{record.outputFd, POLLOUT, 0};
+      pollfd out{fd, POLLOUT, 0};
       if (poll(&out, 1, 100) <= 0) break;
     } else {
-      break;  // the terminal is gone; nothing more to restore on it
+      break;  // the terminal is gone
     }
   }
-  if (flags >= 0 && !(flags & O_NONBLOCK)) fcntl(record.outputFd, F_SETFL, flags);
+  if (flags >= 0 && !(flags & O_NONBLOCK)) fcntl(fd, F_SETFL, flags);
 }
 
+// Async-signal-safe: writeWithoutBlocking and tcsetattr(3) only.
 void restoreTerminal() {
   if (!record.active) return;
   record.active = 0;
-  writeRestoreBytes();
+  writeWithoutBlocking(record.outputFd, record.bytes, record.length);
   tcsetattr(record.inputFd, TCSANOW, &record.saved);
 }
 
@@ -170,15 +170,6 @@ void removeHandlers() {
   sigaction(SIGWINCH, &record.previousWinch, nullptr);
 }
 
-void writeAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t written = write(fd, bytes.data(), bytes.size());
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return;
-    bytes.remove_prefix(static_cast<std::size_t>(written));
-  }
-}
-
 termios rawSettings(const termios& cooked) {
   termios raw = cooked;
   raw.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON | IXOFF);
@@ -275,7 +266,8 @@ void RawTty::endBySignal(int signalNumber, std::string_view farewell) {
   removeHandlers();
   closeWakePipe();
   entered_ = false;
-  writeAll(STDERR_FILENO, farewell);
+  // The standard error is usually the terminal, which may be stalled too.
+  writeWithoutBlocking(STDERR_FILENO, farewell.data(), farewell.size());
   struct sigaction defaultAction = {};
   defaultAction.sa_handler = SIG_DFL;
   sigaction(signalNumber, &defaultAction, nullptr);
