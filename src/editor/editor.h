@@ -137,6 +137,7 @@ class Editor {
   Search search_;
   CompileCommand compile_;
   SaveAs saveAs_;
+  FileOnDisk fileOnDisk_;  // what the text lacks of the current file
   UiBindings previousBindings_;
   EditorEntry nextEntry_ = EditorEntry::kLoadingPoint;
   // Where the cursor stood when the key being carried out was read.

@@ -20,6 +20,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "platform/cp852.h"
@@ -39,6 +40,10 @@ bool isWordBreak(std::uint8_t ch);
 // position of the table; 12 for an unknown extension, a mask with a shorter
 // extension, or a width field outside 1 to 80 (such as a blank one).
 std::uint8_t tabWidthFor(std::string_view tabSettings, std::string_view mask);
+
+// The bytes a text is saved as: every line followed by CR LF, bytes below 30
+// other than TAB as blanks; an empty last line is not written.
+std::string textFileBytes(std::string_view text);
 
 struct LineColumn {
   std::uint16_t line = 0;
@@ -127,8 +132,7 @@ struct TextBuffer {
   // The same for a file's bytes that the caller has read already;
   // `truncated` tells that the file went on past them.
   LoadResult loadFileBytes(std::string_view file, bool truncated = false);
-  // Writes every line followed by CR LF, bytes below 30 other than TAB as
-  // blanks; an empty last line is not written. Clears `modified` on success.
+  // Writes the text as textFileBytes gives it. Clears `modified` on success.
   // The caller stores the cursor in the recent-file list first.
   FileResult saveText(Files& files, std::string_view name);
 
