@@ -79,15 +79,13 @@ std::string nameOnDisk(std::string_view name, Files& files) {
 void loadFile(EditTarget& target, std::string_view name, FileOnDisk& disk) {
   TextBuffer& buffer = target.buffer;
   UiContext& ui = target.ui;
-  const ReadResult file = target.files.read(name, TextBuffer::kLoadLimit);
-  if (file.status == ReadResult::Status::kFailed) {
-    buffer.loadFileBytes({});
+  const LoadResult loaded = buffer.loadText(target.files, name);
+  if (loaded.readStatus == ReadResult::Status::kFailed) {
     disk = {false, true};
     fullScreenWindow(ui);
-    showErrorLine(ui, std::string(kReadFailed) + cp852::fromUtf8(file.error));
+    showErrorLine(ui, std::string(kReadFailed) + cp852::fromUtf8(loaded.readError));
     return;
   }
-  const LoadResult loaded = buffer.loadFileBytes(file.bytes, file.truncated);
   disk = {!loaded, false};
   if (!loaded) {
     showMessageBox(ui, loaded.message);

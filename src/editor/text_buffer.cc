@@ -140,8 +140,11 @@ CommitResult TextBuffer::commitLine(std::uint16_t start) {
 }
 
 LoadResult TextBuffer::loadText(Files& files, std::string_view name) {
-  ReadResult file = files.read(name, kLoadLimit);
-  return loadFileBytes(file.bytes, file.truncated);
+  const ReadResult file = files.read(name, kLoadLimit);
+  LoadResult loaded = loadFileBytes(file.bytes, file.truncated);
+  loaded.readStatus = file.status;
+  loaded.readError = file.error;
+  return loaded;
 }
 
 namespace {

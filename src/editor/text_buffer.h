@@ -61,6 +61,10 @@ struct LoadResult {
   bool complete = true;
   std::string_view message;    // kIncompleteLoadMessage when something was left out
   std::size_t firstLostLine = 0;  // when incomplete: the 0-based file line not taken whole
+  // loadText: whether the file was there and could be read; when not, the
+  // text is empty and `readError` says why (UTF-8, naming the file).
+  ReadResult::Status readStatus = ReadResult::Status::kRead;
+  std::string readError;
   explicit operator bool() const { return complete; }
 };
 
@@ -124,7 +128,8 @@ struct TextBuffer {
   static constexpr std::size_t kLoadLimit = 2 * std::size_t{kCapacity} + 3;
 
   // Replaces the text with the file's lines (CR between them). A file that
-  // cannot be read gives an empty text and counts as complete. Incomplete when
+  // is missing or cannot be read gives an empty text and counts as complete;
+  // `readStatus` tells it. Incomplete when
   // the text did not fit (the first 40000 bytes are kept), a line longer
   // than 255 characters was cut, or text follows the Ctrl+Z that ends it.
   // Leaves `modified` alone; sets needsCompile.
