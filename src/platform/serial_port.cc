@@ -85,7 +85,12 @@ SerialOpen SerialPort::acquire() {
     ::close(fd);
     return failure(device_, ENOTTY);
   }
-  if (flock(fd, LOCK_EX | LOCK_NB) != 0 || ioctl(fd, TIOCEXCL) != 0 || !setLine(fd)) {
+  if (flock(fd, LOCK_EX | LOCK_NB) != 0 || ioctl(fd, TIOCEXCL) != 0) {
+    int error = errno;
+    ::close(fd);
+    return failure(device_, error);
+  }
+  if (!setLine(fd)) {
     int error = errno;
     ioctl(fd, TIOCNXCL);
     ::close(fd);
