@@ -91,8 +91,7 @@ CommandStatus sendCommand(ModuleLink& link, std::uint8_t& command, std::uint16_t
   }
 }
 
-bool receiveReply(ModuleLink& link, std::uint16_t& word1, std::uint16_t& word2, std::uint8_t code,
-                  std::uint8_t& mode) {
+bool receiveReply(ModuleLink& link, std::uint16_t& word1, std::uint16_t& word2, std::uint8_t code, std::uint8_t& mode) {
   link.openLine();
   for (;;) {
     std::optional<std::uint8_t> header = awaitHeader(link);

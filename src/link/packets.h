@@ -67,8 +67,7 @@ CommandStatus sendCommand(ModuleLink& link, std::uint8_t& command, std::uint16_t
 // Packets that do not fit or arrive damaged are dropped and the next one is
 // awaited. False when no header came within 250 ticks or a key is waiting
 // (the key is not read).
-bool receiveReply(ModuleLink& link, std::uint16_t& word1, std::uint16_t& word2, std::uint8_t code,
-                  std::uint8_t& mode);
+bool receiveReply(ModuleLink& link, std::uint16_t& word1, std::uint16_t& word2, std::uint8_t code, std::uint8_t& mode);
 
 // After the line has fallen quiet, receives `count` words into entries 0 to
 // count - 1. False when the line did not fall quiet within 50 ticks or the

@@ -113,10 +113,10 @@ TEST(ReceiveReplyHeaders, OnlyHeadersThatFitTheCodeAndModeAreTaken) {
   for (int header = 0; header < 16; ++header) belowSixteen.insert(header);
   for (int header = 0; header < 8; ++header) belowEightAndTop.insert({header, 248 + header});
   const std::vector<HeaderCase> cases = {
-      {0, 2, {2, 3, 6, 7}},                   // data reception's announcement
-      {1, 0, belowSixteen},                   // value reception
-      {1, 1, {0, 1, 4, 5, 9, 12, 13, 16}},    // a mode with its low bits set
-      {31, 0, belowEightAndTop},              // the expected header near the top of the byte
+      {0, 2, {2, 3, 6, 7}},                 // data reception's announcement
+      {1, 0, belowSixteen},                 // value reception
+      {1, 1, {0, 1, 4, 5, 9, 12, 13, 16}},  // a mode with its low bits set
+      {31, 0, belowEightAndTop},            // the expected header near the top of the byte
   };
   for (const HeaderCase& test : cases) {
     for (int header = 0; header < 256; ++header) {
