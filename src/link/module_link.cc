@@ -19,8 +19,8 @@ std::optional<std::uint8_t> ModuleLink::receiveByte(std::uint8_t waitTicks) {
   const std::uint8_t deadline = static_cast<std::uint8_t>(readTicks() + waitTicks);
   for (;;) {
     if (std::optional<std::uint8_t> byte = line_.readByte()) return byte;
-    if (readTicks() == deadline) return line_.readByte();
-    line_.waitForByte(timer_.nsToNextTick());
+    if (timer_.readTicksSlept(deadline) == deadline) return line_.readByte();
+    line_.waitForByte(timer_.nsToTick(deadline));
   }
 }
 

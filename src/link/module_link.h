@@ -3,7 +3,8 @@
 //
 // Every byte sent comes back from the module as an echo, which `sendByte`
 // takes off the line. Waits are counted in ticks of the TickTimer (0.858 ms
-// each at the least) and sleep on the line between ticks. The link tests the
+// each at the least) and sleep on the line until a byte comes or their ticks
+// are spent. The link tests the
 // keyboard only through `keyWaiting`, and never reads a key: the key that
 // ends a wait is left for the caller.
 //

@@ -1,5 +1,6 @@
 #include "platform/tick_timer.h"
 
+#include <algorithm>
 #include <ctime>
 
 std::int64_t SystemTimeSource::monotonicNs() {
@@ -22,7 +23,15 @@ std::uint8_t TickTimer::readTicks() {
   return count_;
 }
 
-std::int64_t TickTimer::nsToNextTick() {
-  std::int64_t left = tickStartNs_ + kTickNs - time_.monotonicNs();
-  return left > 0 ? left : 0;
+std::uint8_t TickTimer::readTicksSlept(std::uint8_t limit) {
+  const std::int64_t passed = (time_.monotonicNs() - tickStartNs_) / kTickNs;
+  const std::int64_t ticks = std::min<std::int64_t>(passed, static_cast<std::uint8_t>(limit - count_));
+  count_ = static_cast<std::uint8_t>(count_ + ticks);
+  tickStartNs_ += ticks * kTickNs;
+  return count_;
+}
+
+std::int64_t TickTimer::nsToTick(std::uint8_t limit) {
+  const std::int64_t ticks = static_cast<std::uint8_t>(limit - count_);
+  return std::max<std::int64_t>(tickStartNs_ + ticks * kTickNs - time_.monotonicNs(), 0);
 }

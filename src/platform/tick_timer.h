@@ -5,8 +5,12 @@
 // is read: `readTicks` counts one tick when a whole tick has passed since the
 // last tick began, and the next tick begins at that read, so the count never
 // rises by more than 1 per read and ticks last longer when it is read less
-// often. `nsToNextTick` tells a caller how long to sleep before the next read
-// can count, so that waits measured in ticks sleep instead of spinning.
+// often.
+//
+// A wait measured in ticks would read the count over and over; instead it
+// sleeps (`nsToTick` tells how long) and then counts with `readTicksSlept`
+// what reading at every tick would have counted meanwhile, so that waits cost
+// no time of the processor and still last exactly their ticks.
 //
 // The time comes from a TimeSource: the monotonic clock of the system, or the
 // time line of a fake in tests.
@@ -37,8 +41,13 @@ class TickTimer {
   // The count becomes 0 and a tick begins now.
   void startTicks();
   std::uint8_t readTicks();
-  // How long until a read would count a tick; 0 when it would now.
-  std::int64_t nsToNextTick();
+  // For a caller that has slept since its last read instead of reading:
+  // counts every whole tick that has passed since then, as reads at every
+  // tick would have, but not beyond the count `limit`.
+  std::uint8_t readTicksSlept(std::uint8_t limit);
+  // How long until reads at every tick would bring the count to `limit`
+  // (counting up and wrapping); 0 when that time has come.
+  std::int64_t nsToTick(std::uint8_t limit);
 
  private:
   TimeSource& time_;
