@@ -1,12 +1,11 @@
 // The module simulator on a pseudo-terminal, talked to by the module link
 // over the real serial port and the system's clock.
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <chrono>
 #include <string>
@@ -170,6 +169,36 @@ TEST_F(ModuleSimTest, OnATimedLineEveryByteTakesItsTime) {
   EXPECT_EQ(sendChunk(Bytes(16, 9)), wire::kBlockComplete);
   // Six packet bytes, its answer, sixteen code bytes, their check and the answer.
   EXPECT_GE(std::chrono::steady_clock::now() - begin, 25 * std::chrono::microseconds(1145));
+}
+
+TEST_F(ModuleSimTest, AfterADownloadTheModuleStopsAtTheSteppingAddressesInTurn) {
+  start({"--step", "300,400", "--step-delay", "20"});
+  std::uint8_t command = wire::kDownloadCommand;
+  ASSERT_EQ(sendCommand(link, command, 0, 4), CommandStatus::kAnswered);
+  ASSERT_EQ(sendChunk({1, 2, 3, 4}), wire::kBlockComplete);
+  ModuleValues values{};
+  ASSERT_TRUE(receiveValues(link, 1, values));
+  EXPECT_EQ(values[0], 3);
+
+  auto stop = [&](std::uint16_t address, std::uint16_t step) {
+    ASSERT_TRUE(receiveValues(link, 17, values));
+    EXPECT_EQ(values[16], address);
+    EXPECT_EQ(values[0], step);
+    EXPECT_EQ(values[15], 16 * step);
+    EXPECT_EQ(link.receiveByte(4), std::nullopt);
+  };
+  stop(300, 1);
+  link.sendByte(1);  // no stepping point of ours: it runs on
+  stop(400, 2);
+  link.sendByte(0);  // stopped at a stepping point
+  // One step, as the user asks for it: the step byte until it is answered.
+  std::optional<std::uint8_t> answer;
+  for (int tries = 0; tries < 20 && !answer; ++tries) {
+    link.sendByte(0);
+    answer = link.receiveByte(16);
+  }
+  EXPECT_TRUE(answer);
+  stop(300, 3);
 }
 
 TEST_F(ModuleSimTest, ASilentModuleNeverAnswers) {

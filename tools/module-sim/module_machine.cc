@@ -17,6 +17,9 @@ constexpr std::uint8_t kStepCommand = 0;
 constexpr std::int64_t kStaleUs = 50'000;
 // An exchange the host has not gone on with for this long is over.
 constexpr std::int64_t kGiveUpUs = 1'000'000;
+// Within a block or a data reception the host's bytes follow each other
+// closely; after a pause this long a byte begins a new exchange.
+constexpr std::int64_t kPauseUs = 100'000;
 // The host takes up an announcement at once, if it is listening at all.
 constexpr std::int64_t kFirstRequestWaitUs = 200'000;
 // A stop block nobody answers goes out again a few times.
@@ -60,6 +63,10 @@ void ModuleMachine::hostByte(std::uint8_t value, std::int64_t nowUs) {
   if (!settings_.noEcho) output_.push_back({value, true});
   if (nowUs - lastByteUs_ > kStaleUs) packet_.clear();
   const bool alone = nowUs - lastByteUs_ > settings_.packetGapUs;
+  if ((mode_ == Mode::kDownload || mode_ == Mode::kData) && nowUs - lastByteUs_ > kPauseUs) {
+    note("exchange left unfinished");
+    leaveExchange();
+  }
   lastByteUs_ = nowUs;
   switch (mode_) {
     case Mode::kDownload:
@@ -185,6 +192,13 @@ void ModuleMachine::downloadByte(std::uint8_t value, std::int64_t nowUs) {
     chunk_ = static_cast<std::uint8_t>(std::min<std::uint16_t>(settings_.chunkSize, remaining_));
     send(chunk_);
   }
+}
+
+void ModuleMachine::leaveExchange() {
+  // A download broken off is no download to report a checksum for.
+  if (mode_ == Mode::kDownload) firstBlock_.reset();
+  mode_ = Mode::kIdle;
+  action_ = Action::kNone;
 }
 
 void ModuleMachine::finishBlock(std::int64_t nowUs) {
@@ -329,8 +343,7 @@ void ModuleMachine::timer(std::int64_t nowUs) {
       break;
     case Action::kGiveUp:
       note("exchange left unfinished");
-      if (mode_ == Mode::kDownload) firstBlock_.reset();
-      mode_ = Mode::kIdle;
+      leaveExchange();
       break;
   }
 }

@@ -92,6 +92,7 @@ class ModuleMachine {
   void command(std::uint8_t code, std::uint16_t word1, std::uint16_t word2, std::int64_t nowUs);
   void downloadByte(std::uint8_t value, std::int64_t nowUs);
   void finishBlock(std::int64_t nowUs);
+  void leaveExchange();
   void announce(std::int64_t nowUs);
   void dataByte(std::uint8_t value, std::int64_t nowUs);
   void serveChunk(std::uint8_t size);
