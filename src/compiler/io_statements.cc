@@ -110,6 +110,21 @@ std::size_t nextSemicolon(std::string_view text, std::size_t pos) {
   return text.size() + 1;
 }
 
+// Whether the code of the tokens from `first` on, as the peephole pass
+// leaves them, puts another value in #A. The list is kept as it is.
+bool computesThroughA(CompileContext& ctx, int first) {
+  ExprTokens& tokens = ctx.expr.tokens;
+  if (first > tokens.count) return false;
+  const ExprTokens whole = tokens;
+  std::copy(&tokens[first], &tokens[tokens.count] + 1, &tokens[1]);
+  tokens.count -= first - 1;
+  OptimiseTokens(ctx);
+  bool changes = false;
+  for (int k = 1; k <= tokens.count; ++k) changes = changes || tokens[k].changesA();
+  tokens = whole;
+  return changes;
+}
+
 // The display instruction is the code that a jump over data lands on.
 void emitPendingDisplay(CompileContext& ctx) {
   definePendingDataLabel(ctx);
@@ -184,18 +199,15 @@ void compilePortWait(CompileContext& ctx, bool pause) {
   if (!ctx.ok()) return;
   const std::size_t end = pos;
   AppendToken(ctx, "E");
-  ExprTokens& tokens = ctx.expr.tokens;
-  const int exchange = tokens.count;
+  const int exchange = ctx.expr.tokens.count;
   std::size_t statePos = first + 1;
   CompileExpression(ctx, S, statePos);
   if (!ctx.ok()) return;
   // A value computed through #A would take the place of the state there:
   // the state then waits on the stack.
-  for (int k = exchange + 1; k <= tokens.count; ++k) {
-    if (!tokens[k].changesA()) continue;
-    tokens[exchange] = ExprToken{'U'};
+  if (computesThroughA(ctx, exchange + 1)) {
+    ctx.expr.tokens[exchange] = ExprToken{'U'};
     AppendToken(ctx, "p");
-    break;
   }
   if (!generate(ctx)) return;
   std::size_t operands = 6;  // behind "PAUSE" or "SLEEP"

@@ -129,6 +129,9 @@ void Peephole::registerB() {
       if (!registerB.complement) continue;
       if (!t_.hasRoom()) return reportError(ctx_, "příliš dlouhý tvar"_cp852);
       t_.insert(i + 2, ExprToken{'N'});
+    } else if (registerB.complement) {
+      // The value that #B holds here is complemented here.
+      t_.set(i, ExprToken{'N'});
     } else {
       erase(i);
       t_.pushFront(registerB);

@@ -18,8 +18,9 @@ INSTANTIATE_TEST_SUITE_P(
         StatementCase{"X=5", "48 5 232"}, StatementCase{"#5=1", "48 1 229"}, StatementCase{"#B=1", "48 1"},
         StatementCase{"#A=3", "49 3"}, StatementCase{"#40=1", "", "chybný zápis levé strany rovnice"},
         StatementCase{"SEC=30", "48 30 29"}, StatementCase{"X=SEC", "27 232"}, StatementCase{"X=NOT #B", "51 232"},
-        StatementCase{"X=1\nX+1", "48 1 232 200 54 232"}, StatementCase{"N=1\nN XOR 5", "48 1 232 200 49 5 25 232"},
-        StatementCase{"@Z=#0\nZ=1", "48 1 224"}, StatementCase{"@Y=#10\nZ=1", "", "schází definice @Z=#"},
+        StatementCase{"X=0\nB(NOT #B)=X", "4 232 136 51 122"}, StatementCase{"X=1\nX+1", "48 1 232 200 54 232"},
+        StatementCase{"N=1\nN XOR 5", "48 1 232 200 49 5 25 232"}, StatementCase{"@Z=#0\nZ=1", "48 1 224"},
+        StatementCase{"@Y=#10\nZ=1", "", "schází definice @Z=#"},
         StatementCase{"X=0\nX,3=1\nX,5=0", "4 232 200 211 197 232"},
         StatementCase{"X=0\nX,3=1\nL:\nX,5=0", "4 232 200 211 232 200 197 232"}, StatementCase{"#B,3=1", "211"},
         StatementCase{"#5,3=1", "197 211 229"}, StatementCase{"#40,3=1", "", "chybný index proměnné(0;31)"},
@@ -60,7 +61,9 @@ INSTANTIATE_TEST_SUITE_P(
                     // stack until it is computed: #A holds Z, #B X+Y or X*Y.
                     StatementCase{"X=0\nY=0\nZ=0\nPAUSE 1,X+Y,Z", "4 232 4 233 4 234 200 137 21 138 26 8"},
                     StatementCase{"X=0\nY=0\nZ=0\nSLEEP 1,X*Y,Z", "4 232 4 233 4 234 200 137 16 138 17 8"},
+                    // A value whose code leaves #A alone keeps the exchange.
                     StatementCase{"Z=0\nPAUSE 1,NOT SEC,Z", "4 232 200 52 27 51 26 8"},
+                    StatementCase{"X=0\nZ=0\nPAUSE 1,X+1,Z", "4 232 4 233 137 200 54 26 8"},
                     StatementCase{"RECV 1,2", "117 17 53"}, StatementCase{"REC", "116 7 53"},
                     StatementCase{"GOTO 300:X=1", "", "znak(y) bez významu(GOTO a RET ukončí řádek)"},
                     StatementCase{"GOTO 300 'jump", "1 44 1"},
@@ -85,6 +88,9 @@ INSTANTIATE_TEST_SUITE_P(
                     StatementCase{"SERIN 1,NOVAR,4", "", "NOVAR  neznámé jméno"},
                     StatementCase{"SOUND 1,2,3", "48 3 49 2 41 1"}, StatementCase{"SOUND 1,,3", "", "chybí parametr"},
                     StatementCase{"DISPL(1,2)", "48 2 49 1 5 0"}, StatementCase{"DISPL(1,2", "", "chybí \")\""},
+                    // NOT #B complements the #B the statement found, which
+                    // comes back from the stack.
+                    StatementCase{"X=0\nDISPL(X,NOT #B)", "4 232 136 51 5 0"},
                     StatementCase{"DISPL \"AB\"\nDISPL 1,2\nX=1", "5 4 65 66 1 2 48 1 232"},
                     StatementCase{"X=1\nDISPL 7", "48 1 232 5 1 7"}, StatementCase{"DISPL \"AB", "", "schází \""},
                     StatementCase{"X=1:DISPL 1", "", "instrukce vyžaduje samostatný řádek"},
