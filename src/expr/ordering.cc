@@ -221,8 +221,8 @@ void Orderer::computePart(const Part& part) {
       units.size() > 1 && firstLoadable && (units[1].kind != UnitKind::Plain || isRegisterB(units[1]));
   const std::size_t next = rightFirst ? 2 : 1;
   // #B further on in the chain would be overwritten by the operands before
-  // it: it is pushed first and comes back to #A where it is used. Only the
-  // statement's first expression finds #B as the statement left it.
+  // it: it is pushed first and comes back to #A where it is used. Only in
+  // the statement's first expression is #B still what the statement found.
   const auto later = std::find_if(units.begin() + static_cast<long>(next), units.end(),
                                   [&](const Unit& unit) { return isRegisterB(unit); });
   if (later != units.end()) {
