@@ -418,7 +418,6 @@ def claim(cells, s, row, column, text):
 
 def check_print(topic, s, window):
     for k, line in enumerate(s.lines):
-        pos = s.text_start if k == 0 else topic.text.rfind("\r", 0, s.text_start) + 1
         shown = printed(line)
         column = s.args[0] if k == 0 else 1
         if len(line) > PRINT_LINE_CHARS:
@@ -428,10 +427,12 @@ def check_print(topic, s, window):
         if column - 1 + len(shown) > window.width - 1:
             topic.errors.append(f"topic {topic.letter}, line {topic.line_of(s.pos) + k}: printed line is "
                                 f"{column - 1 + len(shown)} columns wide, the window leaves {window.width - 1}")
+        if line.strip() == "'":
+            topic.errors.append(f"topic {topic.letter}, line {topic.line_of(s.pos) + k}: a remark inside "
+                                "printed text prints its quote")
         if re.match(r"j.:", line) and k > 0:
             topic.errors.append(f"topic {topic.letter}, line {topic.line_of(s.pos) + k}: a printed line "
                                 "that begins like a label line misleads F1")
-        del pos
     if s.args[0] < 1 or s.args[1] < 1 or s.args[1] + len(s.lines) > window.height:
         topic.error_at(s.pos, f"the text of {len(s.lines)} lines from row {s.args[1]} does not fit the "
                               f"{window.height} rows of its window without scrolling")
@@ -671,9 +672,9 @@ def check_file(data, source_text, source_dir, compiler, render_pages=False, word
             if letter in topics:
                 for page in render(topics[letter], statements[letter]):
                     print(f"---- topic {letter}\n{page}")
-    summary = {letter: (len(t.text), len(statements[letter]),
-                        sum(1 for s in statements[letter] if s.letter == "j"),
+    summary = {letter: (len(t.text),
                         max((s.number for s in statements[letter] if s.number), default=0),
+                        sum(1 for s in statements[letter] if s.letter == "j"),
                         sum(1 for s in statements[letter] if s.letter == "w"))
                for letter, t in topics.items()}
     return errors, summary, count
@@ -752,9 +753,9 @@ def main():
     errors, summary, count = check_file(data, source, options.source_dir, compiler, options.render)
     for error in errors:
         print(error)
-    for letter, (size, statements, labels, last, pages) in sorted(summary.items()):
-        print(f"topic {letter}: {size} bytes, {statements} statements (last number {last}), "
-              f"{labels} labels, {pages} windows")
+    for letter, (size, numbered, labels, pages) in sorted(summary.items()):
+        print(f"topic {letter}: {size} of {TOPIC_BYTES} bytes, {numbered} numbered statements, "
+              f"{labels} of {MAX_LABELS} labels, {pages} pages")
     print(f"{count} example programs compiled" if options.compiler else "examples not compiled")
     print("help file:", "FAILED" if errors else "ok")
     return 1 if errors else 0
