@@ -24,6 +24,7 @@ bytes), cut into statements, and checked:
 --render prints every page as the screen would show it.
 """
 import argparse
+import bisect
 import os
 import re
 import subprocess
@@ -68,7 +69,7 @@ def text_to_word(text, pos=1):
     if i < len(text) and text[i] == ",":
         i += 1
     value = 0
-    while i < len(text) and text[i].isdigit() and text[i] in "0123456789":
+    while i < len(text) and text[i] in "0123456789":
         value = (value * 10 + int(text[i])) & 0xFFFF
         i += 1
     return value
@@ -138,7 +139,6 @@ class Topic:
     def __init__(self, letter, header_line, lines):
         self.letter = letter
         self.header_line = header_line    # 1-based line of the "■-X" header
-        self.raw_lines = lines
         self.errors = []
         cut = []
         for offset, line in enumerate(lines):
@@ -157,14 +157,8 @@ class Topic:
             self.line_starts.append(self.line_starts[-1] + len(line) + 1)
 
     def line_of(self, pos):
-        lo, hi = 0, len(self.line_starts) - 1
-        while lo < hi:
-            mid = (lo + hi + 1) // 2
-            if self.line_starts[mid] <= pos:
-                lo = mid
-            else:
-                hi = mid - 1
-        return self.header_line + 1 + lo
+        """The file's line number of a position in the loaded topic."""
+        return self.header_line + bisect.bisect_right(self.line_starts, pos)
 
     def error(self, offset, message):
         self.errors.append(f"topic {self.letter}, line {self.header_line + 1 + offset}: {message}")
@@ -174,19 +168,15 @@ class Topic:
 
 
 def split_topics(lines):
-    topics, errors, current = {}, [], None
-    for number, line in enumerate(lines, 1):
-        if line.startswith(BOX + "-"):
-            letter = line[2:3]
-            if letter in topics or (current and current[0] == letter):
-                errors.append(f"line {number}: a second topic {letter} is never read")
-            if current:
-                topics.setdefault(current[0], Topic(current[0], current[1], current[2]))
-            current = (letter, number, [])
-        elif current:
-            current[2].append(line)
-    if current:
-        topics.setdefault(current[0], Topic(current[0], current[1], current[2]))
+    """Each topic's lines, from its header to the next header; the viewer reads the first of a letter."""
+    headers = [(number, line[2:3]) for number, line in enumerate(lines) if line.startswith(BOX + "-")]
+    topics, errors = {}, []
+    for k, (number, letter) in enumerate(headers):
+        end = headers[k + 1][0] if k + 1 < len(headers) else len(lines)
+        if letter in topics:
+            errors.append(f"line {number + 1}: a second topic {letter} is never read")
+        else:
+            topics[letter] = Topic(letter, number + 1, lines[number + 1:end])
     for letter in TOPICS:
         if letter not in topics or not topics[letter].text:
             errors.append(f"topic {letter} is missing or empty")
@@ -244,7 +234,6 @@ def read_statements(topic):
             if text[box - 1] == "\r":
                 topic.error_at(box, BOX + " at the start of a line prints an empty last line")
             statement.lines = text[second + 1:box].split("\r")
-            statement.text_start = second + 1
             pos = box + 1
             if pos < len(text) and text[pos] == "\r":
                 pos += 1
