@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "editor/file_commands.h"
 #include "platform/cp852.h"
 #include "ui/frame.h"
 #include "ui/text_output.h"
@@ -109,4 +110,11 @@ std::optional<ExitStatus> Application::shutDown() {
   }
   files_.remove(kClipboardFileName);
   return ExitStatus{0, {}};
+}
+
+std::string Application::saveUnsavedText() {
+  const RecoveryFile recovery = writeRecoveryFile(editor_.buffer(), recent_.current().name, files_);
+  if (!recovery.needed) return {};
+  if (!recovery.written) return "unsaved text could not be written: " + recovery.written.error;
+  return "unsaved text written to " + cp852::toUtf8(recovery.name);
 }

@@ -43,6 +43,11 @@ class Application {
   // The exit path: asks about unsaved changes, writes tovak.ini and removes
   // the clipboard file. Nothing when the user stays.
   std::optional<ExitStatus> shutDown();
+  // For an end the user did not ask for (a signal, the terminal gone): puts
+  // a text with unsaved changes into a recovery file beside its file (see
+  // writeRecoveryFile) and returns what to tell the user on the standard
+  // error (UTF-8); empty when there was nothing to keep.
+  std::string saveUnsavedText();
 
   const Config& config() const { return config_; }
   const RecentFiles& recentFiles() const { return recent_; }

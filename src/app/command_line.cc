@@ -71,8 +71,13 @@ int runEditor(const std::optional<CommandLineFile>& file) {
   ExitStatus status;
   {
     Application application(terminal, files, clock);
+    terminal.setEndingHandler([&application] {
+      const std::string said = application.saveUnsavedText();
+      return said.empty() ? said : "tovak: " + said + "\n";
+    });
     application.startUp(file ? std::optional<std::string>(file->name) : std::nullopt);
     status = application.run();
+    terminal.setEndingHandler(nullptr);
   }
   terminal.stop();
   if (!status.message.empty()) printError(std::cerr, "tovak: " + status.message);

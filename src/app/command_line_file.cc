@@ -57,7 +57,7 @@ CommandLineFileResult parseCommandLineFile(std::string_view typed) {
 std::string checkCommandLineFile(Files& files, const CommandLineFile& file) {
   ReadResult opened;
   if (files.open(file.name, opened)) return {};
-  if (opened.status == ReadResult::Status::kFailed) return cannotReadMessage(file, opened);
+  if (opened.status == ReadResult::Status::kFailed) return cannotReadMessage(file, opened.error);
   if (file.typedName != file.name && files.exists(file.typedName)) {
     const std::string name = cp852::toUtf8(file.name);
     return file.shown + ": file names are taken in plain capitals, and no file " + name +
@@ -66,6 +66,6 @@ std::string checkCommandLineFile(Files& files, const CommandLineFile& file) {
   return {};
 }
 
-std::string cannotReadMessage(const CommandLineFile& file, const ReadResult& read) {
-  return "cannot read " + file.shown + ": " + std::string(readFailureReason(read.error, file.name));
+std::string cannotReadMessage(const CommandLineFile& file, std::string_view readError) {
+  return "cannot read " + file.shown + ": " + std::string(readFailureReason(readError, file.name));
 }

@@ -42,4 +42,4 @@ CommandLineFileResult parseCommandLineFile(std::string_view typed);
 std::string checkCommandLineFile(Files& files, const CommandLineFile& file);
 
 // "cannot read FILE: REASON" for a read of the file that failed.
-std::string cannotReadMessage(const CommandLineFile& file, const ReadResult& read);
+std::string cannotReadMessage(const CommandLineFile& file, std::string_view readError);

@@ -27,15 +27,10 @@ void printResult(const BlockTable& blocks, std::ostream& out) {
 
 int runCompileCommand(const CommandLineFile& file, Files& files, Clock& clock, std::ostream& out, std::ostream& err) {
   auto buffer = std::make_unique<TextBuffer>();
-  LoadResult loaded;
-  {
-    // The file's bytes are dropped once they are in the buffer.
-    const ReadResult source = files.read(file.name, TextBuffer::kLoadLimit);
-    if (!source) {
-      printError(err, "tovak: " + cannotReadMessage(file, source));
-      return 2;
-    }
-    loaded = buffer->loadFileBytes(source.bytes, source.truncated);
+  const LoadResult loaded = buffer->loadText(files, file.name);
+  if (loaded.readStatus != ReadResult::Status::kRead) {
+    printError(err, "tovak: " + cannotReadMessage(file, loaded.readError));
+    return 2;
   }
   if (!loaded) {
     printError(err, file.shown + ':' + std::to_string(loaded.firstLostLine + 1) + ": " + cp852::toUtf8(loaded.message));

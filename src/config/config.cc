@@ -97,7 +97,10 @@ std::string formatConfig(const Config& config, RecentFiles& recent, const Cursor
 }
 
 void loadConfig(Files& files, Config& config, RecentFiles& recent) {
-  if (ReadResult file = files.read(kConfigFileName)) parseConfig(file.bytes, config, recent);
+  // The settings take a dozen short lines; a huge file is read no further
+  // than a generous bound.
+  constexpr std::size_t kReadLimit = 64 * 1024;
+  if (ReadResult file = files.read(kConfigFileName, kReadLimit)) parseConfig(file.bytes, config, recent);
 }
 
 FileResult saveConfig(Files& files, const Config& config, RecentFiles& recent, const CursorPlace& editorCursor) {

@@ -2,7 +2,6 @@
 
 #include "compiler/compile_driver.h"
 #include "platform/cp852.h"
-#include "platform/file_names.h"
 #include "platform/key_codes.h"
 #include "platform/text.h"
 #include "ui/progress.h"
@@ -11,6 +10,7 @@
 
 namespace {
 
+constexpr std::string_view kSaveCodeFailed = "SAVECODE NELZE ZAPSAT: "_cp852;
 
 ShortStr leftAligned(std::uint16_t number, std::size_t width) {
   ShortStr text = wordToText(number);
@@ -35,22 +35,19 @@ std::vector<ShortStr> compileResultLines(const BlockTable& blocks) {
 }
 
 CompileCommand::CompileCommand(UiContext& ui, Files& files, Clock& clock, const InstructionTable& table)
-    : ui_(ui), files_(files), context_(std::make_unique<CompileContext>(table, files, clock, *this)) {}
+    : ui_(ui), context_(std::make_unique<CompileContext>(table, files, clock, *this)) {}
 
-CompileCommand::End CompileCommand::run(TextBuffer& buffer, EditorView& view, const Display& display,
-                                        RecentFile& current) {
+CompileCommand::End CompileCommand::run(TextBuffer& buffer, std::string_view fileName, EditorView& view,
+                                        const Display& display, const std::function<void()>& save) {
   fullScreenWindow(ui_);
   showStatusLine(ui_, "");
-  if (std::string_view name = trimFileName(current.name); !name.empty()) {
-    current.cursor = {view.cursorColumn, view.cursorLine, view.topLine};
-    // As with every save before an action, a failed write does not stop it.
-    (void)buffer.saveText(files_, name);
-  }
+  save();
+  fullScreenWindow(ui_);
   display.drawText(buffer, view);
 
   if (buffer.needsCompile || !compiledOnce_) {
     const CompileOutcome outcome =
-        compileProgram(*context_, BufferSource<TextBuffer>(buffer, trimFileName(current.name)));
+        compileProgram(*context_, BufferSource<TextBuffer>(buffer, fileName));
     fullScreenWindow(ui_);
     switch (outcome.kind) {
       case CompileOutcome::Kind::Failed:
@@ -62,6 +59,8 @@ CompileCommand::End CompileCommand::run(TextBuffer& buffer, EditorView& view, co
         showErrorLine(ui_, outcome.message);
         return End::kEditor;
       case CompileOutcome::Kind::NoCode:
+        if (!outcome.message.empty()) showErrorLine(ui_, outcome.message);
+        return End::kEditor;
       case CompileOutcome::Kind::Stopped:
         return End::kEditor;
       case CompileOutcome::Kind::Success:
@@ -70,6 +69,10 @@ CompileCommand::End CompileCommand::run(TextBuffer& buffer, EditorView& view, co
     buffer.needsCompile = false;
     compiledOnce_ = true;
     ::updateProgress(ui_, static_cast<std::uint16_t>(2 * buffer.lineCount + 2));
+    if (!outcome.saveCodeError.empty()) {
+      fullScreenWindow(ui_);
+      showErrorLine(ui_, std::string(kSaveCodeFailed) + cp852::fromUtf8(outcome.saveCodeError));
+    }
   }
 
   if (showResultWindow() > 0) return End::kDownload;

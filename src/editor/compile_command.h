@@ -1,14 +1,17 @@
 // The editor's compile command (F9, Alt+R): save, compile with the progress
 // box, and show the error or the result window.
 //
-// The buffer is first saved under the current file's name (a failure does
-// not stop the compile). An unchanged text that was compiled before goes
-// straight to the result window. Esc between two lines stops the compile
-// silently; the first error puts its message on the status line and the
-// cursor on its line and column. After a success the result window lists the
-// code blocks; when none is marked for sending the command waits for a key
-// (which the editor's return path then throws away), otherwise the download
-// (not the editor's business) takes over from the window.
+// The caller's save step first writes the text to its file where it should
+// (its failure does not stop the compile, which always reads the buffer).
+// An unchanged text that was compiled before goes straight to the result
+// window. Esc between two lines stops the compile silently; the first error
+// puts its message on the status line and the cursor on its line and column;
+// a source without code shows the compiler's message, if it has one. After a
+// success the result window lists the code blocks, with a SAVECODE dump that
+// could not be written reported on the status line; when no block is marked
+// for sending the command waits for a key (which the editor's return path
+// then throws away), otherwise the download (not the editor's business) takes
+// over from the window.
 //
 // The CompileCommand is owned by the Editor and keeps the context of the
 // last compile, whose block table the download reads. It is the compile's
@@ -16,13 +19,13 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string_view>
 #include <vector>
 
 #include "compiler/compile_context.h"
 #include "compiler/instruction_table.h"
-#include "config/config.h"
 #include "editor/display.h"
 #include "editor/editor_view.h"
 #include "editor/text_buffer.h"
@@ -45,9 +48,12 @@ class CompileCommand : public CompileObserver {
 
   CompileCommand(UiContext& ui, Files& files, Clock& clock, const InstructionTable& table);
 
-  // REQUIRES: the cursor line is committed. `current` is the current file's
-  // entry of the recent list; it receives the cursor when the text is saved.
-  End run(TextBuffer& buffer, EditorView& view, const Display& display, RecentFile& current);
+  // REQUIRES: the cursor line is committed. `save` is called once, with the
+  // full screen as the window and the status line cleared; a message it
+  // leaves there stays unless the compile has one of its own. `fileName` is
+  // the current file's (trimmed; empty for a text without a name).
+  End run(TextBuffer& buffer, std::string_view fileName, EditorView& view, const Display& display,
+          const std::function<void()>& save);
 
   const CompileContext& context() const { return *context_; }
 
@@ -61,7 +67,6 @@ class CompileCommand : public CompileObserver {
   void presentIfChanged();
 
   UiContext& ui_;
-  Files& files_;
   std::unique_ptr<CompileContext> context_;
   bool compiledOnce_ = false;
   std::uint64_t presentedVersion_ = 0;

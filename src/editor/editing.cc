@@ -245,7 +245,8 @@ Resume paste(EditTarget& target) {
   EditorView& view = target.view;
   commitCursorLine(target);
   view.redrawAll = true;
-  ReadResult clipboard = target.files.read(kClipboardFileName);
+  // What the buffer could never take is not read.
+  ReadResult clipboard = target.files.read(kClipboardFileName, TextBuffer::kLoadLimit);
   if (!clipboard) return Resume::kTurnStart;
 
   std::uint16_t at = 0;

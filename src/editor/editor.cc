@@ -121,7 +121,7 @@ EditorRequest Editor::run() {
 std::uint8_t Editor::confirmDiscard() {
   commitCursorLine();
   EditTarget edit = target();
-  return ::confirmDiscard(edit, recent_, saveAs_);
+  return ::confirmDiscard(edit, recent_, fileOnDisk_, saveAs_);
 }
 
 void Editor::drawText() { display_.drawText(*buffer_, view_); }
@@ -143,14 +143,11 @@ void Editor::loadingPoint() {
   buffer.lineCount = 1;
   buffer.modified = false;
   buffer.needsCompile = true;
+  fileOnDisk_ = {};
   if (std::string_view name = trimFileName(current.name); !name.empty()) {
-    const LoadResult loaded = buffer.loadText(files_, name);
+    EditTarget edit = target();
+    loadFile(edit, name, fileOnDisk_);
     buffer.setFileMaskFor(name, config_.tabSettings);
-    if (!loaded) {
-      showMessageBox(ui_, loaded.message);
-      while (!console_.keyPressed()) console_.waitForInput(-1);
-      if (console_.readKey() == 0) console_.readKey();
-    }
     view_.lastCursorLine = view_.cursorLine;
   } else {
     view_.cursorColumn = 0;
@@ -465,7 +462,9 @@ Editor::KeyResult Editor::toggleLayout() {
 }
 
 Editor::KeyResult Editor::compile() {
-  switch (compile_.run(*buffer_, view_, display_, recent_.current())) {
+  EditTarget edit = target();
+  const auto save = [this, &edit] { saveBeforeCompile(edit, recent_, fileOnDisk_); };
+  switch (compile_.run(*buffer_, trimFileName(recent_.current().name), view_, display_, save)) {
     case CompileCommand::End::kEditor:
       return {Step::kRedraw};
     case CompileCommand::End::kResultShown:

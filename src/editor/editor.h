@@ -147,6 +147,7 @@ class Editor {
   Search search_;
   CompileCommand compile_;
   SaveAs saveAs_;
+  FileOnDisk fileOnDisk_;  // what the text lacks of the current file
   UiBindings previousBindings_;
   EditorEntry nextEntry_ = EditorEntry::kLoadingPoint;
   std::optional<EditorCommand> nextCommand_;

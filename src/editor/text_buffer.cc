@@ -140,8 +140,11 @@ CommitResult TextBuffer::commitLine(std::uint16_t start) {
 }
 
 LoadResult TextBuffer::loadText(Files& files, std::string_view name) {
-  ReadResult file = files.read(name, kLoadLimit);
-  return loadFileBytes(file.bytes, file.truncated);
+  const ReadResult file = files.read(name, kLoadLimit);
+  LoadResult loaded = loadFileBytes(file.bytes, file.truncated);
+  loaded.readStatus = file.status;
+  loaded.readError = file.error;
+  return loaded;
 }
 
 namespace {
@@ -203,18 +206,22 @@ LoadResult TextBuffer::loadFileBytes(std::string_view file, bool truncated) {
   return {false, kIncompleteLoadMessage, firstLost};
 }
 
-FileResult TextBuffer::saveText(Files& files, std::string_view name) {
+std::string textFileBytes(std::string_view text) {
   // Lines are written whole, even past 255 characters (joining lines can make
   // them that long), so saving never drops text the buffer holds.
   std::string out;
-  out.reserve(textLength + lineCount);
-  for (std::uint16_t pos = 0; pos < textLength;) {
-    std::uint16_t end = lineEnd(pos);
-    std::transform(bytes.data() + pos, bytes.data() + end, std::back_inserter(out), controlToBlank);
+  out.reserve(text.size() + text.size() / 8);
+  for (std::size_t pos = 0; pos < text.size();) {
+    const std::size_t end = std::min(text.find(kCr, pos), text.size());
+    std::transform(text.begin() + pos, text.begin() + end, std::back_inserter(out), controlToBlank);
     out += "\r\n";
-    pos = static_cast<std::uint16_t>(end + 1);
+    pos = end + 1;
   }
-  FileResult result = files.write(name, out);
+  return out;
+}
+
+FileResult TextBuffer::saveText(Files& files, std::string_view name) {
+  FileResult result = files.write(name, textFileBytes(text()));
   if (result) modified = false;
   return result;
 }

@@ -20,6 +20,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "platform/cp852.h"
@@ -40,6 +41,10 @@ bool isWordBreak(std::uint8_t ch);
 // extension, or a width field outside 1 to 80 (such as a blank one).
 std::uint8_t tabWidthFor(std::string_view tabSettings, std::string_view mask);
 
+// The bytes a text is saved as: every line followed by CR LF, bytes below 30
+// other than TAB as blanks; an empty last line is not written.
+std::string textFileBytes(std::string_view text);
+
 struct LineColumn {
   std::uint16_t line = 0;
   std::uint16_t column = 0;
@@ -56,6 +61,10 @@ struct LoadResult {
   bool complete = true;
   std::string_view message;    // kIncompleteLoadMessage when something was left out
   std::size_t firstLostLine = 0;  // when incomplete: the 0-based file line not taken whole
+  // loadText: whether the file was there and could be read; when not, the
+  // text is empty and `readError` says why (UTF-8, naming the file).
+  ReadResult::Status readStatus = ReadResult::Status::kRead;
+  std::string readError;
   explicit operator bool() const { return complete; }
 };
 
@@ -119,7 +128,8 @@ struct TextBuffer {
   static constexpr std::size_t kLoadLimit = 2 * std::size_t{kCapacity} + 3;
 
   // Replaces the text with the file's lines (CR between them). A file that
-  // cannot be read gives an empty text and counts as complete. Incomplete when
+  // is missing or cannot be read gives an empty text and counts as complete;
+  // `readStatus` tells it. Incomplete when
   // the text did not fit (the first 40000 bytes are kept), a line longer
   // than 255 characters was cut, or text follows the Ctrl+Z that ends it.
   // Leaves `modified` alone; sets needsCompile.
@@ -127,8 +137,7 @@ struct TextBuffer {
   // The same for a file's bytes that the caller has read already;
   // `truncated` tells that the file went on past them.
   LoadResult loadFileBytes(std::string_view file, bool truncated = false);
-  // Writes every line followed by CR LF, bytes below 30 other than TAB as
-  // blanks; an empty last line is not written. Clears `modified` on success.
+  // Writes the text as textFileBytes gives it. Clears `modified` on success.
   // The caller stores the cursor in the recent-file list first.
   FileResult saveText(Files& files, std::string_view name);
 

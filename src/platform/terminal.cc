@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <csignal>
 
 namespace {
 
@@ -133,10 +134,13 @@ int Terminal::pasteWaitMs() const { return inPaste_ ? remainingMs(lastInputMs_ +
 
 bool Terminal::pump(int timeoutMs) {
   if (!started_) return false;
+  endIfAsked();
   const int pasteWait = pasteWaitMs();
   if (pasteWait >= 0 && (timeoutMs < 0 || pasteWait < timeoutMs)) timeoutMs = pasteWait;
   pollfd fds[2] = {{inputFd_, POLLIN, 0}, {tty_.wakeFd(), POLLIN, 0}};
-  if (poll(fds, 2, timeoutMs) <= 0) {  // timeout, or a signal that the pipe reports
+  const int ready = poll(fds, 2, timeoutMs);
+  endIfAsked();
+  if (ready <= 0) {  // timeout, or a signal that the pipe reports
     if (pasteWaitMs() == 0) {
       // No byte for so long: the paste's end marker is lost. What it held
       // back (a cut marker or character) is no key, and what comes next is
@@ -260,6 +264,9 @@ void Terminal::render() {
 void Terminal::send(std::string_view bytes) {
   std::size_t done = 0;
   while (done < bytes.size()) {
+    // A terminal that takes nothing more must not keep an end from coming:
+    // the signal interrupts a blocked write.
+    endIfAsked();
     const ssize_t written = write(outputFd_, bytes.data() + done, bytes.size() - done);
     if (written > 0) {
       done += static_cast<std::size_t>(written);
@@ -276,4 +283,18 @@ void Terminal::send(std::string_view bytes) {
   }
 }
 
-void Terminal::hangUp() { tty_.endAfterHangup(); }
+void Terminal::endIfAsked() {
+  if (const int signalNumber = tty_.endingSignal(); signalNumber != 0) end(signalNumber);
+}
+
+void Terminal::end(int signalNumber) {
+  // No input any more, and the handler is taken out first: whatever it does
+  // cannot come back here.
+  started_ = false;
+  std::function<std::string()> handler = std::move(endingHandler_);
+  endingHandler_ = nullptr;
+  const std::string farewell = handler ? handler() : std::string();
+  tty_.endBySignal(signalNumber, farewell);
+}
+
+void Terminal::hangUp() { end(SIGHUP); }

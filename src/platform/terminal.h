@@ -10,7 +10,7 @@
 // reason and end without drawing. `start` switches to raw mode and the
 // alternate screen and asks whether the terminal speaks the kitty keyboard
 // protocol (keys typed meanwhile are kept). `stop`, the destructor, exit()
-// and the ending signals all restore the terminal; `start` may follow `stop`
+// and the fatal signals all restore the terminal; `start` may follow `stop`
 // again (the screen is then drawn anew). While not started there is no input:
 // `readKey` gives Esc and waits end at once. The descriptors stay the
 // caller's. At most one Terminal can be started at a time.
@@ -19,20 +19,28 @@
 // is made large enough; a larger one shows the screen at its top left. Keys
 // typed while the notice stands are dropped, and so are pastes: nothing may
 // change the text where the user cannot see it. (Modifier keys are still
-// followed, so that the shift state is right afterwards.) When the terminal
-// goes away (hang-up, I/O error) the program ends as a hang-up ends it.
+// followed, so that the shift state is right afterwards.)
 //
 // A bracketed paste is one paste from its start marker to its end marker,
 // however long the pauses between its bytes: its text is never taken for
 // typed keys. Only when no byte at all has come for `pasteQuietMs` is the
 // end marker taken to be lost; the bytes after that are keys again (so an
 // Esc typed after such a broken paste works once the pause has passed).
+//
+// The program is ended from outside by SIGTERM, SIGHUP or SIGINT, and by the
+// terminal going away (hang-up, I/O error), which counts as a hang-up. The
+// Terminal notices it the next time it looks for input (every wait, and every
+// keyPressed during long work), calls the ending handler, restores the
+// terminal, prints what the handler returned on the standard error and ends
+// the program as the signal ends it.
 #pragma once
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/console.h"
@@ -60,6 +68,10 @@ class Terminal final : public Console {
   ~Terminal() override { stop(); }
 
   TerminalStart start();
+  // Runs, outside any signal handler, when the program is ended from outside,
+  // while the terminal is still set up; returns what to print on the
+  // standard error afterwards (UTF-8, may be empty). Empty: nothing to do.
+  void setEndingHandler(std::function<std::string()> handler) { endingHandler_ = std::move(handler); }
   // Restores the terminal. Idempotent.
   void stop();
 
@@ -92,6 +104,9 @@ class Terminal final : public Console {
   bool tooSmall() const;
   void render();
   void send(std::string_view bytes);
+  // Ends the program when a signal asked for it.
+  void endIfAsked();
+  [[noreturn]] void end(int signalNumber);
   [[noreturn]] void hangUp();
 
   int inputFd_;
@@ -121,4 +136,5 @@ class Terminal final : public Console {
   std::int64_t lastRenderMs_ = 0;
   std::string output_;
   std::uint64_t bytesWritten_ = 0;
+  std::function<std::string()> endingHandler_;
 };

@@ -13,8 +13,10 @@
 
 namespace {
 
-constexpr int kRestoringSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
-constexpr int kRestoringCount = sizeof kRestoringSignals / sizeof kRestoringSignals[0];
+// The first kEndingCount ask the program to end; the others are fatal.
+constexpr int kHandledSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+constexpr int kHandledCount = sizeof kHandledSignals / sizeof kHandledSignals[0];
+constexpr int kEndingCount = 3;
 constexpr std::size_t kMaxRestoreBytes = 63;
 
 // What the signal handlers need to put the terminal back. It is global only
@@ -29,68 +31,90 @@ struct RestoreRecord {
   std::size_t length = 0;
   int wakeRead = -1;
   int wakeWrite = -1;
-  struct sigaction previous[kRestoringCount] = {};
-  bool installed[kRestoringCount] = {};
+  volatile std::sig_atomic_t endingSignal = 0;  // the first that asked to end
+  volatile std::sig_atomic_t resized = 0;
+  struct sigaction previous[kHandledCount] = {};
+  bool installed[kHandledCount] = {};
   struct sigaction previousWinch = {};
   bool exitHookRegistered = false;
 };
 
 RestoreRecord record;
 
-// Async-signal-safe: write(2), poll(2) and tcsetattr(3) only.
-void writeRestoreBytes() {
-  const char* data = record.bytes;
-  std::size_t left = record.length;
+// Writes what a terminal takes within a moment. A terminal that takes
+// nothing more (its reader stalled) must not cost the program its end, so
+// the write never blocks; the flag belongs to the open terminal, which
+// others share, so it is put back. Async-signal-safe: fcntl(2), write(2)
+// and poll(2) only.
+void writeWithoutBlocking(int fd, const char* data, std::size_t left) {
+  const int flags = fcntl(fd, F_GETFL);
+  if (flags >= 0 && !(flags & O_NONBLOCK)) fcntl(fd, F_SETFL, flags | O_NONBLOCK);
   while (left > 0) {
-    ssize_t written = write(record.outputFd, data, left);
+    ssize_t written = write(fd, data, left);
     if (written > 0) {
       data += written;
       left -= static_cast<std::size_t>(written);
     } else if (written < 0 && errno == EINTR) {
       continue;
     } else if (written < 0 && errno == EAGAIN) {
-      pollfd out{record.outputFd, POLLOUT, 0};
-      if (poll(&out, 1, 100) <= 0) return;
+      pollfd out{fd, POLLOUT, 0};
+      if (poll(&out, 1, 100) <= 0) break;
     } else {
-      return;  // the terminal is gone; nothing more to restore on it
+      break;  // the terminal is gone
     }
   }
+  if (flags >= 0 && !(flags & O_NONBLOCK)) fcntl(fd, F_SETFL, flags);
 }
 
+// Async-signal-safe: writeWithoutBlocking and tcsetattr(3) only.
 void restoreTerminal() {
   if (!record.active) return;
   record.active = 0;
-  writeRestoreBytes();
+  writeWithoutBlocking(record.outputFd, record.bytes, record.length);
   tcsetattr(record.inputFd, TCSANOW, &record.saved);
 }
 
 void restoreAtExit() { restoreTerminal(); }
 
-void onEndingSignal(int signalNumber) {
+void onFatalSignal(int signalNumber) {
   const int savedErrno = errno;
   restoreTerminal();
   // Hand the signal back to whoever had it before (usually the default
   // action): it is delivered again as soon as this handler returns, and for
   // a fault the faulting instruction raises it anew.
-  for (int i = 0; i < kRestoringCount; ++i) {
-    if (kRestoringSignals[i] == signalNumber) sigaction(signalNumber, &record.previous[i], nullptr);
+  for (int i = 0; i < kHandledCount; ++i) {
+    if (kHandledSignals[i] == signalNumber) sigaction(signalNumber, &record.previous[i], nullptr);
   }
   raise(signalNumber);
   errno = savedErrno;
 }
 
-void onWindowChange(int) {
-  const int savedErrno = errno;
+void wakeProgram() {
   const char wake = 'w';
   // A full pipe already wakes the program; the byte can be dropped.
   [[maybe_unused]] ssize_t ignored = write(record.wakeWrite, &wake, 1);
+}
+
+void onEndingRequest(int signalNumber) {
+  const int savedErrno = errno;
+  // A hang-up often comes twice (from the terminal and from the shell): the
+  // first one is the answer the program gives.
+  if (record.endingSignal == 0) record.endingSignal = signalNumber;
+  wakeProgram();
+  errno = savedErrno;
+}
+
+void onWindowChange(int) {
+  const int savedErrno = errno;
+  record.resized = 1;
+  wakeProgram();
   errno = savedErrno;
 }
 
 sigset_t handledSignals() {
   sigset_t set;
   sigemptyset(&set);
-  for (int signalNumber : kRestoringSignals) sigaddset(&set, signalNumber);
+  for (int signalNumber : kHandledSignals) sigaddset(&set, signalNumber);
   sigaddset(&set, SIGWINCH);
   return set;
 }
@@ -118,23 +142,29 @@ void copyRestoreBytes(std::string_view bytes) {
 }
 
 void installHandlers() {
-  struct sigaction action = {};
-  action.sa_mask = handledSignals();
-  action.sa_handler = onEndingSignal;
-  for (int i = 0; i < kRestoringCount; ++i) {
-    sigaction(kRestoringSignals[i], nullptr, &record.previous[i]);
+  struct sigaction fatal = {};
+  fatal.sa_mask = handledSignals();
+  fatal.sa_handler = onFatalSignal;
+  // The others only wake the program. An end interrupts a call that blocks
+  // (a write to a terminal that takes nothing more), so that the program
+  // can answer it; a resize lets the call go on.
+  struct sigaction ending = fatal;
+  ending.sa_handler = onEndingRequest;
+  for (int i = 0; i < kHandledCount; ++i) {
+    sigaction(kHandledSignals[i], nullptr, &record.previous[i]);
     // A signal the caller chose to ignore (nohup) stays ignored.
     record.installed[i] = record.previous[i].sa_handler != SIG_IGN;
-    if (record.installed[i]) sigaction(kRestoringSignals[i], &action, nullptr);
+    if (record.installed[i]) sigaction(kHandledSignals[i], i < kEndingCount ? &ending : &fatal, nullptr);
   }
-  action.sa_handler = onWindowChange;
-  action.sa_flags = SA_RESTART;
-  sigaction(SIGWINCH, &action, &record.previousWinch);
+  struct sigaction resize = fatal;
+  resize.sa_handler = onWindowChange;
+  resize.sa_flags = SA_RESTART;
+  sigaction(SIGWINCH, &resize, &record.previousWinch);
 }
 
 void removeHandlers() {
-  for (int i = 0; i < kRestoringCount; ++i) {
-    if (record.installed[i]) sigaction(kRestoringSignals[i], &record.previous[i], nullptr);
+  for (int i = 0; i < kHandledCount; ++i) {
+    if (record.installed[i]) sigaction(kHandledSignals[i], &record.previous[i], nullptr);
     record.installed[i] = false;
   }
   sigaction(SIGWINCH, &record.previousWinch, nullptr);
@@ -174,6 +204,8 @@ std::string RawTty::enter(int inputFd, int outputFd, std::string_view restoreByt
   record.saved = cooked;
   record.wakeRead = wake[0];
   record.wakeWrite = wake[1];
+  record.endingSignal = 0;
+  record.resized = 0;
   copyRestoreBytes(restoreBytes);
   if (!record.exitHookRegistered) record.exitHookRegistered = std::atexit(restoreAtExit) == 0;
   installHandlers();
@@ -201,31 +233,48 @@ void RawTty::leave() {
   removeHandlers();
   closeWakePipe();
   entered_ = false;
+  // An end that was asked for and never answered: raised while blocked, it
+  // reaches the handler it would have reached without us once the block
+  // ends.
+  if (const int pending = record.endingSignal; pending != 0) {
+    record.endingSignal = 0;
+    raise(pending);
+  }
 }
 
 int RawTty::wakeFd() const { return record.wakeRead; }
 
 bool RawTty::takeResize() {
-  // Only SIGWINCH writes to the pipe, so any byte in it is a resize.
-  bool resized = false;
+  // Blocked, so that a resize signalled now is not cleared unseen.
+  SignalBlock block;
   char drain[64];
-  while (read(record.wakeRead, drain, sizeof drain) > 0) resized = true;
+  while (read(record.wakeRead, drain, sizeof drain) > 0) {
+  }
+  const bool resized = record.resized != 0;
+  record.resized = 0;
   return resized;
 }
 
-void RawTty::endAfterHangup() {
-  {
-    SignalBlock block;
-    restoreTerminal();
-    removeHandlers();
-  }
+int RawTty::endingSignal() const { return record.endingSignal; }
+
+void RawTty::endBySignal(int signalNumber, std::string_view farewell) {
+  // Everything stays blocked up to the end, so that a second signal (a
+  // hang-up often comes twice) cannot end the program before the farewell.
+  sigset_t all = handledSignals();
+  sigprocmask(SIG_BLOCK, &all, nullptr);
+  restoreTerminal();
+  removeHandlers();
+  closeWakePipe();
+  entered_ = false;
+  // The standard error is usually the terminal, which may be stalled too.
+  writeWithoutBlocking(STDERR_FILENO, farewell.data(), farewell.size());
   struct sigaction defaultAction = {};
   defaultAction.sa_handler = SIG_DFL;
-  sigaction(SIGHUP, &defaultAction, nullptr);
-  sigset_t hangup;
-  sigemptyset(&hangup);
-  sigaddset(&hangup, SIGHUP);
-  sigprocmask(SIG_UNBLOCK, &hangup, nullptr);
-  raise(SIGHUP);
-  _exit(128 + SIGHUP);
+  sigaction(signalNumber, &defaultAction, nullptr);
+  raise(signalNumber);
+  sigset_t one;
+  sigemptyset(&one);
+  sigaddset(&one, signalNumber);
+  sigprocmask(SIG_UNBLOCK, &one, nullptr);
+  _exit(128 + signalNumber);
 }

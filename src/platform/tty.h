@@ -4,11 +4,18 @@
 // no line editing, no signals from keys (Ctrl+C arrives as byte 3), no flow
 // control, 8-bit bytes, and no output processing. From then on the terminal
 // is restored (the restore bytes written, the settings put back) on `leave`,
-// on the destructor, at exit(), on SIGINT, SIGTERM, SIGHUP and SIGQUIT, and
-// on the fatal signals SIGSEGV, SIGBUS, SIGFPE, SIGILL and SIGABRT; after a
-// signal the signal is raised again with its default action, so the program
-// ends as it would have. SIGWINCH only wakes the program: `wakeFd` becomes
-// readable and `takeResize` reports it.
+// on the destructor, at exit(), and on the fatal signals SIGQUIT, SIGSEGV,
+// SIGBUS, SIGFPE, SIGILL and SIGABRT, whose handler restores it and raises
+// the signal again with its default action, so the program ends as it would
+// have.
+//
+// SIGTERM, SIGHUP and SIGINT ask the program to end, and it may still have
+// work to do first (keep the user's text), which no signal handler can do
+// safely. Their handler only records the first of them and wakes the
+// program: `wakeFd` becomes readable and `endingSignal` tells it; the
+// program then ends through `endBySignal`. One that is still unanswered when
+// the terminal is left ends the program then. SIGWINCH only wakes the
+// program; `takeResize` reports it.
 //
 // Signal handlers cannot be handed an object, so the state they need lives
 // in one record inside tty.cc; hence at most one RawTty may be entered at a
@@ -44,10 +51,13 @@ class RawTty {
   // Empties the wake pipe; true when the window size changed since the last
   // call.
   bool takeResize();
+  // The signal that asked the program to end (SIGTERM, SIGHUP, SIGINT), or 0.
+  int endingSignal() const;
 
-  // The terminal has gone away: restores what can be restored and ends the
-  // program as a hang-up does.
-  [[noreturn]] void endAfterHangup();
+  // Restores what can be restored of the terminal, writes `farewell` to the
+  // standard error, and ends the program as `signalNumber` ends it with its
+  // default action (a hang-up when the terminal has gone away).
+  [[noreturn]] void endBySignal(int signalNumber, std::string_view farewell);
 
  private:
   bool entered_ = false;

@@ -84,3 +84,43 @@ TEST_F(ApplicationTest, TitleFollowsTheCzechMode) {
   EXPECT_EQ(console.screen().text(1, 1, 31), " Soubor    nAstroje    Napoveda");
   EXPECT_EQ(console.screen().text(9, 20, 40), "  Editor programovatelnych modulu TOVAK ");
 }
+
+TEST_F(ApplicationTest, AFileThatCannotBeWrittenKeepsTheProgramRunning) {
+  files.files["A.TVX"] = "X=1\r\n";
+  files.readOnly.insert("A.TVX");
+  Application app(console, files, clock);
+  console.key(' ');  // ends the title wait
+  app.startUp("a.tvx");
+  console.text("b");
+  console.extended(kAltF4);
+  console.key('a');
+  EXPECT_THROW(app.run(), FakeConsole::ScriptExhausted);
+  EXPECT_EQ(console.screen().text(25, 2, 45), "SOUBOR NELZE ULOŽIT: A.TVX: Permission denied"_cp852);
+  EXPECT_EQ(ini(), "<missing>");
+
+  // The changes are still there to be asked about.
+  console.extended(kAltF4);
+  console.key('n');
+  EXPECT_EQ(app.run().code, 0);
+  EXPECT_EQ(files.files["A.TVX"], "X=1\r\n");
+  EXPECT_NE(ini(), "<missing>");
+}
+
+TEST_F(ApplicationTest, AnEndFromOutsideKeepsUnsavedTextBesideItsFile) {
+  files.files["A.TVX"] = "X=1\r\n";
+  Application app(console, files, clock);
+  console.key(' ');
+  app.startUp("a.tvx");
+  EXPECT_THROW(app.run(), FakeConsole::ScriptExhausted);
+  EXPECT_EQ(app.saveUnsavedText(), "");
+  EXPECT_EQ(files.files.size(), 1u);
+
+  console.text("ab");  // still in the cursor line, not written back
+  EXPECT_THROW(app.run(), FakeConsole::ScriptExhausted);
+  EXPECT_EQ(app.saveUnsavedText(), "unsaved text written to A.TVX.save");
+  EXPECT_EQ(files.files["A.TVX.save"], "abX=1\r\n");
+  EXPECT_EQ(files.files["A.TVX"], "X=1\r\n");
+
+  files.failWrites = "Read-only file system";
+  EXPECT_EQ(app.saveUnsavedText(), "unsaved text could not be written: Read-only file system");
+}

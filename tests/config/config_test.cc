@@ -89,6 +89,16 @@ TEST(Config, MissingFileKeepsTheDefaults) {
   EXPECT_TRUE(listedNames(recent).empty());
 }
 
+TEST(Config, AHugeFileIsNotReadWhole) {
+  MemoryFiles files;
+  files.files["tovak.ini"] = "2,cz\r\n" + std::string(10'000'000, 'x');
+  Config config;
+  RecentFiles recent;
+  loadConfig(files, config, recent);
+  EXPECT_EQ(config.comPort, 2);
+  EXPECT_LT(files.bytesRead, 100'000u);
+}
+
 TEST(Config, RecentFileCursorIsRead) {
   Config config;
   RecentFiles recent;

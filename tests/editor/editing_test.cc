@@ -346,4 +346,10 @@ TEST_F(EditingTest, AnyClipboardFilePastesWithinTheBuffer) {
   }
 }
 
+TEST_F(EditingTest, AHugeClipboardIsReadOnlyAsFarAsTheBufferCouldTake) {
+  files.files["tovak.tmp"] = std::string(10'000'000, 'w');
+  paste(target);
+  EXPECT_LE(files.bytesRead, TextBuffer::kLoadLimit + 1);
+}
+
 }  // namespace

@@ -67,6 +67,38 @@ TEST(EditorLoadTest, AnEmptyNameGivesAnEmptyText) {
   EXPECT_EQ(f.row(1, 66, 12), std::string(12, ' '));
 }
 
+TEST(EditorLoadTest, AFileThatCannotBeReadSaysWhyAndIsNotReplacedUnasked) {
+  EditorFixture f;
+  f.openFile("A.TVX", "X=1\r\n");
+  f.files.readErrors["A.TVX"] = "Permission denied";
+  EXPECT_FALSE(f.play());
+  EXPECT_EQ(f.row(25, 2, 46), "SOUBOR NELZE PRECIST: A.TVX: Permission denied");
+  EXPECT_EQ(f.console.screen().cell(2, 25).bg, kRed);
+  EXPECT_EQ(f.buffer().textLength, 0);
+
+  f.console.text("Y=2");
+  f.console.extended(scan::kAltF4);
+  EXPECT_EQ(f.play(), EditorRequest::kQuit);
+
+  // Saving the changes asks whether to replace the file; no means the text
+  // was not saved and the editor stays.
+  f.console.key('a');
+  f.console.key('n');
+  EXPECT_EQ(f.editor->confirmDiscard(), 27);
+  EXPECT_EQ(f.files.files["A.TVX"], "X=1\r\n");
+  EXPECT_TRUE(f.buffer().modified);
+  f.console.key('a');
+  f.console.key('a');
+  EXPECT_EQ(f.editor->confirmDiscard(), 'A');
+  EXPECT_EQ(f.files.files["A.TVX"], "Y=2\r\n");
+
+  // A missing file is a new one: nothing to say.
+  EditorFixture missing;
+  missing.recent.current().name = "NEW.TVX     ";
+  EXPECT_FALSE(missing.play());
+  EXPECT_EQ(missing.row(25, 2, 19), "1   Alt:do nabidky ");
+}
+
 TEST(EditorMoveTest, HorizontalAndWordKeys) {
   const std::string text = "GOTO LOOP, X=1\r\nab\r\n\r\nlast line";
   struct Case {
@@ -506,7 +538,7 @@ TEST(EditorCompileTest, SuccessShowsTheBlocksAndAnUnchangedTextIsNotCompiledAgai
     return count;
   };
   EXPECT_EQ(codeWrites(), 1);
-  EXPECT_EQ(f.files.files["A.TVX"], "X=1\r\n");  // saved before compiling
+  EXPECT_EQ(f.files.files["A.TVX"], "X=1\r\n");
 
   EXPECT_FALSE(f.play());  // the application's download ends; the text is back
   EXPECT_EQ(f.row(14, 29, 17), std::string(17, ' '));
@@ -543,6 +575,86 @@ TEST(EditorCompileTest, EscBetweenLinesStopsSilently) {
   EXPECT_TRUE(f.buffer().needsCompile);
   EXPECT_EQ(f.row(25, 2, 9), "1   Alt:d");
   EXPECT_EQ(f.row(11, 29, 23).find("KOMPILACE"), std::string::npos);
+}
+
+namespace compiling {
+
+int writesTo(EditorFixture& f, std::string_view name) {
+  int count = 0;
+  for (const auto& write : f.files.writes) count += write.name == name;
+  return count;
+}
+
+}  // namespace compiling
+
+TEST(EditorCompileTest, F9WritesTheFileOnlyAfterAChange) {
+  EditorFixture f;
+  f.openFile("A.TVX", "X=1\r\n", {3, 0, 0});
+  f.console.extended(scan::kF9);
+  EXPECT_EQ(f.play(), EditorRequest::kDownload);
+  EXPECT_EQ(compiling::writesTo(f, "A.TVX"), 0);
+
+  EXPECT_FALSE(f.play());
+  f.console.key('2');
+  f.console.extended(scan::kF9);
+  EXPECT_EQ(f.play(), EditorRequest::kDownload);
+  EXPECT_EQ(f.files.files["A.TVX"], "X=12\r\n");
+  EXPECT_FALSE(f.buffer().modified);
+}
+
+TEST(EditorCompileTest, AFileLoadedInPartIsWrittenOnlyByTheUsersOwnSave) {
+  std::string tooLong = "X=11\r\n";
+  while (tooLong.size() < TextBuffer::kCapacity + 1000) tooLong += "'" + std::string(200, 'a') + "\r\n";
+  const std::string files[] = {"X=11\r\n'" + std::string(300, 'a') + "\r\n", "X=11\r\n\032B=2\r\n", tooLong};
+  for (const std::string& file : files) {
+    EditorFixture f;
+    f.openFile("A.TVX", file, {4, 0, 0});
+    f.console.key(' ');  // closes "SOUBOR NENÍ ZOBRAZEN CELÝ"
+    f.console.key(8);    // a change that even the full buffer takes
+    f.console.extended(scan::kF9);
+    // The compile takes the text from the buffer.
+    EXPECT_EQ(f.play(), EditorRequest::kDownload) << file.size();
+    EXPECT_EQ(compiling::writesTo(f, "A.TVX"), 0) << file.size();
+    EXPECT_TRUE(f.buffer().modified);
+
+    f.console.key('a');
+    EXPECT_EQ(f.editor->confirmDiscard(), 'A');
+    EXPECT_EQ(f.files.files["A.TVX"].substr(0, 5), "X=1\r\n") << file.size();
+    // From then on the file is the text.
+    EXPECT_FALSE(f.play());
+    f.console.key('2');
+    f.console.extended(scan::kF9);
+    EXPECT_EQ(f.play(), EditorRequest::kDownload) << file.size();
+    EXPECT_EQ(f.files.files["A.TVX"].substr(0, 6), "X=12\r\n") << file.size();
+  }
+}
+
+TEST(EditorCompileTest, AWriteThatFailsIsReportedAndTheChangesStay) {
+  struct Case {
+    const char* failing;  // the user's source is read-only, the code dump meets a full disk
+    std::string_view source;
+    std::string message;
+  } cases[] = {
+      {"A.TVX", "X=1\r\n", "SOUBOR NELZE ULOZIT: A.TVX: Permission denied"},
+      {"savecode.txt", "X=1\r\nSAVECODE 1\r\n", "SAVECODE NELZE ZAPSAT: savecode.txt: No space left on device"},
+  };
+  for (const Case& c : cases) {
+    EditorFixture f;
+    f.openFile("A.TVX", c.source, {3, 0, 0});
+    if (c.failing == std::string_view("A.TVX")) {
+      f.files.readOnly.insert(c.failing);
+    } else {
+      f.files.failWritesOf[c.failing] = "No space left on device";
+    }
+    f.console.key('2');
+    f.console.extended(scan::kF9);
+    EXPECT_EQ(f.play(), EditorRequest::kDownload) << c.failing;
+    EXPECT_EQ(f.row(25, 2, c.message.size()), c.message);
+    EXPECT_EQ(f.buffer().modified, c.failing == std::string_view("A.TVX"));
+    // The message outlasts the result window.
+    EXPECT_FALSE(f.play());
+    EXPECT_EQ(f.row(25, 2, c.message.size()), c.message);
+  }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "editor/file_commands.h"
 
 #include <string>
+#include <vector>
 
 #include "platform/cp852.h"
 #include "tests/editor/edit_fixture.h"
@@ -24,11 +25,12 @@ class FileCommandsTest : public EditTest {
     };
   }
 
+  FileOnDisk disk;
   int saveAsCalls = 0;
 };
 
 TEST_F(FileCommandsTest, SaveWritesTheCurrentFileAndStoresTheCursor) {
-  EXPECT_TRUE(saveFile(target, recent, nullptr));
+  EXPECT_TRUE(saveFile(target, recent, disk, nullptr));
   EXPECT_EQ(files.files["PROG.TVX"], "10 A=1\r\n20 GOTO 10\r\n");
   EXPECT_FALSE(buffer->modified);
   EXPECT_EQ(recent.current().cursor, (CursorPlace{3, 1, 1}));
@@ -36,23 +38,23 @@ TEST_F(FileCommandsTest, SaveWritesTheCurrentFileAndStoresTheCursor) {
 
 TEST_F(FileCommandsTest, AFailedSaveIsReportedAndKeepsTheTextModified) {
   files.failWrites = "Permission denied";
-  EXPECT_FALSE(saveFile(target, recent, nullptr));
+  EXPECT_FALSE(saveFile(target, recent, disk, nullptr));
   EXPECT_TRUE(buffer->modified);
   expectError("SOUBOR NELZE ULOŽIT: Permission denied"_cp852);
 }
 
 TEST_F(FileCommandsTest, ATextWithoutANameIsSavedThroughSaveAs) {
   recent.current().name = ShortStr(12, ' ');
-  EXPECT_TRUE(saveFile(target, recent, countingSaveAs(true)));
-  EXPECT_FALSE(saveFile(target, recent, countingSaveAs(false)));
+  EXPECT_TRUE(saveFile(target, recent, disk, countingSaveAs(true)));
+  EXPECT_FALSE(saveFile(target, recent, disk, countingSaveAs(false)));
   EXPECT_EQ(saveAsCalls, 2);
-  EXPECT_FALSE(saveFile(target, recent, nullptr));
+  EXPECT_FALSE(saveFile(target, recent, disk, nullptr));
   EXPECT_TRUE(files.writes.empty());
 }
 
 TEST_F(FileCommandsTest, NoQuestionWithoutChanges) {
   buffer->modified = false;
-  EXPECT_EQ(confirmDiscard(target, recent, nullptr), 13);
+  EXPECT_EQ(confirmDiscard(target, recent, disk, nullptr), 13);
   EXPECT_EQ(console.screen().text(11, 28, 25), std::string(25, ' '));
   EXPECT_TRUE(files.writes.empty());
 }
@@ -72,7 +74,7 @@ TEST_F(FileCommandsTest, TheAnswerDecidesWhetherTheTextIsSaved) {
     console.key('x');      // ignored
     console.extended(59);  // ignored, both codes
     console.key(c.key);
-    EXPECT_EQ(confirmDiscard(target, recent, nullptr), c.result) << int(c.key);
+    EXPECT_EQ(confirmDiscard(target, recent, disk, nullptr), c.result) << int(c.key);
     EXPECT_EQ(files.writes.size(), c.saved ? 1u : 0u) << int(c.key);
     EXPECT_EQ(buffer->modified, !c.saved) << int(c.key);
     EXPECT_TRUE(console.scriptEmpty());
@@ -85,7 +87,7 @@ TEST_F(FileCommandsTest, ASaveThatDidNotHappenKeepsTheCallerFromGoingOn) {
   // Going on after a failed write would throw the changes away.
   files.failWrites = "No space left on device";
   console.key('a');
-  EXPECT_EQ(confirmDiscard(target, recent, nullptr), 27);
+  EXPECT_EQ(confirmDiscard(target, recent, disk, nullptr), 27);
   EXPECT_TRUE(buffer->modified);
   expectError("SOUBOR NELZE ULOŽIT: No space left on device"_cp852);
 
@@ -93,14 +95,169 @@ TEST_F(FileCommandsTest, ASaveThatDidNotHappenKeepsTheCallerFromGoingOn) {
   files.failWrites.clear();
   recent.current().name = ShortStr(12, ' ');
   console.key('a');
-  EXPECT_EQ(confirmDiscard(target, recent, countingSaveAs(false)), 27);
+  EXPECT_EQ(confirmDiscard(target, recent, disk, countingSaveAs(false)), 27);
   console.key('a');
-  EXPECT_EQ(confirmDiscard(target, recent, countingSaveAs(true)), 'A');
+  EXPECT_EQ(confirmDiscard(target, recent, disk, countingSaveAs(true)), 'A');
   EXPECT_EQ(saveAsCalls, 2);
   console.key(13);
-  EXPECT_EQ(confirmDiscard(target, recent, nullptr), 27);
+  EXPECT_EQ(confirmDiscard(target, recent, disk, nullptr), 27);
   console.key('n');
-  EXPECT_EQ(confirmDiscard(target, recent, nullptr), 'N');
+  EXPECT_EQ(confirmDiscard(target, recent, disk, nullptr), 'N');
+}
+
+TEST_F(FileCommandsTest, ASaveOverAFileThatCouldNotBeReadAsksFirst) {
+  // The text is not the file's, so writing it could destroy what nobody saw.
+  files.files["PROG.TVX"] = "unseen";
+  struct Case {
+    std::uint8_t key;
+    bool written;
+  } cases[] = {{'a', true}, {'Y', true}, {13, true}, {'n', false}, {27, false}, {'x', false}, {0, false}};
+  for (const Case& c : cases) {
+    files.files["PROG.TVX"] = "unseen";
+    disk = {false, true};
+    buffer->modified = true;
+    if (c.key == 0) {
+      console.extended(59);  // F1: both codes are the answer
+    } else {
+      console.key(c.key);
+    }
+    EXPECT_EQ(saveFile(target, recent, disk, nullptr), c.written) << int(c.key);
+    EXPECT_TRUE(console.scriptEmpty());
+    EXPECT_EQ(files.files["PROG.TVX"], c.written ? "10 A=1\r\n20 GOTO 10\r\n" : "unseen") << int(c.key);
+    EXPECT_EQ(buffer->modified, !c.written) << int(c.key);
+    EXPECT_EQ(disk.unreadable, !c.written) << int(c.key);
+    // Once written, the file is the text's own: no more questions.
+    if (c.written) {
+      EXPECT_TRUE(saveFile(target, recent, disk, nullptr)) << int(c.key);
+    }
+  }
+  EXPECT_EQ(console.screen().text(11, 28, 21), std::string(" přepsat PROG.TVX    "_cp852));
+  EXPECT_EQ(console.screen().text(12, 28, 7), "   a/n?");
+
+  // The save before a compile asks the same; the unsaved-changes prompt
+  // does not go on without the write.
+  files.writes.clear();
+  console.key('n');
+  saveBeforeCompile(target, recent, disk);
+  console.key('a');
+  console.key('n');
+  EXPECT_EQ(confirmDiscard(target, recent, disk, nullptr), 27);
+  EXPECT_TRUE(console.scriptEmpty());
+  EXPECT_TRUE(files.writes.empty());
+}
+
+TEST_F(FileCommandsTest, TheSaveBeforeACompileWritesOnlyAChangedWholeText) {
+  struct Case {
+    const char* name;
+    bool modified;
+    FileOnDisk disk;
+    bool written;
+  } cases[] = {
+      {"changed", true, {}, true},
+      {"unchanged", false, {}, false},
+      {"loaded in part", true, {true, false}, false},
+  };
+  for (const Case& c : cases) {
+    files.writes.clear();
+    buffer->modified = c.modified;
+    disk = c.disk;
+    saveBeforeCompile(target, recent, disk);
+    EXPECT_EQ(files.writes.size(), c.written ? 1u : 0u) << c.name;
+    EXPECT_EQ(buffer->modified, c.modified && !c.written) << c.name;
+    EXPECT_EQ(disk.partlyLoaded, c.disk.partlyLoaded) << c.name;
+  }
+  // The user's own save writes a text loaded in part, which is then whole.
+  disk = {true, false};
+  EXPECT_TRUE(saveFile(target, recent, disk, nullptr));
+  EXPECT_FALSE(disk.partlyLoaded);
+
+  files.readOnly.insert("PROG.TVX");
+  buffer->modified = true;
+  saveBeforeCompile(target, recent, disk);
+  EXPECT_TRUE(buffer->modified);
+  expectError("SOUBOR NELZE ULOŽIT: PROG.TVX: Permission denied"_cp852);
+}
+
+TEST_F(FileCommandsTest, LoadingTellsWhatTheTextLacksOfTheFile) {
+  constexpr std::string_view kUnreadable = "SOUBOR NELZE PŘEČÍST: PROG.TVX: Is a directory"_cp852;
+  struct Case {
+    const char* name;
+    std::string bytes;  // empty: no file
+    std::string readError;
+    FileOnDisk disk;
+    std::string text;
+    std::string_view status;  // the error line, or "" for none
+  } cases[] = {
+      {"whole", "X=1\r\n", "", {false, false}, "X=1", ""},
+      {"missing", "", "", {false, false}, "", ""},
+      {"unreadable", "X=1\r\n", "Is a directory", {false, true}, "", kUnreadable},
+      {"a long line", "X=1 '" + std::string(300, 'a') + "\r\n", "", {true, false}, "X=1 '" + std::string(250, 'a'), ""},
+      {"text after Ctrl+Z", "X=1\r\n\032B=2\r\n", "", {true, false}, "X=1", ""},
+  };
+  for (const Case& c : cases) {
+    files.files.clear();
+    files.readErrors.clear();
+    if (!c.bytes.empty()) files.files["PROG.TVX"] = c.bytes;
+    if (!c.readError.empty()) files.readErrors["PROG.TVX"] = c.readError;
+    view.statusMsgShown = false;
+    console.screen().fullScreenWindow();
+    console.screen().clearWindow();
+    setText("old text");
+    disk = {true, true};
+    if (c.disk.partlyLoaded) console.key(' ');  // closes "SOUBOR NENÍ ZOBRAZEN CELÝ"
+    loadFile(target, "PROG.TVX", disk);
+    EXPECT_TRUE(console.scriptEmpty()) << c.name;
+    EXPECT_EQ(disk.partlyLoaded, c.disk.partlyLoaded) << c.name;
+    EXPECT_EQ(disk.unreadable, c.disk.unreadable) << c.name;
+    EXPECT_EQ(text(), c.text) << c.name;
+    if (c.status.empty()) {
+      EXPECT_FALSE(view.statusMsgShown) << c.name;
+    } else {
+      expectError(c.status);
+    }
+  }
+}
+
+TEST_F(FileCommandsTest, TheRecoveryFileNeverReplacesAFile) {
+  struct Case {
+    const char* name;
+    const char* current;
+    std::vector<std::string> present;
+    std::string written;
+  } cases[] = {
+      {"first", "PROG.TVX", {"PROG.TVX"}, "PROG.TVX.save"},
+      {"taken", "PROG.TVX", {"PROG.TVX", "PROG.TVX.save", "prog.tvx.SAVE.1"}, "PROG.TVX.save.2"},
+      {"spelt as on disk", "PROG.TVX", {"prog.tvx"}, "prog.tvx.save"},
+      {"no name", "", {"TOVAK.save"}, "TOVAK.save.1"},
+      {"new file", "NEW.TVX", {}, "NEW.TVX.save"},
+  };
+  for (const Case& c : cases) {
+    files.files.clear();
+    for (const std::string& name : c.present) files.files[name] = "keep";
+    const RecoveryFile recovery = writeRecoveryFile(*buffer, c.current, files);
+    EXPECT_TRUE(recovery.needed) << c.name;
+    EXPECT_TRUE(recovery.written) << c.name;
+    EXPECT_EQ(recovery.name, c.written) << c.name;
+    EXPECT_EQ(files.files[c.written], "10 A=1\r\n20 GOTO 10\r\n") << c.name;
+    for (const std::string& name : c.present) EXPECT_EQ(files.files[name], "keep") << c.name;
+  }
+
+  files.failWrites = "Read-only file system";
+  const RecoveryFile failed = writeRecoveryFile(*buffer, "PROG.TVX", files);
+  EXPECT_FALSE(failed.written);
+  EXPECT_EQ(failed.written.error, "Read-only file system");
+}
+
+TEST_F(FileCommandsTest, TheRecoveryFileHoldsTheLineBeingTyped) {
+  buffer->modified = false;
+  EXPECT_FALSE(writeRecoveryFile(*buffer, "PROG.TVX", files).needed);
+  EXPECT_TRUE(files.files.empty());
+
+  // Typing stays in the cursor line until the next turn writes it back.
+  buffer->editLine = "20 GOTO 10 ' again";
+  EXPECT_TRUE(writeRecoveryFile(*buffer, "PROG.TVX", files).written);
+  EXPECT_EQ(files.files["PROG.TVX.save"], "10 A=1\r\n20 GOTO 10 ' again\r\n");
+  EXPECT_EQ(text(), "10 A=1\r20 GOTO 10");
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstring>
 #include <string>
@@ -406,7 +407,13 @@ TEST(Terminal, KeysThatComeWhileTheTerminalIsTooSmallAreDropped) {
 }
 
 // How the program ends after start(), in a child process on its own pty.
-enum class Ending { kExit, kSignal };
+enum class Ending {
+  kExit,               // exit()
+  kFatal,              // the signal's handler restores the terminal
+  kAskedWhileWaiting,  // an end asked by signal, noticed by the next wait
+  kAskedDuringWork,    // ... by keyPressed during long work
+  kAskedThenStopped,   // ... not noticed before the terminal is stopped
+};
 
 struct EndingCase {
   const char* name;
@@ -414,20 +421,56 @@ struct EndingCase {
   int signalNumber;
 };
 
+// A child process whose standard error the test reads. In the child, `pid`
+// is 0 and the standard error goes to the pipe.
+class Child {
+ public:
+  Child() {
+    if (pipe(errorPipe_) != 0) return;
+    pid = fork();
+    if (pid == 0) dup2(errorPipe_[1], STDERR_FILENO);
+    if (pid != 0) close(errorPipe_[1]);
+    if (pid <= 0) close(errorPipe_[0]);
+  }
+
+  // The parent's part: waits for the child to end and returns its status;
+  // `errors` receives what it wrote on its standard error.
+  int wait(std::string& errors) {
+    char buffer[256];
+    for (ssize_t count; (count = read(errorPipe_[0], buffer, sizeof buffer)) > 0;) {
+      errors.append(buffer, static_cast<std::size_t>(count));
+    }
+    close(errorPipe_[0]);
+    int status = 0;
+    return waitpid(pid, &status, 0) == pid ? status : -1;
+  }
+
+  pid_t pid = -1;
+
+ private:
+  int errorPipe_[2] = {-1, -1};
+};
+
 TEST(Terminal, TerminalIsRestoredHoweverTheProgramEnds) {
   const EndingCase cases[] = {
-      {"exit", Ending::kExit, 0},           {"SIGINT", Ending::kSignal, SIGINT},
-      {"SIGTERM", Ending::kSignal, SIGTERM}, {"SIGHUP", Ending::kSignal, SIGHUP},
-      {"SIGSEGV", Ending::kSignal, SIGSEGV}, {"SIGABRT", Ending::kSignal, SIGABRT},
+      {"exit", Ending::kExit, 0},
+      {"SIGSEGV", Ending::kFatal, SIGSEGV},
+      {"SIGABRT", Ending::kFatal, SIGABRT},
+      {"SIGQUIT", Ending::kFatal, SIGQUIT},
+      {"SIGTERM waiting", Ending::kAskedWhileWaiting, SIGTERM},
+      {"SIGHUP waiting", Ending::kAskedWhileWaiting, SIGHUP},
+      {"SIGINT waiting", Ending::kAskedWhileWaiting, SIGINT},
+      {"SIGTERM working", Ending::kAskedDuringWork, SIGTERM},
+      {"SIGTERM stopped", Ending::kAskedThenStopped, SIGTERM},
   };
   for (const EndingCase& c : cases) {
     PseudoTerminal pty;
     const termios before = pty.settings();
     // The answering thread starts after the fork: a child forked while
     // another thread holds the allocator's lock could never allocate.
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
+    Child child;
+    ASSERT_GE(child.pid, 0);
+    if (child.pid == 0) {
       rlimit noCore{0, 0};
       setrlimit(RLIMIT_CORE, &noCore);
       // The default action, not a sanitizer's report, is what follows the
@@ -436,34 +479,95 @@ TEST(Terminal, TerminalIsRestoredHoweverTheProgramEnds) {
       // Never destroyed: only the exit hook can restore at exit().
       auto* terminal = new Terminal(pty.slave(), pty.slave(), kPatientMs);
       if (!terminal->start()) _exit(3);
+      // The handler runs before the terminal is restored.
+      const int slave = pty.slave();
+      terminal->setEndingHandler([slave] {
+        termios now{};
+        tcgetattr(slave, &now);
+        return std::string((now.c_lflag & ECHO) ? "cooked" : "raw") + " farewell\n";
+      });
       terminal->present();
-      if (c.ending == Ending::kExit) std::exit(0);
-      raise(c.signalNumber);
+      switch (c.ending) {
+        case Ending::kExit:
+          std::exit(0);
+        case Ending::kFatal:
+          raise(c.signalNumber);
+          break;
+        case Ending::kAskedWhileWaiting:
+          raise(c.signalNumber);
+          // The handler only takes note; the program goes on to its wait.
+          terminal->waitForInput(-1);
+          break;
+        case Ending::kAskedDuringWork:
+          raise(c.signalNumber);
+          for (int i = 0; i < 1000000; ++i) terminal->keyPressed();
+          break;
+        case Ending::kAskedThenStopped:
+          raise(c.signalNumber);
+          terminal->stop();
+          break;
+      }
       _exit(4);
     }
     std::string seen;
     std::thread emulator = pty.answerQueries(std::string(kKittyAnswer) + kAttributesAnswer, &seen);
     emulator.join();
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    if (c.ending == Ending::kSignal) {
-      EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.signalNumber) << c.name << " " << status;
-    } else {
+    std::string errors;
+    const int status = child.wait(errors);
+    if (c.ending == Ending::kExit) {
       EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << c.name;
+    } else {
+      EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.signalNumber) << c.name << " " << status;
     }
+    const bool asked = c.ending == Ending::kAskedWhileWaiting || c.ending == Ending::kAskedDuringWork;
+    EXPECT_EQ(errors, asked ? "raw farewell\n" : "") << c.name;
     const std::string restore = pty.output();
     EXPECT_TRUE(contains(restore, "\x1b[<u\x1b[?2004l\x1b>\x1b[0m\x1b[?25h\x1b[?1049l")) << c.name;
     expectSameSettings(before, pty.settings());
   }
 }
 
+TEST(Terminal, AnEndComesEvenWhileTheTerminalTakesNothingMore) {
+  PseudoTerminal pty;
+  const termios before = pty.settings();
+  Child child;
+  ASSERT_GE(child.pid, 0);
+  if (child.pid == 0) {
+    signal(SIGTERM, SIG_DFL);
+    auto* terminal = new Terminal(pty.slave(), pty.slave(), kPatientMs);
+    terminal->setEndingHandler([] { return std::string("farewell\n"); });
+    if (!terminal->start()) _exit(3);
+    alarm(10);  // a program stuck in its output is the fault this test looks for
+    // Whole screens, different each time, until the terminal stops reading.
+    for (char ch = 'a';; ch = ch == 'a' ? 'b' : 'a') {
+      terminal->screen().gotoXY(1, 1);
+      terminal->screen().write(std::string(80 * 24, ch));
+      terminal->present();
+    }
+  }
+  std::string seen;
+  std::thread emulator = pty.answerQueries(std::string(kKittyAnswer) + kAttributesAnswer, &seen);
+  emulator.join();
+  // The terminal reads nothing more; the program blocks in its output.
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  kill(child.pid, SIGTERM);
+  std::string errors;
+  const int status = child.wait(errors);
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+  EXPECT_EQ(errors, "farewell\n");
+  expectSameSettings(before, pty.settings());
+}
+
 TEST(Terminal, ClosedTerminalEndsTheProgramInsteadOfWaiting) {
   PseudoTerminal pty;
-  const pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
+  Child child;
+  ASSERT_GE(child.pid, 0);
+  if (child.pid == 0) {
     pty.closeMaster();  // the parent's close must be the last one
     Terminal terminal(pty.slave(), pty.slave(), kImpatientMs);
+    // The program still gets its say, even while the terminal is asked
+    // about its keyboard.
+    terminal.setEndingHandler([] { return std::string("gone\n"); });
     if (!terminal.start()) _exit(3);
     alarm(10);  // a program stuck here is the fault this test looks for
     for (;;) terminal.readKey();
@@ -475,9 +579,10 @@ TEST(Terminal, ClosedTerminalEndsTheProgramInsteadOfWaiting) {
     seen += more;
   }
   pty.closeMaster();
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
+  std::string errors;
+  const int status = child.wait(errors);
   EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGHUP);
+  EXPECT_EQ(errors, "gone\n");
 }
 
 }  // namespace

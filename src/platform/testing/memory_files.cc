@@ -16,16 +16,18 @@ namespace {
 // Reads a copy of the file as it was when it was opened.
 class MemoryReader : public FileReader {
  public:
-  explicit MemoryReader(std::string bytes) : bytes_(std::move(bytes)) {}
+  MemoryReader(std::string bytes, std::size_t& bytesRead) : bytes_(std::move(bytes)), bytesRead_(bytesRead) {}
   std::size_t read(char* buffer, std::size_t size, std::string&) override {
     const std::size_t count = bytes_.copy(buffer, size, position_);
     position_ += count;
+    bytesRead_ += count;
     return count;
   }
 
  private:
   std::string bytes_;
   std::size_t position_ = 0;
+  std::size_t& bytesRead_;
 };
 
 }  // namespace
@@ -45,7 +47,7 @@ std::unique_ptr<FileReader> MemoryFiles::open(std::string_view name, ReadResult&
     return nullptr;
   }
   result = {};
-  return std::make_unique<MemoryReader>(it->second);
+  return std::make_unique<MemoryReader>(it->second, bytesRead);
 }
 
 FileResult MemoryFiles::create(std::string_view name, std::string_view bytes) {

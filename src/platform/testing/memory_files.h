@@ -39,6 +39,7 @@ class MemoryFiles : public Files {
   std::map<std::string, std::string> readErrors;  // stored name -> reason
   std::set<std::string> readOnly;                 // stored names
   std::map<std::string, std::string> failWritesOf;  // name as written -> reason
+  std::size_t bytesRead = 0;  // every byte handed out by readers, for bounds on reading
   std::string directory = "/tovak";
 
   std::unique_ptr<FileReader> open(std::string_view name, ReadResult& result) override;
