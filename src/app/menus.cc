@@ -78,7 +78,8 @@ Menus::Choice Menus::fileMenu() {
   addRecentFiles(recent_, items, descriptions);
   const std::uint8_t result =
       pullDownMenu(ui_, kFileColumn, kMenuRow, items, descriptions, editor_.view().menuSelection);
-  if (result <= menu_result::kRight) return moveOrClose(result, MenuName::kHelp, MenuName::kTools, EditorEntry::kRedrawPoint);
+  if (result <= menu_result::kRight)
+    return moveOrClose(result, MenuName::kHelp, MenuName::kTools, EditorEntry::kRedrawPoint);
   editor_.drawText();
   switch (result) {
     case 'O':
@@ -102,9 +103,8 @@ Menus::Choice Menus::fileMenu() {
 
 Menus::Choice Menus::toolsMenu() {
   std::uint8_t& selection = editor_.view().menuSelection;
-  const std::uint8_t result =
-      pullDownMenu(ui_, kToolsColumn, kMenuRow, toolsItems(config_.comPort, editor_.buffer()), kToolsDescriptions,
-                   selection);
+  const std::uint8_t result = pullDownMenu(ui_, kToolsColumn, kMenuRow, toolsItems(config_.comPort, editor_.buffer()),
+                                           kToolsDescriptions, selection);
   selection = 0;
   if (result <= menu_result::kRight) {
     return moveOrClose(result, MenuName::kFile, MenuName::kHelp, EditorEntry::kReturnToEditor);
@@ -173,8 +173,7 @@ Menus::Choice Menus::setTabWidth() {
   TextBuffer& buffer = editor_.buffer();
   std::uint16_t width = buffer.tabWidth;
   fullScreenWindow(ui_);
-  if (editNumberField(ui_, kTabFieldColumn, kTabFieldRow, kTabFieldWidth, width, 1, kMaxTabWidth) ==
-      key::kEnter) {
+  if (editNumberField(ui_, kTabFieldColumn, kTabFieldRow, kTabFieldWidth, width, 1, kMaxTabWidth) == key::kEnter) {
     config_.tabSettings = buffer.setTabWidth(static_cast<std::uint8_t>(width), config_.tabSettings.view());
   }
   fullScreenWindow(ui_);

@@ -39,12 +39,12 @@ enum class AfterItem : std::uint8_t {
 };
 
 struct MenuHooks {
-  std::function<AfterItem()> open;                 // File: Otevři
-  std::function<AfterItem()> saveAs;               // File: ulož jAko F2
-  std::function<AfterItem()> showListing;          // File: Výpis kódů
-  std::function<AfterItem(int entry)> openRecent;  // File: the recent file in entry 2 to 7
-  std::function<AfterItem()> receiveData;          // Tools: načíst Data
-  std::function<AfterItem()> receiveValue;         // Tools: načíst Hodnotu
+  std::function<AfterItem()> open;                         // File: Otevři
+  std::function<AfterItem()> saveAs;                       // File: ulož jAko F2
+  std::function<AfterItem()> showListing;                  // File: Výpis kódů
+  std::function<AfterItem(int entry)> openRecent;          // File: the recent file in entry 2 to 7
+  std::function<AfterItem()> receiveData;                  // Tools: načíst Data
+  std::function<AfterItem()> receiveValue;                 // Tools: načíst Hodnotu
   std::function<AfterItem(std::uint8_t topic)> helpTopic;  // Help: topic letter I, K or E
 };
 

@@ -482,7 +482,7 @@ Editor::KeyResult Editor::carryOut(EditorCommand command) {
   switch (command) {
     case EditorCommand::kSave: {
       EditTarget edit = target();
-      saveFile(edit, recent_, saveAs_);
+      saveFile(edit, recent_, fileOnDisk_, saveAs_);
       return {Step::kRedraw};
     }
     case EditorCommand::kFindAndReplace:

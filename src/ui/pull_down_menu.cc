@@ -30,8 +30,6 @@ std::vector<ShortStr> splitAtCommas(std::string_view text, std::size_t limit) {
   return parts;
 }
 
-std::uint8_t upperAscii(std::uint8_t key) { return key >= 'a' && key <= 'z' ? key - 'a' + 'A' : key; }
-
 struct Menu {
   std::vector<ShortStr> labels;  // padded to the same width
   std::vector<ShortStr> descriptions;
@@ -112,23 +110,43 @@ std::uint8_t pullDownMenu(UiContext& ui, int column, int row, std::string_view i
     switch (code) {
       case 0:
         switch (extended) {
-          case scan::kUp: selection = selection == 0 ? last : selection - 1; break;
-          case scan::kDown: selection = selection == last ? 0 : selection + 1; break;
-          case scan::kHome: selection = 0; break;
-          case scan::kEnd: selection = last; break;
+          case scan::kUp:
+            selection = selection == 0 ? last : selection - 1;
+            break;
+          case scan::kDown:
+            selection = selection == last ? 0 : selection + 1;
+            break;
+          case scan::kHome:
+            selection = 0;
+            break;
+          case scan::kEnd:
+            selection = last;
+            break;
           case scan::kLeft:
-          case scan::kShiftTab: result = menu_result::kLeft; break;
-          case scan::kRight: result = menu_result::kRight; break;
-          case scan::kF10: result = menu_result::kClosed; break;
-          default: break;
+          case scan::kShiftTab:
+            result = menu_result::kLeft;
+            break;
+          case scan::kRight:
+            result = menu_result::kRight;
+            break;
+          case scan::kF10:
+            result = menu_result::kClosed;
+            break;
+          default:
+            break;
         }
         break;
-      case key::kEnter: result = menu.hotLetters[selection]; break;
-      case key::kTab: result = menu_result::kRight; break;
-      case key::kEsc: result = menu_result::kClosed; break;
+      case key::kEnter:
+        result = menu.hotLetters[selection];
+        break;
+      case key::kTab:
+        result = menu_result::kRight;
+        break;
+      case key::kEsc:
+        result = menu_result::kClosed;
+        break;
       default:
-        if (auto hot = std::find(menu.hotLetters.begin(), menu.hotLetters.end(), code);
-            hot != menu.hotLetters.end()) {
+        if (auto hot = std::find(menu.hotLetters.begin(), menu.hotLetters.end(), code); hot != menu.hotLetters.end()) {
           selection = static_cast<std::uint8_t>(hot - menu.hotLetters.begin());
           chosen = true;
         }

@@ -66,29 +66,23 @@ class MenusTest : public ::testing::Test {
   std::unique_ptr<Application> app;
 };
 
-std::vector<std::string> cp852Rows(std::initializer_list<std::string_view> rows) {
-  return {rows.begin(), rows.end()};
-}
+std::vector<std::string> cp852Rows(std::initializer_list<std::string_view> rows) { return {rows.begin(), rows.end()}; }
 
 TEST_F(MenusTest, FileMenuListsTheRecentFilesAndOpensTheOneChosen) {
-  start("1,cz,1,4,1,N\r\nTXT8 ,TVX12,\r\n\r\nA.TVX       0,0,0\r\nB.TVX       0,0,0\r\nC.TXT       0,0,0\r\n"
-        "D.TVX       0,0,0\r\nsteptyps=aaaaaaaaaaaaaaaa\r\n");
+  start(
+      "1,cz,1,4,1,N\r\nTXT8 ,TVX12,\r\n\r\nA.TVX       0,0,0\r\nB.TVX       0,0,0\r\nC.TXT       0,0,0\r\n"
+      "D.TVX       0,0,0\r\nsteptyps=aaaaaaaaaaaaaaaa\r\n");
   files.files["A.TVX"] = "X=1\r\n";
   console.extended(scan::kF10);
   EXPECT_EQ(play(), std::nullopt);
   // Column 2, row 2: a blank, the labels padded to the longest (a recent
   // file's "1." and its name of 12), a blank.
-  EXPECT_EQ(box(2, 2, 9, 16), cp852Rows({
-                                  " Otevři         "_cp852,
-                                  " Ulož           "_cp852,
-                                  " ulož jAko F2   "_cp852,
-                                  " Výpis kódů     "_cp852,
-                                  " Konec  Alt+F4  "_cp852,
-                                  " 1.B.TVX        ",
-                                  " 2.C.TXT        ",
-                                  " 3.D.TVX        ",
-                                  std::string(16, ' '),  // the text area under the box
-                              }));
+  EXPECT_EQ(box(2, 2, 9, 16),
+            cp852Rows({
+                " Otevři         "_cp852, " Ulož           "_cp852, " ulož jAko F2   "_cp852, " Výpis kódů     "_cp852,
+                " Konec  Alt+F4  "_cp852, " 1.B.TVX        ", " 2.C.TXT        ", " 3.D.TVX        ",
+                std::string(16, ' '),  // the text area under the box
+            }));
   expectHighlight(2, 2, 16);
   EXPECT_EQ(status(), std::string("Vybere jiný soubor"_cp852) + std::string(59, ' '));
   EXPECT_EQ(console.screen().cursorRow(), 2);
@@ -142,6 +136,32 @@ TEST_F(MenusTest, ToolsAndHelpMenusCellForCell) {
                                }));
   expectHighlight(24, 3, 18);
   EXPECT_EQ(status(), std::string(77, ' '));  // the topics after the first have no description
+}
+
+TEST_F(MenusTest, EveryItemShowsItsDescription) {
+  start("1,cz,1,4,1,N\r\nTXT8 ,TVX12,\r\n\r\nA.TVX       0,0,0\r\nB.TVX       0,0,0\r\nsteptyps=aaaaaaaaaaaaaaaa\r\n");
+  struct Case {
+    std::uint8_t opener;
+    std::vector<std::string_view> descriptions;  // item by item from the top
+  } cases[] = {
+      {scan::kF10,
+       {"Vybere jiný soubor"_cp852, "Uloží soubor"_cp852, "Přejmenuje soubor"_cp852, "K hledání \"chyb za běhu\""_cp852,
+        "Návrat do systému"_cp852, "Otevře soubor B.TVX"_cp852}},
+      {scan::kAltA,
+       {"Hledá text(F7:kurzoru/F8:další)"_cp852, "Zpracuje program", "Přepne výstup"_cp852, "Příjem z modulu"_cp852,
+        "Příjem z modulu"_cp852, "Vypne/zapne diakritiku", ""}},
+      {scan::kAltN, {"nápověda k insrukci na kurzoru = F1"_cp852, "", "", ""}},
+  };
+  for (const Case& c : cases) {
+    for (std::size_t item = 0; item < c.descriptions.size(); ++item) {
+      console.extended(c.opener);
+      for (std::size_t i = 0; i < item; ++i) console.extended(scan::kDown);
+      EXPECT_EQ(play(), std::nullopt);
+      std::string expected(c.descriptions[item]);
+      expected.resize(77, ' ');
+      EXPECT_EQ(status(), expected) << int{c.opener} << " item " << item;
+    }
+  }
 }
 
 TEST_F(MenusTest, LeftAndRightGoRoundTheThreeMenus) {
@@ -309,12 +329,19 @@ TEST_F(MenusTest, AboutProgramShowsTheTitleUntilAKey) {
 }
 
 TEST_F(MenusTest, HooksDecideWhereTheItemsLeadAndUnsetOnesGoBackToTheEditor) {
-  start("1,,1,4,1,N\r\nTXT8 ,TVX12,\r\n\r\nA.TVX       0,0,0\r\nB.TVX       0,0,0\r\nC.TVX       0,0,0\r\n"
-        "D.TVX       0,0,0\r\nsteptyps=aaaaaaaaaaaaaaaa\r\n");
+  start(
+      "1,,1,4,1,N\r\nTXT8 ,TVX12,\r\n\r\nA.TVX       0,0,0\r\nB.TVX       0,0,0\r\nC.TVX       0,0,0\r\n"
+      "D.TVX       0,0,0\r\nsteptyps=aaaaaaaaaaaaaaaa\r\n");
   // No hooks: every such item is back in the editor.
-  for (auto [opener, item] : std::vector<std::pair<std::uint8_t, char>>{
-           {scan::kF10, 'o'}, {scan::kF10, 'a'}, {scan::kF10, 'v'}, {scan::kF10, '1'},
-           {scan::kAltA, 'd'}, {scan::kAltA, 'h'}, {scan::kAltN, 'i'}, {scan::kAltN, 'k'}, {scan::kAltN, 'e'}}) {
+  for (auto [opener, item] : std::vector<std::pair<std::uint8_t, char>>{{scan::kF10, 'o'},
+                                                                        {scan::kF10, 'a'},
+                                                                        {scan::kF10, 'v'},
+                                                                        {scan::kF10, '1'},
+                                                                        {scan::kAltA, 'd'},
+                                                                        {scan::kAltA, 'h'},
+                                                                        {scan::kAltN, 'i'},
+                                                                        {scan::kAltN, 'k'},
+                                                                        {scan::kAltN, 'e'}}) {
     console.extended(opener);
     console.key(static_cast<std::uint8_t>(item));
     EXPECT_EQ(play(), std::nullopt);

@@ -13,8 +13,10 @@ import subprocess
 import tempfile
 import time
 
+from tmux_harness import ScreenReader, shlex_quote
 
-class KittyWindow:
+
+class KittyWindow(ScreenReader):
     def __init__(self, binary, args=(), files=None):
         self.workdir = tempfile.mkdtemp(prefix="tovak-kitty-")
         for name, data in (files or {}).items():
@@ -77,33 +79,6 @@ class KittyWindow:
                               capture_output=True, text=True, timeout=30)
         return done.stdout.split("\n") if done.returncode == 0 else []
 
-    def row(self, n):
-        lines = self.screen()
-        return (lines[n - 1] if n - 1 < len(lines) else "").ljust(80)
-
-    def wait_for(self, predicate, timeout=10.0, what="screen"):
-        deadline = time.time() + timeout
-        while time.time() < deadline:
-            lines = self.screen()
-            if lines and predicate(lines):
-                return lines
-            time.sleep(0.1)
-        raise AssertionError(f"timed out waiting for {what}; screen was:\n" + "\n".join(self.screen()))
-
-    def wait_text(self, text, timeout=10.0):
-        return self.wait_for(lambda lines: any(text in line for line in lines), timeout, repr(text))
-
-    def exit_status(self, timeout=10.0):
-        # The shell may echo the release of the last key before the line.
-        def status(lines):
-            found = [m for m in (re.search(r"EXIT=(\d+)", line) for line in lines) if m]
-            return int(found[0].group(1)) if found else None
-        return status(self.wait_for(lambda ls: status(ls) is not None, timeout, "program exit"))
-
-    def file(self, name):
-        with open(os.path.join(self.workdir, name), "rb") as f:
-            return f.read()
-
     def close(self):
         for process in (self.kitty, self.xvfb):
             if process and process.poll() is None:
@@ -114,12 +89,6 @@ class KittyWindow:
                     process.kill()
                     process.wait()
         shutil.rmtree(self.workdir, ignore_errors=True)
-
-    def __enter__(self):
-        return self
-
-    def __exit__(self, *exc):
-        self.close()
 
 
 def modifier_keycodes(env):
@@ -132,8 +101,3 @@ def modifier_keycodes(env):
         if keysym in ("Shift_L", "Shift_R", "Alt_L", "Control_L") and name in codes:
             keycodes[keysym] = int(codes[name])
     return keycodes
-
-
-def shlex_quote(s):
-    import shlex
-    return shlex.quote(s)

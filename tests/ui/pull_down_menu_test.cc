@@ -39,7 +39,7 @@ TEST(HotLetter, FirstCharacterFromTheDigitsToTheCapitals) {
       {"načíst Hodnotu"_cp852, 'H'},
       {"ab:c", ':'},
       {"ab@", '@'},
-      {"a[b]", 0},  // past "Z"
+      {"a[b]", 0},          // past "Z"
       {"ěščř é"_cp852, 0},  // small accented letters fold to small ones
       {"", 0},
   };
