@@ -23,6 +23,10 @@ constexpr std::string_view kFileDescriptions =
     "Vybere jiný soubor,Uloží soubor,Přejmenuje soubor,K hledání \"chyb za běhu\",Návrat do systému"_cp852;
 constexpr std::string_view kRecentDescription = ",Otevře soubor "_cp852;
 
+// The Tools labels around the port number and the tab-width item's mask.
+constexpr std::string_view kToolsItemsToPort = "nAjdi  F7/F8=dál,Kompilace F9,Používat COM"_cp852;
+constexpr std::string_view kToolsDataItem = ",načíst Data"_cp852;
+constexpr std::string_view kToolsItemsToMask = ",načíst Hodnotu,Čeština Alt+l.Shift,Tabel. "_cp852;
 constexpr std::string_view kToolsDescriptions =
     "Hledá text(F7:kurzoru/F8:další),Zpracuje program,Přepne výstup,Příjem z modulu,Příjem z modulu,"
     "Vypne/zapne diakritiku"_cp852;
@@ -49,10 +53,10 @@ void addRecentFiles(const RecentFiles& recent, std::string& items, std::string& 
 }
 
 std::string toolsItems(std::uint8_t comPort, const TextBuffer& buffer) {
-  std::string items("nAjdi  F7/F8=dál,Kompilace F9,Používat COM"_cp852);
+  std::string items(kToolsItemsToPort);
   items.append(wordToText(comPort).view());
-  items.append(",načíst Data"_cp852);
-  items.append(",načíst Hodnotu,Čeština Alt+l.Shift,Tabel. "_cp852);
+  items.append(kToolsDataItem);
+  items.append(kToolsItemsToMask);
   items.append(buffer.fileMask.view().substr(0, kTabMaskShown)).append(":");
   items.append(wordToText(buffer.tabWidth).view());
   return items;
