@@ -13,7 +13,8 @@
 // application does itself (quit, menus, help, Save as, the download) comes
 // back from run() as a request; the application calls run() again when it is
 // done, and the loop goes on at the point enterAt() chose (the redraw point
-// unless told otherwise).
+// unless told otherwise), or first carries out the command of a menu item
+// that enterWith() named, as that command's key would.
 //
 // The Editor owns the text buffer, the view and the display; the console, the
 // toolkit, the files, the clock, the settings, the recent files and the
