@@ -4,13 +4,15 @@
 // It owns the settings, the recent files, the instruction table, the screen
 // toolkit and the editor; the console, the files and the clock are the
 // caller's and outlive it. Whatever the editor hands back (quitting, menus,
-// help) is carried out here before the editor goes on.
+// help) is carried out here before the editor goes on; the menus' items that
+// other parts carry out are wired through menus().hooks.
 #pragma once
 
 #include <cstdint>
 #include <optional>
 #include <string>
 
+#include "app/menus.h"
 #include "config/config.h"
 #include "compiler/instruction_table.h"
 #include "editor/editor.h"
@@ -49,6 +51,7 @@ class Application {
 
   const Config& config() const { return config_; }
   const RecentFiles& recentFiles() const { return recent_; }
+  Menus& menus() { return menus_; }
 
  private:
   void waitAfterTitle();
@@ -65,4 +68,5 @@ class Application {
   bool statusMsgShown_ = false;
   UiContext ui_;
   Editor editor_;
+  Menus menus_;
 };
