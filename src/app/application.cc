@@ -17,13 +17,30 @@ constexpr std::int64_t kTitleLimitMs = 2000;
 
 }  // namespace
 
-Application::Application(Console& console, Files& files, Clock& clock)
+namespace {
+
+// The current directory first.
+HelpFilePlaces helpPlaces(Files& files, const std::vector<Files*>& helpDirectories) {
+  HelpFilePlaces places{{&files}};
+  places.places.insert(places.places.end(), helpDirectories.begin(), helpDirectories.end());
+  return places;
+}
+
+}  // namespace
+
+Application::Application(Console& console, Files& files, Clock& clock, const std::vector<Files*>& helpDirectories)
     : console_(console),
       files_(files),
       clock_(clock),
       ui_(console, UiBindings{&config_.czechInput, &tabWidth_, &statusMsgShown_, &cursor_.line}),
       editor_(console, ui_, files, clock, config_, recent_, instructions_),
-      menus_(ui_, editor_, config_, recent_, [this] { showTitleScreen(); }) {}
+      menus_(ui_, editor_, config_, recent_, [this] { showTitleScreen(); }),
+      help_(ui_, editor_, helpPlaces(files, helpDirectories), instructions_, files, clock) {
+  menus_.hooks.helpTopic = [this](std::uint8_t topic) {
+    help_.showHelpTopic(topic);
+    return AfterItem::kReturnToEditor;
+  };
+}
 
 void Application::startUp(const std::optional<std::string>& commandLineFile) {
   loadConfig(files_, config_, recent_);
@@ -69,6 +86,12 @@ ExitStatus Application::run() {
     switch (request) {
       case EditorRequest::kQuit:
         break;
+      case EditorRequest::kHelp: {
+        const MenuEnd end = helpForWord();
+        quit = end.quit;
+        editor_.enterAt(end.entry);
+        break;
+      }
       case EditorRequest::kFileMenu:
       case EditorRequest::kToolsMenu:
       case EditorRequest::kHelpMenu: {
@@ -84,7 +107,6 @@ ExitStatus Application::run() {
         while (!console_.keyPressed()) console_.waitForInput(-1);
         editor_.enterAt(EditorEntry::kReturnToEditor);
         break;
-      case EditorRequest::kHelp:
       case EditorRequest::kSaveAs:
         // Not carried out yet: back to the editor as after a tool.
         editor_.enterAt(EditorEntry::kReturnToEditor);
@@ -95,6 +117,11 @@ ExitStatus Application::run() {
       editor_.enterAt(EditorEntry::kRedrawPoint);
     }
   }
+}
+
+MenuEnd Application::helpForWord() {
+  if (help_.helpForWord() == HelpViewer::WordHelp::kHelpMenu) return menus_.run(MenuName::kHelp);
+  return {false, EditorEntry::kReturnToEditor};
 }
 
 std::optional<ExitStatus> Application::shutDown() {
@@ -113,6 +140,8 @@ std::optional<ExitStatus> Application::shutDown() {
 }
 
 std::string Application::saveUnsavedText() {
+  // A text the help set aside is the one to keep.
+  editor_.swapInAfterHelp();
   const RecoveryFile recovery = writeRecoveryFile(editor_.buffer(), recent_.current().name, files_);
   if (!recovery.needed) return {};
   if (!recovery.written) return "unsaved text could not be written: " + recovery.written.error;

@@ -5,17 +5,22 @@
 // toolkit and the editor; the console, the files and the clock are the
 // caller's and outlive it. Whatever the editor hands back (quitting, menus,
 // help) is carried out here before the editor goes on; the menus' items that
-// other parts carry out are wired through menus().hooks.
+// other parts carry out are wired through menus().hooks. The help file is
+// read from the current directory, or else from the first of the further
+// directories the caller names (the installed data; those Files are the
+// caller's and outlive the application).
 #pragma once
 
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/menus.h"
 #include "config/config.h"
 #include "compiler/instruction_table.h"
 #include "editor/editor.h"
+#include "help/help_viewer.h"
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/files.h"
@@ -28,7 +33,7 @@ struct ExitStatus {
 
 class Application {
  public:
-  Application(Console& console, Files& files, Clock& clock);
+  Application(Console& console, Files& files, Clock& clock, const std::vector<Files*>& helpDirectories = {});
 
   // Start-up up to and including the title wait: settings, the file named on
   // the command line, the frame and the title screen.
@@ -55,6 +60,8 @@ class Application {
 
  private:
   void waitAfterTitle();
+  // F1: the help for the word at the cursor, or the Help menu.
+  MenuEnd helpForWord();
 
   Console& console_;
   Files& files_;
@@ -69,4 +76,5 @@ class Application {
   UiContext ui_;
   Editor editor_;
   Menus menus_;
+  HelpViewer help_;
 };

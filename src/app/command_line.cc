@@ -4,12 +4,14 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/application.h"
 #include "app/command_line_file.h"
 #include "app/compile_command.h"
 #include "app/error_output.h"
 #include "platform/clock.h"
+#include "platform/data_directories.h"
 #include "platform/disk_files.h"
 #include "platform/terminal.h"
 #include "platform/working_directory.h"
@@ -68,9 +70,13 @@ int runEditor(const std::optional<CommandLineFile>& file) {
   }
   DiskFiles files;
   SystemClock clock;
+  std::vector<DiskFiles> dataFiles;
+  for (const std::string& directory : dataDirectories()) dataFiles.emplace_back(directory);
+  std::vector<Files*> helpDirectories;
+  for (DiskFiles& data : dataFiles) helpDirectories.push_back(&data);
   ExitStatus status;
   {
-    Application application(terminal, files, clock);
+    Application application(terminal, files, clock, helpDirectories);
     terminal.setEndingHandler([&application] {
       const std::string said = application.saveUnsavedText();
       return said.empty() ? said : "tovak: " + said + "\n";

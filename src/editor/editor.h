@@ -35,6 +35,7 @@
 #include "editor/display.h"
 #include "editor/editor_view.h"
 #include "editor/file_commands.h"
+#include "editor/help_swap.h"
 #include "editor/search.h"
 #include "editor/text_buffer.h"
 #include "platform/clock.h"
@@ -99,6 +100,13 @@ class Editor {
   // The last compile's results (block table, stepping request ...).
   const CompileContext& lastCompile() const { return compile_.context(); }
 
+  // The help viewer takes the text buffer for its topic: the text waits in
+  // the swap file (false, with the reason on the status line, when it cannot
+  // be written) until the way back into the editor, or swapInAfterHelp,
+  // puts it back as it was.
+  bool swapOutForHelp() { return helpSwap_.swapOutForHelp(*buffer_, view_, files_, ui_); }
+  void swapInAfterHelp() { helpSwap_.swapInAfterHelp(*buffer_, view_, files_); }
+
   TextBuffer& buffer() { return *buffer_; }
   EditorView& view() { return view_; }
 
@@ -149,6 +157,7 @@ class Editor {
   CompileCommand compile_;
   SaveAs saveAs_;
   FileOnDisk fileOnDisk_;  // what the text lacks of the current file
+  HelpSwap helpSwap_;
   UiBindings previousBindings_;
   EditorEntry nextEntry_ = EditorEntry::kLoadingPoint;
   std::optional<EditorCommand> nextCommand_;
