@@ -60,7 +60,7 @@ TopicLoad readHelpTopic(const HelpFilePlaces& files, char letter, std::string& t
       case FileLineReader::Status::kEnd:
         return topic.empty() ? TopicLoad{TopicLoad::Status::kNoTopic, {}} : load;
       case FileLineReader::Status::kTooLong:
-        return {TopicLoad::Status::kBadFile, std::string(kHelpFileName) + ": a line longer than 255 characters"};
+        return {TopicLoad::Status::kLongLine, {}};
       case FileLineReader::Status::kFailed:
         return {TopicLoad::Status::kBadFile, lines.error()};
     }

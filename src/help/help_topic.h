@@ -82,8 +82,9 @@ struct TopicLoad {
   enum class Status {
     kLoaded,
     kNoFile,   // no place has a readable help file; `error` says why
-    kNoTopic,  // the file has no such topic, or an empty one
-    kBadFile,  // a line too long, or a failed read; `error` says why
+    kNoTopic,   // the file has no such topic, or an empty one
+    kLongLine,  // a line longer than 255 characters
+    kBadFile,   // a failed read; `error` says why
   };
   Status status = Status::kLoaded;
   std::string error;  // UTF-8, from the file layer

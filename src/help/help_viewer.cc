@@ -16,6 +16,7 @@ namespace {
 
 constexpr std::string_view kHelpStatus = "ESC: ukončení"_cp852;
 constexpr std::string_view kMissingTopic = "chybí téma "_cp852;
+constexpr std::string_view kLongLine = "tovak.hlp: řádek delší než 255 znaků"_cp852;
 // Looked up alone wherever they begin a word.
 constexpr std::string_view kSpecialCharacters = "#@%$!?";
 
@@ -107,9 +108,9 @@ HelpViewer::Load HelpViewer::loadHelpTopic(char letter) {
   if (!editor_.swapOutForHelp()) return Load::kNoText;
   const TopicLoad load = readHelpTopic(places_, letter, topic_);
   if (!load) {
-    const std::string detail = load.status == TopicLoad::Status::kNoTopic
-                                   ? std::string(kMissingTopic) + letter
-                                   : cp852::fromUtf8(load.error);
+    const std::string detail = load.status == TopicLoad::Status::kNoTopic    ? std::string(kMissingTopic) + letter
+                               : load.status == TopicLoad::Status::kLongLine ? std::string(kLongLine)
+                                                                             : cp852::fromUtf8(load.error);
     showHelpFileError(ui_, detail);
     return Load::kFileError;
   }
