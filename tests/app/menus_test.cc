@@ -338,14 +338,18 @@ TEST_F(MenusTest, HooksDecideWhereTheItemsLeadAndUnsetOnesGoBackToTheEditor) {
                                                                         {scan::kF10, 'v'},
                                                                         {scan::kF10, '1'},
                                                                         {scan::kAltA, 'd'},
-                                                                        {scan::kAltA, 'h'},
-                                                                        {scan::kAltN, 'i'},
-                                                                        {scan::kAltN, 'k'},
-                                                                        {scan::kAltN, 'e'}}) {
+                                                                        {scan::kAltA, 'h'}}) {
     console.extended(opener);
     console.key(static_cast<std::uint8_t>(item));
     EXPECT_EQ(play(), std::nullopt);
     EXPECT_EQ(status().substr(0, 5), "1   A") << item;
+  }
+  // The application wires the help topics: without a help file they say so.
+  for (char item : {'i', 'k', 'e'}) {
+    console.extended(scan::kAltN);
+    console.key(static_cast<std::uint8_t>(item));
+    EXPECT_EQ(play(), std::nullopt);
+    EXPECT_EQ(status().substr(0, 25), "chybny soubor TOVAK.HLP: ") << item;
   }
 
   std::vector<std::uint8_t> topics;
