@@ -66,7 +66,7 @@ TEST_F(HelpFileTest, EveryTopicRunsToItsFirstKeyWait) {
   for (char letter : {'I', 'K', 'E'}) {
     EXPECT_FALSE(topic(letter)) << letter;
     EXPECT_EQ(fileError(), "") << letter;
-    EXPECT_EQ(row(1, 1, 3), cp852::fromUtf8("╔══")) << letter;
+    EXPECT_EQ(row(2, 1, 3), cp852::fromUtf8("╔══")) << letter;
     editor->swapInAfterHelp();
   }
 }
