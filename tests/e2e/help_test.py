@@ -2,11 +2,12 @@
 help, the Help menu's topics, and the help of an installed program in an empty
 directory."""
 import os
+import signal
 import subprocess
 import sys
 import tempfile
 
-from tmux_harness import Pane, run_tests, start_editor
+from tmux_harness import Pane, program_pid, run_tests, start_editor, wait_file
 
 BINARY = os.path.abspath(sys.argv[1])
 BUILD = os.path.dirname(BINARY)
@@ -53,6 +54,28 @@ def test_f1_shows_the_page_of_the_word_and_esc_gives_the_text_back():
         assert pane.file("A.TVX") == SOURCE
     finally:
         pane.close()
+
+
+def test_an_end_from_outside_while_the_help_is_shown_keeps_the_users_text():
+    for ending in ("SIGTERM", "closed terminal"):
+        pane = start_editor(BINARY, {"A.TVX": SOURCE}, "A.TVX")
+        try:
+            pane.literal("Q")
+            pane.keys("Down", "Right", "Right")
+            wait_editor(pane, 2)
+            pane.keys("F1")
+            pane.wait_text("GOTO adresa")
+            if ending == "SIGTERM":
+                os.kill(program_pid(pane), signal.SIGTERM)
+                assert pane.exit_status() == 128 + signal.SIGTERM, ending
+                assert "tovak: unsaved text written to A.TVX.save" in pane.screen(), pane.screen()
+            else:
+                pane.tmux("kill-server")
+            assert wait_file(os.path.join(pane.workdir, "A.TVX.save")) == b"Q" + SOURCE, ending
+            assert not os.path.exists(os.path.join(pane.workdir, "tovak__.tmp")), ending
+            assert pane.file("A.TVX") == SOURCE
+        finally:
+            pane.close()
 
 
 def test_the_menu_of_the_last_page_leads_to_the_contents():
@@ -122,6 +145,7 @@ def test_an_installed_program_finds_its_help_in_an_empty_directory():
 
 if __name__ == "__main__":
     run_tests([test_f1_shows_the_page_of_the_word_and_esc_gives_the_text_back,
+               test_an_end_from_outside_while_the_help_is_shown_keeps_the_users_text,
                test_the_menu_of_the_last_page_leads_to_the_contents,
                test_the_help_menu_runs_the_editor_topic,
                test_an_installed_program_finds_its_help_in_an_empty_directory])
