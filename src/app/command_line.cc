@@ -28,7 +28,8 @@ constexpr std::string_view kUsage =
     "taken in capitals without accents (čas.tvx is CAS.TVX); no extension is\n"
     "added to a name without one. With DIR/ the program works in DIR as if it\n"
     "had been started there. The editor needs a UTF-8 terminal of at least 80x25\n"
-    "and works on the files of its directory; tovak.ini there keeps the settings.\n";
+    "and works on the files of its directory; tovak.ini there keeps the settings.\n"
+    "F1 in the editor opens the help; the manual page tovak(1) tells the rest.\n";
 
 // Usage errors and files or terminals the program cannot start on.
 constexpr int kCannotStart = 2;
