@@ -39,9 +39,7 @@ std::unique_ptr<FileReader> openHelpFile(const HelpFilePlaces& files, TopicLoad&
   return nullptr;
 }
 
-bool startsTopic(std::string_view line) {
-  return line.size() >= 2 && line[0] == kHelpTextEnd && line[1] == '-';
-}
+bool startsTopic(std::string_view line) { return line.size() >= 2 && line[0] == kHelpTextEnd && line[1] == '-'; }
 
 }  // namespace
 

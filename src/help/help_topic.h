@@ -36,8 +36,8 @@
 #include "platform/files.h"
 #include "platform/short_str.h"
 
-inline constexpr char kHelpMark = '\xFB';      // "ű": a word F1 finds; never shown
-inline constexpr char kHelpTextEnd = '\xFE';   // "■": ends a printed text; "■-X" heads topic X
+inline constexpr char kHelpMark = '\xFB';     // "ű": a word F1 finds; never shown
+inline constexpr char kHelpTextEnd = '\xFE';  // "■": ends a printed text; "■-X" heads topic X
 inline constexpr std::string_view kHelpFileName = "tovak.hlp";
 inline constexpr std::size_t kHelpTopicCapacity = 40000;
 
@@ -81,7 +81,7 @@ struct HelpFilePlaces {
 struct TopicLoad {
   enum class Status {
     kLoaded,
-    kNoFile,   // no place has a readable help file; `error` says why
+    kNoFile,    // no place has a readable help file; `error` says why
     kNoTopic,   // the file has no such topic, or an empty one
     kLongLine,  // a line longer than 255 characters
     kBadFile,   // a failed read; `error` says why

@@ -46,7 +46,9 @@ std::vector<ShortStr> labelNames(const NameTable& table) {
 // The first place where `word` stands in the topic, compared letter by letter
 // in capitals without accents.
 std::size_t findWord(std::string_view topic, std::string_view word) {
-  const auto same = [](char text, char wanted) { return upperNoAccent(static_cast<std::uint8_t>(text)) == static_cast<std::uint8_t>(wanted); };
+  const auto same = [](char text, char wanted) {
+    return upperNoAccent(static_cast<std::uint8_t>(text)) == static_cast<std::uint8_t>(wanted);
+  };
   const auto found = std::search(topic.begin(), topic.end(), word.begin(), word.end(), same);
   return found == topic.end() ? std::string_view::npos : static_cast<std::size_t>(found - topic.begin());
 }
@@ -145,8 +147,13 @@ std::optional<std::uint16_t> HelpViewer::evaluate(std::string_view text) {
 }
 
 std::optional<std::uint8_t> HelpViewer::chooseLabel(int column, int row, ShortStr& name) {
-  const SelectionWidget widget{static_cast<std::uint8_t>(column), static_cast<std::uint8_t>(row),
-                               kLabelChooserWidth, kLabelChooserRows, kLabelChooserTitle, {}, true};
+  const SelectionWidget widget{static_cast<std::uint8_t>(column),
+                               static_cast<std::uint8_t>(row),
+                               kLabelChooserWidth,
+                               kLabelChooserRows,
+                               kLabelChooserTitle,
+                               {},
+                               true};
   // The widget's window and its title row must stand on the screen above
   // the status line.
   if (column < 1 || column + kLabelChooserWidth > Screen::kColumns || row < 2 ||
