@@ -147,18 +147,18 @@ std::optional<std::uint16_t> HelpViewer::evaluate(std::string_view text) {
 }
 
 std::optional<std::uint8_t> HelpViewer::chooseLabel(int column, int row, ShortStr& name) {
-  const SelectionWidget widget{static_cast<std::uint8_t>(column),
-                               static_cast<std::uint8_t>(row),
-                               kLabelChooserWidth,
-                               kLabelChooserRows,
-                               kLabelChooserTitle,
-                               {},
-                               true};
   // The widget's window and its title row must stand on the screen above
   // the status line.
   if (column < 1 || column + kLabelChooserWidth > Screen::kColumns || row < 2 ||
       row + kLabelChooserRows >= Screen::kRows) {
     return std::nullopt;
   }
+  SelectionWidget widget;
+  widget.column = static_cast<std::uint8_t>(column);
+  widget.row = static_cast<std::uint8_t>(row);
+  widget.width = kLabelChooserWidth;
+  widget.visibleRows = kLabelChooserRows;
+  widget.title = kLabelChooserTitle;
+  widget.tabEnds = true;
   return runSelectionWidget(ui_, widget, labelNames(editor_.lastCompile().names.names), name);
 }

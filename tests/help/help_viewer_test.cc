@@ -235,6 +235,26 @@ TEST_F(HelpViewerTest, AnyHelpFileEndsWithoutHarmToTheText) {
   }
 }
 
+TEST_F(HelpViewerTest, TheLabelChooserListsTheLabelsOfTheLastCompile) {
+  edit("START:X=1\r\nSMYCKA:IF X=1 THEN X=2\r\n@KONST=5\r\nGOTO SMYCKA\r\n");
+  console.extended(scan::kF9);
+  play();
+  ASSERT_EQ(editor->lastCompile().CompileError, "");
+  helpFile({"■-I", "w 2,3,40,10,T", "a 10,5,0", "w 2,3,40,10,T:v 1,1,4:r"});
+  console.extended(scan::kDown);
+  console.extended(scan::kDown);
+  keys("\r");
+  EXPECT_FALSE(topic('I'));
+  EXPECT_EQ(row(3, 2, 7), "smycka ");
+  editor->swapInAfterHelp();
+
+  // The list: the code labels in lower case, no local label of IF, no constant.
+  EXPECT_FALSE(topic('I'));
+  EXPECT_EQ(row(6, 10, 13), " start       ");
+  EXPECT_EQ(row(7, 10, 13), " smycka      ");
+  EXPECT_EQ(row(8, 10, 13), "             ");
+}
+
 TEST_F(HelpViewerTest, TheHelpFileIsTakenFromTheCurrentDirectoryFirst) {
   MemoryFiles installed;
   installed.files["tovak.hlp"] = cp852::fromUtf8("■-I\r\nw 2,2,40,10,installed:r\r\n");
