@@ -211,6 +211,7 @@ TEST_F(HelpViewerTest, AnyHelpFileEndsWithoutHarmToTheText) {
                       "p 1,1,dlouhý text■r\r\n"),
   };
   std::mt19937 random(12);
+  constexpr std::string_view kPieces = "wpbrfgnliva j:,'\xFE\r";
   // Binary files: lines of random bytes, and random statements of the
   // script's letters with random numbers.
   for (int k = 0; k < 40; ++k) {
@@ -219,7 +220,7 @@ TEST_F(HelpViewerTest, AnyHelpFileEndsWithoutHarmToTheText) {
       if (k % 2 == 0) {
         garbage.push_back(static_cast<char>(random() % 256));
       } else {
-        garbage += std::string(1, "wpbrfgnliva j:,'\xFE\r"[random() % 20]) + std::to_string(random() % 300) + ",";
+        garbage += std::string(1, kPieces[random() % kPieces.size()]) + std::to_string(random() % 300) + ",";
       }
       if (i % 60 == 59) garbage += "\r\n";
     }
