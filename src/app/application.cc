@@ -17,12 +17,13 @@ constexpr std::int64_t kTitleLimitMs = 2000;
 
 }  // namespace
 
-Application::Application(Console& console, Files& files, Clock& clock)
+Application::Application(Console& console, Files& files, Clock& clock, const LinkOptions& link)
     : console_(console),
       files_(files),
       clock_(clock),
       ui_(console, UiBindings{&config_.czechInput, &tabWidth_, &statusMsgShown_, &cursor_.line}),
-      editor_(console, ui_, files, clock, config_, recent_, instructions_) {}
+      editor_(console, ui_, files, clock, config_, recent_, instructions_),
+      module_(ui_, editor_, files, clock, config_, recent_, link) {}
 
 void Application::startUp(const std::optional<std::string>& commandLineFile) {
   loadConfig(files_, config_, recent_);
@@ -69,9 +70,7 @@ ExitStatus Application::run() {
         editor_.enterAt(EditorEntry::kRedrawPoint);
         break;
       case EditorRequest::kDownload:
-        // The result window stays until a key, which the way back drops.
-        while (!console_.keyPressed()) console_.waitForInput(-1);
-        editor_.enterAt(EditorEntry::kReturnToEditor);
+        editor_.enterAt(module_.download());
         break;
       case EditorRequest::kFileMenu:
       case EditorRequest::kToolsMenu:

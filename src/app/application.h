@@ -4,13 +4,16 @@
 // It owns the settings, the recent files, the instruction table, the screen
 // toolkit and the editor; the console, the files and the clock are the
 // caller's and outlive it. Whatever the editor hands back (quitting, menus,
-// help) is carried out here before the editor goes on.
+// help, the download) is carried out here before the editor goes on; the
+// module link's commands are moduleCommands().
 #pragma once
 
 #include <cstdint>
 #include <optional>
 #include <string>
 
+#include "app/module_commands.h"
+#include "app/module_connection.h"
 #include "config/config.h"
 #include "compiler/instruction_table.h"
 #include "editor/editor.h"
@@ -26,7 +29,7 @@ struct ExitStatus {
 
 class Application {
  public:
-  Application(Console& console, Files& files, Clock& clock);
+  Application(Console& console, Files& files, Clock& clock, const LinkOptions& link = {});
 
   // Start-up up to and including the title wait: settings, the file named on
   // the command line, the frame and the title screen.
@@ -49,6 +52,7 @@ class Application {
 
   const Config& config() const { return config_; }
   const RecentFiles& recentFiles() const { return recent_; }
+  ModuleCommands& moduleCommands() { return module_; }
 
  private:
   void waitAfterTitle();
@@ -65,4 +69,5 @@ class Application {
   bool statusMsgShown_ = false;
   UiContext ui_;
   Editor editor_;
+  ModuleCommands module_;
 };

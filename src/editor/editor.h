@@ -84,6 +84,13 @@ class Editor {
   // The last compile's results (block table, stepping request ...).
   const CompileContext& lastCompile() const { return compile_.context(); }
 
+  // For the tools that stand over the text: the text area as it stands, and
+  // the text area showing line `line` (from 0; the last line for one past
+  // it) highlighted as the search shows a found text, the cursor at its
+  // start. The next run() draws everything again.
+  void drawText();
+  void showLine(std::uint16_t line);
+
   TextBuffer& buffer() { return *buffer_; }
   EditorView& view() { return view_; }
 
