@@ -73,7 +73,7 @@ BlockFailure downloadBlock(ModuleLink& link, FileReader& code, std::uint16_t add
   // The answer to the command is the first chunk's size: a size beyond the
   // block (or 80, which is none) would have the system send bytes that are
   // not the block's.
-  if (*answer > count) return BlockFailure::kTooLarge;
+  if (*answer > wire::kMaxChunk || *answer > count) return BlockFailure::kTooLarge;
   std::uint8_t chunk = *answer;
 
   std::array<std::uint8_t, wire::kMaxChunk> bytes{};

@@ -104,6 +104,7 @@ TEST_F(DownloadTest, AnswersToTheCommandAndToAChunk) {
       {"a size beyond what remains after the chunk", 20, {{6, {{16}}}, {23, {{16}}}}, BlockFailure::kTooLarge, 23},
       {"a first size beyond the block", 10, {{6, {{11}}}}, BlockFailure::kTooLarge, 6},
       {"80 to the command packet is no size", 20, {{6, {{80}}}}, BlockFailure::kTooLarge, 6},
+      {"80 to the command packet of a long block", 200, {{6, {{80}}}}, BlockFailure::kTooLarge, 6},
       {"ended early", 20, {{6, {{16}}}, {23, {{0}}}}, BlockFailure::kEndedEarly, 23},
       {"80 before the last chunk is passed over", 20, {{6, {{16}}}, {23, {{80}, 10}}, {23, {{4}, 20}}, {28, {{80}}}},
        BlockFailure::kNone, 28},
