@@ -138,7 +138,7 @@ struct Request {
   Mode mode = Mode::kEditor;
   std::string_view modeOption;  // "--compile", "--download", "--receive-data"
   std::optional<std::string_view> file;
-  bool extraFile = false;  // a second FILE
+  bool extraFile = false;    // a second FILE
   bool otherOption = false;  // an option besides the mode's, for --compile
   std::optional<std::string_view> port, trace, wait, layout, request;
 };
@@ -263,8 +263,8 @@ int runCommandLine(int argc, char** argv) {
     case Mode::kReceive: {
       DiskFiles files;
       SystemClock clock;
-      return runReceiveCommand({link, layout, request, waitSeconds, standardErrorIsTerminal()}, files, clock,
-                               std::cout, std::cerr);
+      return runReceiveCommand({link, layout, request, waitSeconds, standardErrorIsTerminal()}, files, clock, std::cout,
+                               std::cerr);
     }
     case Mode::kEditor:
       break;

@@ -67,8 +67,8 @@ EditorEntry ModuleCommands::download() {
   fullScreenWindow(ui_);
   // Esc while a block goes out gives the download up, but not the stepping.
   Console& console = ui_.console;
-  const bool givenUp = result.failure == BlockFailure::kByUser && console.keyPressed() &&
-                       readWholeKey(console).code == key::kEsc;
+  const bool givenUp =
+      result.failure == BlockFailure::kByUser && console.keyPressed() && readWholeKey(console).code == key::kEsc;
   if (!result.sent() && !givenUp) {
     showErrorLine(ui_, result.message);
   } else if (hasStepping(compiled)) {

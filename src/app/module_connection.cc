@@ -51,8 +51,8 @@ ModuleConnection::ModuleConnection(const Config& config, const LinkOptions& opti
   }
   TimeSource& time = options.time ? *options.time : systemTime_;
   if (options.trace) {
-    traced_ = std::make_unique<TracedLine>(*line, time, *options.trace, traceHeading(clock),
-                                           [this] { return device(); });
+    traced_ =
+        std::make_unique<TracedLine>(*line, time, *options.trace, traceHeading(clock), [this] { return device(); });
     line = traced_.get();
   }
   link_ = std::make_unique<ModuleLink>(*line, time, std::move(keyWaiting));

@@ -2,9 +2,7 @@
 
 #include <cassert>
 
-DataText::DataText(DataLayout layout) : layout_(layout) {
-  assert(layout.itemBytes >= 1 && layout.itemBytes <= 4);
-}
+DataText::DataText(DataLayout layout) : layout_(layout) { assert(layout.itemBytes >= 1 && layout.itemBytes <= 4); }
 
 void DataText::store(std::uint8_t byte) {
   accumulator_ = accumulator_ * 256 + byte;

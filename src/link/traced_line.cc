@@ -12,7 +12,8 @@ TracedLine::TracedLine(SerialLine& line, TimeSource& time, AppendFile& trace, st
 std::string TracedLine::stamp() {
   const std::int64_t us = (time_.monotonicNs() - startNs_) / 1000;
   char text[32];
-  std::snprintf(text, sizeof text, "%8lld.%03lld", static_cast<long long>(us / 1000), static_cast<long long>(us % 1000));
+  std::snprintf(text, sizeof text, "%8lld.%03lld", static_cast<long long>(us / 1000),
+                static_cast<long long>(us % 1000));
   return text;
 }
 

@@ -12,12 +12,12 @@
 #include "editor/editor.h"
 #include "platform/cp852.h"
 #include "platform/key_codes.h"
-#include "ui/windows.h"
 #include "platform/testing/fake_clock.h"
 #include "platform/testing/fake_serial.h"
 #include "platform/testing/memory_files.h"
 #include "tests/link/module_script.h"
 #include "tests/link/timed_console.h"
+#include "ui/windows.h"
 
 namespace {
 
@@ -25,9 +25,7 @@ constexpr std::int64_t kTick = TickTimer::kTickNs;
 
 class ModuleCommandsTest : public ::testing::Test {
  protected:
-  ModuleCommandsTest() {
-    serial.timeLimitNs = 600'000'000'000;
-  }
+  ModuleCommandsTest() { serial.timeLimitNs = 600'000'000'000; }
 
   void openFile(const std::string& text) {
     files.files["A.TVX"] = text;

@@ -78,9 +78,7 @@ class DataReceptionTest : public LinkTest {
 TEST_F(DataReceptionTest, TheAnnouncedBytesComeInChunksOfSixteenAtMost) {
   serial.arrive(announcement(20), 5 * kTick, kTick);
   // The replies to the chunk requests; the first chunk comes damaged once.
-  playScript(serial, {{1, {chunk(1, 16, 1), 2, 1}},
-                      {2, {chunk(1, 16), 2, 1}},
-                      {3, {chunk(17, 4), 2, 1}}});
+  playScript(serial, {{1, {chunk(1, 16, 1), 2, 1}}, {2, {chunk(1, 16), 2, 1}}, {3, {chunk(17, 4), 2, 1}}});
   const DataReceived received = receive();
   ASSERT_TRUE(received.received()) << received.message.view();
   EXPECT_EQ(received.name, "DATA1.TXT");

@@ -88,8 +88,8 @@ TEST_F(DownloadTest, TheModuleMayEndABlockWithTheChunkSizeZero) {
   ModuleScript script{{6, {{4}}}, {11, {{4}}}, {16, {{0}}}};
   playScript(serial, script);
   EXPECT_EQ(download(0, 8, 8), BlockFailure::kNone);
-  EXPECT_EQ(chunkBytesSent(6, 4), (Bytes{codeByte(0), codeByte(1), codeByte(2), codeByte(3), codeByte(4),
-                                         codeByte(5), codeByte(6), codeByte(7)}));
+  EXPECT_EQ(chunkBytesSent(6, 4), (Bytes{codeByte(0), codeByte(1), codeByte(2), codeByte(3), codeByte(4), codeByte(5),
+                                         codeByte(6), codeByte(7)}));
 }
 
 TEST_F(DownloadTest, AnswersToTheCommandAndToAChunk) {
@@ -106,8 +106,11 @@ TEST_F(DownloadTest, AnswersToTheCommandAndToAChunk) {
       {"80 to the command packet is no size", 20, {{6, {{80}}}}, BlockFailure::kTooLarge, 6},
       {"80 to the command packet of a long block", 200, {{6, {{80}}}}, BlockFailure::kTooLarge, 6},
       {"ended early", 20, {{6, {{16}}}, {23, {{0}}}}, BlockFailure::kEndedEarly, 23},
-      {"80 before the last chunk is passed over", 20, {{6, {{16}}}, {23, {{80}, 10}}, {23, {{4}, 20}}, {28, {{80}}}},
-       BlockFailure::kNone, 28},
+      {"80 before the last chunk is passed over",
+       20,
+       {{6, {{16}}}, {23, {{80}, 10}}, {23, {{4}, 20}}, {28, {{80}}}},
+       BlockFailure::kNone,
+       28},
       {"other bytes are passed over",
        20,
        {{6, {{16}}}, {23, {{17, 32, 49, 79, 81, 255}, 1, 1}}, {23, {{4}, 20}}, {28, {{80}}}},

@@ -35,8 +35,7 @@ inline void playScript(FakeSerial& serial, ModuleScript script) {
 // The replies of a module that takes a block of `count` bytes in chunks of
 // up to `chunk` bytes, the system's bytes counted from `written`; returns the
 // count after the block. The block's last chunk is answered with 80.
-inline std::size_t takeBlock(ModuleScript& script, std::size_t written, std::uint16_t count,
-                             std::uint8_t chunk = 16) {
+inline std::size_t takeBlock(ModuleScript& script, std::size_t written, std::uint16_t count, std::uint8_t chunk = 16) {
   written += 6;
   std::uint16_t left = count;
   std::uint8_t next = static_cast<std::uint8_t>(left < chunk ? left : chunk);

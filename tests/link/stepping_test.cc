@@ -95,8 +95,8 @@ TEST_F(SteppingTest, ArrowsChooseARowAndCycleItsFormat) {
   stepTypes = "bxaaaaaaaaaaaaaa";
   stopAt(123, 20, 0x4142);
   std::int64_t at = 300;
-  for (std::uint8_t scanCode : {scan::kRight, scan::kRight, scan::kRight, scan::kDown, scan::kLeft, scan::kUp,
-                                scan::kUp}) {
+  for (std::uint8_t scanCode :
+       {scan::kRight, scan::kRight, scan::kRight, scan::kDown, scan::kLeft, scan::kUp, scan::kUp}) {
     console.keyAt(at++ * kTick, 0, scanCode);
   }
   console.keyAt(400 * kTick, key::kEsc);
