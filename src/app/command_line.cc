@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "app/application.h"
+#include "app/argument_number.h"
 #include "app/command_line_file.h"
 #include "app/compile_command.h"
 #include "app/download_command.h"
@@ -108,25 +109,13 @@ int runEditor(const std::optional<CommandLineFile>& file, const LinkOptions& lin
   return status.code;
 }
 
-// A decimal number lowest..highest, the whole text.
-std::optional<long> numberIn(std::string_view text, long lowest, long highest) {
-  if (text.empty() || text.size() > 9) return std::nullopt;
-  long value = 0;
-  for (char digit : text) {
-    if (digit < '0' || digit > '9') return std::nullopt;
-    value = value * 10 + (digit - '0');
-  }
-  if (value < lowest || value > highest) return std::nullopt;
-  return value;
-}
-
 std::optional<DataLayout> layoutFrom(std::string_view text) {
   const std::size_t first = text.find(',');
   const std::size_t second = first == std::string_view::npos ? first : text.find(',', first + 1);
   if (second == std::string_view::npos) return std::nullopt;
-  const std::optional<long> bytes = numberIn(text.substr(0, first), 1, 4);
-  const std::optional<long> firstRow = numberIn(text.substr(first + 1, second - first - 1), 0, 127);
-  const std::optional<long> otherRows = numberIn(text.substr(second + 1), 0, 127);
+  const std::optional<long> bytes = argumentNumber(text.substr(0, first), 1, 4);
+  const std::optional<long> firstRow = argumentNumber(text.substr(first + 1, second - first - 1), 0, 127);
+  const std::optional<long> otherRows = argumentNumber(text.substr(second + 1), 0, 127);
   if (!bytes || !firstRow || !otherRows) return std::nullopt;
   return DataLayout{static_cast<std::uint16_t>(*bytes), static_cast<std::uint16_t>(*firstRow),
                     static_cast<std::uint16_t>(*otherRows)};
@@ -216,7 +205,7 @@ int runCommandLine(int argc, char** argv) {
   }
   int waitSeconds = 30;
   if (asked.wait) {
-    const std::optional<long> seconds = numberIn(*asked.wait, 0, kMostWaitSeconds);
+    const std::optional<long> seconds = argumentNumber(*asked.wait, 0, kMostWaitSeconds);
     if (!seconds) return usageError("--wait needs a number of seconds up to 86400");
     waitSeconds = static_cast<int>(*seconds);
   }
@@ -227,7 +216,7 @@ int runCommandLine(int argc, char** argv) {
   std::optional<ShortStr> request;
   if (asked.request) {
     const std::string_view typed = *asked.request;
-    if (typed != "N" && typed != "n" && !numberIn(typed, 0, 65535)) {
+    if (typed != "N" && typed != "n" && !argumentNumber(typed, 0, 65535)) {
       return usageError("--request needs N or a number up to 65535");
     }
     request = ShortStr(typed);
