@@ -16,5 +16,6 @@ python3 -c "import sys; sys.path.insert(0, '$root/bench'); import compile_speed 
 s = c.generate(40000); open('$big', 'wb').write(s[:s.rfind(chr(13) + chr(10)) + 2].encode())"
 python3 "$root/bench/terminal_cost.py" "$build/tovak" "editor on a 40000-byte file" "$big"
 rm -f "$big"
+python3 "$root/bench/menu_cost.py" "$build/tovak"
 python3 "$root/bench/compile_speed.py" "$build/tovak"
 python3 "$root/bench/link_speed.py" "$build/tovak"

@@ -5,7 +5,7 @@
 set -euo pipefail
 
 packages=(cmake ninja-build g++ clang libclang-rt-14-dev libgtest-dev libgmock-dev
-          libbenchmark-dev tmux python3 time)
+          libbenchmark-dev tmux python3 time kitty xvfb xdotool)
 
 missing=()
 for package in "${packages[@]}"; do

@@ -23,6 +23,7 @@ Application::Application(Console& console, Files& files, Clock& clock, const Lin
       clock_(clock),
       ui_(console, UiBindings{&config_.czechInput, &tabWidth_, &statusMsgShown_, &cursor_.line}),
       editor_(console, ui_, files, clock, config_, recent_, instructions_),
+      menus_(ui_, editor_, config_, recent_, [this] { showTitleScreen(); }),
       module_(ui_, editor_, files, clock, config_, recent_, link) {}
 
 void Application::startUp(const std::optional<std::string>& commandLineFile) {
@@ -64,22 +65,33 @@ void Application::waitAfterTitle() {
 ExitStatus Application::run() {
   editor_.enterAt(EditorEntry::kLoadingPoint);
   for (;;) {
-    switch (editor_.run()) {
+    const EditorRequest request = editor_.run();
+    bool quit = request == EditorRequest::kQuit;
+    switch (request) {
       case EditorRequest::kQuit:
-        if (std::optional<ExitStatus> status = shutDown()) return *status;
-        editor_.enterAt(EditorEntry::kRedrawPoint);
-        break;
-      case EditorRequest::kDownload:
-        editor_.enterAt(module_.download());
         break;
       case EditorRequest::kFileMenu:
       case EditorRequest::kToolsMenu:
-      case EditorRequest::kHelpMenu:
+      case EditorRequest::kHelpMenu: {
+        const MenuEnd end = menus_.run(request == EditorRequest::kFileMenu    ? MenuName::kFile
+                                       : request == EditorRequest::kToolsMenu ? MenuName::kTools
+                                                                              : MenuName::kHelp);
+        quit = end.quit;
+        editor_.enterAt(end.entry);
+        break;
+      }
+      case EditorRequest::kDownload:
+        editor_.enterAt(module_.download());
+        break;
       case EditorRequest::kHelp:
       case EditorRequest::kSaveAs:
         // Not carried out yet: back to the editor as after a tool.
         editor_.enterAt(EditorEntry::kReturnToEditor);
         break;
+    }
+    if (quit) {
+      if (std::optional<ExitStatus> status = shutDown()) return *status;
+      editor_.enterAt(EditorEntry::kRedrawPoint);
     }
   }
 }

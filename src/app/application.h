@@ -5,13 +5,15 @@
 // toolkit and the editor; the console, the files and the clock are the
 // caller's and outlive it. Whatever the editor hands back (quitting, menus,
 // help, the download) is carried out here before the editor goes on; the
-// module link's commands are moduleCommands().
+// menus' items that other parts carry out are wired through menus().hooks,
+// the module link's commands are moduleCommands().
 #pragma once
 
 #include <cstdint>
 #include <optional>
 #include <string>
 
+#include "app/menus.h"
 #include "app/module_commands.h"
 #include "app/module_connection.h"
 #include "config/config.h"
@@ -52,6 +54,7 @@ class Application {
 
   const Config& config() const { return config_; }
   const RecentFiles& recentFiles() const { return recent_; }
+  Menus& menus() { return menus_; }
   ModuleCommands& moduleCommands() { return module_; }
 
  private:
@@ -69,5 +72,6 @@ class Application {
   bool statusMsgShown_ = false;
   UiContext ui_;
   Editor editor_;
+  Menus menus_;
   ModuleCommands module_;
 };

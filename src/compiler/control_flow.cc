@@ -69,9 +69,15 @@ void shortenComparison(CompileContext& ctx, std::uint8_t& code) {
         removeToken(tokens, n - 2);
       }
     } else if (c.isConstant() && isDigits(tokens.text(c))) {
+      // "E, K v" tests v against R, the value that was in #B: v < R holds
+      // when R >= v + 1, so "k v+1" is tested against R with the opposite
+      // code. "E, k v" tests P, the value that was in #A, against v: P < v
+      // holds when v - 1 >= P. 65535 < R and P < 0 never hold; they keep
+      // the exchange.
       const std::uint32_t v = textToWord(tokens.text(c), 1);
-      if (v > 0) {
-        c = tokens.constant(c.code == 'K' ? 'k' : 'K', wordToText(static_cast<std::uint16_t>(v - 1)).view());
+      const bool big = c.code == 'K';
+      if (big ? v < 65535 : v > 0) {
+        c = tokens.constant(big ? 'k' : 'K', wordToText(static_cast<std::uint16_t>(big ? v + 1 : v - 1)).view());
         removeToken(tokens, n - 2);
         code ^= kInvert;
       }

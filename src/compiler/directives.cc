@@ -34,7 +34,10 @@ void jumpOverData(CompileContext& ctx) {
   if (names.lastLabel >= 0) {
     NameEntry& label = names.entries[static_cast<std::size_t>(names.lastLabel)];
     // A label right in front of the data names the data, behind the jump.
-    if (label.value == code.LocationCounter) label.value = static_cast<std::uint16_t>(label.value + 3);
+    // Labels have run addresses. A local label is where an IF's false
+    // branch or an earlier jump over data goes on: the jump is that place.
+    if (label.value == code.RunAddress && !label.name.view().starts_with(':'))
+      label.value = static_cast<std::uint16_t>(label.value + 3);
   }
   statement.PendingDataLabel = true;
   EmitCode(ctx, kGoto);

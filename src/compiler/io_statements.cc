@@ -110,6 +110,27 @@ std::size_t nextSemicolon(std::string_view text, std::size_t pos) {
   return text.size() + 1;
 }
 
+// Whether the code of the tokens from `first` on, as the peephole pass
+// leaves them, puts another value in #A. The list is kept as it is.
+bool computesThroughA(CompileContext& ctx, int first) {
+  ExprTokens& tokens = ctx.expr.tokens;
+  if (first > tokens.count) return false;
+  const ExprTokens whole = tokens;
+  std::copy(&tokens[first], &tokens[tokens.count] + 1, &tokens[1]);
+  tokens.count -= first - 1;
+  OptimiseTokens(ctx);
+  bool changes = false;
+  for (int k = 1; k <= tokens.count; ++k) changes = changes || tokens[k].changesA();
+  tokens = whole;
+  return changes;
+}
+
+// The display instruction is the code that a jump over data lands on.
+void emitPendingDisplay(CompileContext& ctx) {
+  definePendingDataLabel(ctx);
+  if (ctx.ok()) EmitDeferred(ctx);
+}
+
 }  // namespace
 
 bool compileRequiredOperand(CompileContext& ctx, std::string_view text, std::size_t& pos, std::string_view missing) {
@@ -178,9 +199,17 @@ void compilePortWait(CompileContext& ctx, bool pause) {
   if (!ctx.ok()) return;
   const std::size_t end = pos;
   AppendToken(ctx, "E");
+  const int exchange = ctx.expr.tokens.count;
   std::size_t statePos = first + 1;
   CompileExpression(ctx, S, statePos);
-  if (!ctx.ok() || !generate(ctx)) return;
+  if (!ctx.ok()) return;
+  // A value computed through #A would take the place of the state there:
+  // the state then waits on the stack.
+  if (computesThroughA(ctx, exchange + 1)) {
+    ctx.expr.tokens[exchange] = ExprToken{'U'};
+    AppendToken(ctx, "p");
+  }
+  if (!generate(ctx)) return;
   std::size_t operands = 6;  // behind "PAUSE" or "SLEEP"
   EncodeOperands(ctx, S, operands, pause ? ",26,t" : ",17,t");
   if (!ctx.ok()) return;
@@ -370,7 +399,7 @@ void compileDisplayRegisters(CompileContext& ctx) {
 
 void flushPendingDisplay(CompileContext& ctx, bool ownListingLine) {
   if (!ctx.code.defer.open()) return;
-  EmitDeferred(ctx);
+  emitPendingDisplay(ctx);
   if (!ctx.ok() || !ownListingLine) return;
   writeStatementListing(ctx, ctx.statement.statementAddress, ctx.statement.listingLabel, "");
   ctx.expr.resetForStatement();
@@ -386,7 +415,7 @@ void compileDisplayData(CompileContext& ctx) {
   // keeps every merged instruction whole.
   const int most = static_cast<int>(S.size() >= 6 ? S.size() - 5 : 0) + 1;
   if (defer.count > kDeferFlushCount || (defer.open() && defer.size() + most > DeferBuffer::kCapacity)) {
-    EmitDeferred(ctx);
+    emitPendingDisplay(ctx);
     if (!ctx.ok()) return;
     writeStatementListing(ctx, statement.statementAddress, statement.listingLabel, statement.listingText);
     startListingEntry(ctx);
@@ -462,6 +491,9 @@ void compilePrint(CompileContext& ctx) {
     }
   }
   std::string pendingText;
+  // A number without decimals moves the position past its field, which the
+  // end check must not count again.
+  bool widthCounted = false;
   pos = semicolon + 1;
   while (charAt(S, pos) == ' ' || charAt(S, pos) == ',') ++pos;
   while (pos <= S.size() && ctx.ok()) {
@@ -496,6 +528,7 @@ void compilePrint(CompileContext& ctx) {
     std::size_t itemPos = 1;
     if (!compileRequiredOperand(ctx, item, itemPos, "chybí text nebo proměnná"_cp852)) return;
     if (!generate(ctx)) return;
+    widthCounted = decimals == 0;
     if (decimals == 0) {
       if (width > 5) {
         reportError(ctx, "chybný počet míst (1;5)"_cp852);
@@ -519,10 +552,12 @@ void compilePrint(CompileContext& ctx) {
       EmitCode(ctx, static_cast<std::uint8_t>(position));
       decimals = integer;
     }
-    pos = itemEnd;
+    // An item ends at a comma as well; the next one follows it.
+    const std::size_t expressionEnd = pos + itemPos - 1;
+    pos = charAt(S, expressionEnd) == ',' ? expressionEnd : itemEnd;
   }
   if (!ctx.ok()) return;
-  if (position + width > kDisplayEnd) {
+  if (position + (widthCounted ? 0 : width) > kDisplayEnd) {
     reportError(ctx, "zápis mimo rozsah displeje"_cp852);
     return;
   }

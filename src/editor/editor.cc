@@ -1,6 +1,7 @@
 #include "editor/editor.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "editor/cursor_moves.h"
 #include "editor/editing.h"
@@ -13,7 +14,6 @@
 
 namespace {
 
-constexpr std::uint8_t kModifierBits = 0x0F;
 constexpr std::uint8_t kEitherShift = shift::kRightShift | shift::kLeftShift;
 // Beyond this a line number came from a move above line 0 that wrapped.
 constexpr std::uint16_t kWrappedLine = 60000;
@@ -97,6 +97,11 @@ EditorRequest Editor::run() {
               : nextEntry_ == EditorEntry::kReturnToEditor ? Step::kReturnPath
                                                            : Step::kRedraw;
   nextEntry_ = EditorEntry::kRedrawPoint;
+  if (nextCommand_) {
+    const KeyResult result = carryOut(*std::exchange(nextCommand_, std::nullopt));
+    if (result.hasRequest) return result.request;
+    step = result.next;
+  }
   for (;;) {
     if (step == Step::kLoading) loadingPoint();
     if (step == Step::kReturnPath) returnPath();
@@ -119,10 +124,7 @@ std::uint8_t Editor::confirmDiscard() {
   return ::confirmDiscard(edit, recent_, fileOnDisk_, saveAs_);
 }
 
-void Editor::drawText() {
-  fullScreenWindow(ui_);
-  display_.drawText(*buffer_, view_);
-}
+void Editor::drawText() { display_.drawText(*buffer_, view_); }
 
 void Editor::showLine(std::uint16_t line) {
   TextBuffer& buffer = *buffer_;
@@ -300,27 +302,6 @@ bool Editor::commitCursorLine() {
   return ::commitCursorLine(edit);
 }
 
-Editor::Gesture Editor::waitForKey() {
-  // Alt pressed and released with no key between opens the File menu.
-  bool altHeld = false;
-  // The flags of the key read last count until the next wait; a wait that
-  // does not sleep leaves the modifiers held now.
-  if (!console_.keyPressed()) console_.waitForInput(0);
-  for (;;) {
-    const std::uint8_t held = console_.shiftState() & kModifierBits;
-    // A waiting key reports its own flags: Alt and left Shift alone switch
-    // the layout, a key typed with them is that key.
-    if (held == (shift::kAlt | shift::kLeftShift) && !console_.keyPressed()) return Gesture::kAltLeftShift;
-    if (held & shift::kAlt) {
-      altHeld = true;
-    } else if (altHeld && !console_.keyPressed()) {
-      return Gesture::kAltAlone;
-    }
-    if (console_.keyPressed()) return Gesture::kKey;
-    console_.waitForInput(-1);
-  }
-}
-
 Editor::KeyResult Editor::nextKey() {
   // Only keys that work on the cursor line alone may find it holding a
   // change the text cannot take (the buffer is full). Every other key is
@@ -328,9 +309,9 @@ Editor::KeyResult Editor::nextKey() {
   // a text without it. The buffer-full message stays on the status line.
   constexpr KeyResult kStayInTheLine{Step::kContinue};
   cursorAtKey_ = {view_.cursorLine, view_.cursorColumn};
-  if (const Gesture gesture = waitForKey(); gesture != Gesture::kKey) {
+  if (const KeyWait gesture = waitForKeyOrGesture(ui_, true); gesture != KeyWait::kKey) {
     if (!commitCursorLine()) return kStayInTheLine;
-    return gesture == Gesture::kAltAlone ? request(EditorRequest::kFileMenu) : toggleLayout();
+    return gesture == KeyWait::kAltAlone ? request(EditorRequest::kFileMenu) : toggleLayout();
   }
 
   // The flags of the waiting key, before reading it moves them on.
@@ -502,6 +483,26 @@ Editor::KeyResult Editor::compile() {
       break;
   }
   return request(EditorRequest::kDownload);
+}
+
+Editor::KeyResult Editor::carryOut(EditorCommand command) {
+  // Whatever the command leaves of the menu on the screen goes in the next
+  // turn.
+  view_.redrawAll = true;
+  switch (command) {
+    case EditorCommand::kSave: {
+      EditTarget edit = target();
+      saveFile(edit, recent_, fileOnDisk_, saveAs_);
+      return {Step::kRedraw};
+    }
+    case EditorCommand::kFindAndReplace:
+      return {stepFor(search_.findAndReplace())};
+    case EditorCommand::kCompile:
+      return compile();
+    case EditorCommand::kToggleLayout:
+      return toggleLayout();
+  }
+  return {Step::kRedraw};
 }
 
 Editor::KeyResult Editor::request(EditorRequest what) { return {Step::kRedraw, true, what}; }

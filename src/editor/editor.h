@@ -13,7 +13,8 @@
 // application does itself (quit, menus, help, Save as, the download) comes
 // back from run() as a request; the application calls run() again when it is
 // done, and the loop goes on at the point enterAt() chose (the redraw point
-// unless told otherwise).
+// unless told otherwise), or first carries out the command of a menu item
+// that enterWith() named, as that command's key would.
 //
 // The Editor owns the text buffer, the view and the display; the console, the
 // toolkit, the files, the clock, the settings, the recent files and the
@@ -25,6 +26,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <utility>
 
 #include "compiler/instruction_table.h"
@@ -51,6 +53,14 @@ enum class EditorRequest : std::uint8_t {
   kDownload,   // a compile succeeded with blocks to send; lastCompile() holds them
 };
 
+// What the menus have the editor carry out as its own keys do.
+enum class EditorCommand : std::uint8_t {
+  kSave,            // save under the current name (Save as for a text without one)
+  kFindAndReplace,  // Ctrl+F
+  kCompile,         // F9
+  kToggleLayout,    // Alt+C
+};
+
 // Where the next run() begins.
 enum class EditorEntry : std::uint8_t {
   kLoadingPoint,    // load the current file of the recent list (at start, after a file was selected)
@@ -72,6 +82,11 @@ class Editor {
   // Chooses where the next run() begins; run() itself continues at the
   // redraw point afterwards.
   void enterAt(EditorEntry entry) { nextEntry_ = entry; }
+  // The next run() begins by carrying out `command` as its key does, with
+  // the text rows drawn anew afterwards, and goes on where that leads.
+  void enterWith(EditorCommand command) { nextCommand_ = command; }
+  // The 23 text rows as they stand, drawn over what a menu left there.
+  void drawText();
 
   // The unsaved-changes prompt: Esc (27) when the caller must stop. A text
   // without a name is saved through the Save as command, once there is one.
@@ -84,11 +99,10 @@ class Editor {
   // The last compile's results (block table, stepping request ...).
   const CompileContext& lastCompile() const { return compile_.context(); }
 
-  // For the tools that stand over the text: the text area as it stands, and
-  // the text area showing line `line` (from 0; the last line for one past
-  // it) highlighted as the search shows a found text, the cursor at its
-  // start. The next run() draws everything again.
-  void drawText();
+  // For the tools that stand over the text: the text area showing line
+  // `line` (from 0; the last line for one past it) highlighted as the search
+  // shows a found text, the cursor at its start. The next run() draws
+  // everything again.
   void showLine(std::uint16_t line);
 
   TextBuffer& buffer() { return *buffer_; }
@@ -107,11 +121,6 @@ class Editor {
   void returnPath();
   void turnFromStep2();
   void turnFromContinuePoint();
-  // A key, or what the modifier keys did alone.
-  enum class Gesture : std::uint8_t { kKey, kAltAlone, kAltLeftShift };
-  // Waits, watching the shift keys, until a key is waiting or a gesture of
-  // the shift keys is complete.
-  Gesture waitForKey();
   // Waits for a key and carries it out.
   KeyResult nextKey();
   KeyResult dispatchExtended(std::uint8_t code, std::uint8_t shiftFlags);
@@ -119,6 +128,7 @@ class Editor {
   KeyResult afterVerticalKey();
   KeyResult toggleLayout();
   KeyResult compile();
+  KeyResult carryOut(EditorCommand command);
   static KeyResult request(EditorRequest what);
   static Step stepFor(Resume resume);
 
@@ -147,6 +157,7 @@ class Editor {
   FileOnDisk fileOnDisk_;  // what the text lacks of the current file
   UiBindings previousBindings_;
   EditorEntry nextEntry_ = EditorEntry::kLoadingPoint;
+  std::optional<EditorCommand> nextCommand_;
   // Where the cursor stood when the key being carried out was read.
   LineColumn cursorAtKey_;
 };

@@ -6,6 +6,7 @@
 #include "platform/cp852.h"
 #include "platform/file_names.h"
 #include "platform/key_codes.h"
+#include "platform/text.h"
 #include "ui/windows.h"
 
 namespace {
@@ -19,8 +20,6 @@ constexpr std::string_view kOverwriteAnswers = "       a/n?";
 constexpr std::string_view kRecoverySuffix = ".save";
 // NAME.save, then NAME.save.1 up to this.
 constexpr int kMaxRecoveryNumber = 999;
-
-std::uint8_t upperAscii(std::uint8_t key) { return key >= 'a' && key <= 'z' ? key - 'a' + 'A' : key; }
 
 bool isYes(std::uint8_t key) { return key == key::kEnter || key == 'A' || key == 'Y'; }
 

@@ -10,6 +10,8 @@
 #include "expr/constants.h"
 #include "expr/expression.h"
 #include "expr/operand_encoder.h"
+#include "platform/cp852.h"
+#include "platform/text.h"
 
 namespace {
 
@@ -57,12 +59,15 @@ class TokenRun {
     list_.count = static_cast<int>(size_);
   }
   void erase(std::size_t i) { erase(i, i + 1); }
-  // Inserts before the first token; only after a token was removed.
-  void pushFront(const ExprToken& token) {
-    std::copy_backward(t_, t_ + size_, t_ + size_ + 1);
+  // Whether one more token fits.
+  bool hasRoom() const { return size_ < static_cast<std::size_t>(ExprTokens::kCapacity); }
+  // Inserts before token `at`; only where hasRoom.
+  void insert(std::size_t at, const ExprToken& token) {
+    std::copy_backward(t_ + at, t_ + size_, t_ + size_ + 1);
     list_.count = static_cast<int>(++size_);
-    set(0, token);
+    set(at, token);
   }
+  void pushFront(const ExprToken& token) { insert(0, token); }
   std::string_view text(const ExprToken& token) const { return list_.text(token); }
   ExprTokens& list() { return list_; }
 
@@ -82,18 +87,13 @@ bool isPop(const ExprToken& token) { return token.code == 'p'; }
 
 class Peephole {
  public:
-  explicit Peephole(ExprTokens& tokens) : t_(tokens) {}
+  explicit Peephole(CompileContext& ctx) : ctx_(ctx), t_(ctx.expr.tokens) {}
 
   std::uint8_t run();
 
  private:
   bool is(std::size_t i, char code) const { return t_[i].code == code; }
   bool switchable(std::size_t i) const { return i < t_.size() && t_[i].isSwitchableLoad(); }
-  static bool overwritesA(const ExprToken& token) {
-    char k = token.code;
-    if (k == '*' || k == '/' || k == 'L' || k == 'M' || k == 'p' || k == 'f' || k == 'k' || k == 'v') return true;
-    return k == 'F' && (token.items & kFormHasC) != 0;
-  }
   bool same(const ExprToken& a, const ExprToken& b) const {
     return a.code == b.code && a.complement == b.complement && a.number == b.number && t_.text(a) == t_.text(b);
   }
@@ -109,21 +109,32 @@ class Peephole {
   void exchanges();
   void repeatedLoads();
   void memsumDivision();
+  bool constantValue(const ExprToken& token, std::uint16_t& value);
 
+  CompileContext& ctx_;
   TokenRun t_;
 };
 
 void Peephole::registerB() {
-  for (std::size_t i = 1; i < t_.size(); ++i) {
+  for (std::size_t i = 1; i < t_.size() && ctx_.ok(); ++i) {
     if (!is(i, 'b')) continue;
+    const ExprToken registerB = t_[i];
     if (i + 1 < t_.size() && is(i - 1, 'U') && isPop(t_[i + 1])) {
       t_.set(i, ExprToken{'p'});
       t_.set(i + 1, ExprToken{'E'});
       erase(i - 1);
       t_.pushFront(ExprToken{'U'});
+      // NOT #B: the value pushed first comes back to #B by the exchange and
+      // is complemented there.
+      if (!registerB.complement) continue;
+      if (!t_.hasRoom()) return reportError(ctx_, "příliš dlouhý tvar"_cp852);
+      t_.insert(i + 2, ExprToken{'N'});
+    } else if (registerB.complement) {
+      // The value that #B holds here is complemented here.
+      t_.set(i, ExprToken{'N'});
     } else {
       erase(i);
-      t_.pushFront(ExprToken{'b'});
+      t_.pushFront(registerB);
     }
   }
   if (t_.size() >= 4 && is(0, 'b') && isPop(t_[3])) {
@@ -133,7 +144,8 @@ void Peephole::registerB() {
     } else if (switchable(1) && is(2, 'U')) {
       t_.erase(2, 4);
       flip(1);
-      erase(0);
+      // NOT #B keeps its complement.
+      if (!t_[0].complement) erase(0);
     } else if (is(1, 'E') && is(2, 'U')) {
       t_.erase(1, 4);
     }
@@ -168,6 +180,29 @@ std::string_view writtenOperator(char code) {
   return "";
 }
 
+// The value of a constant token whose text is known now.
+bool Peephole::constantValue(const ExprToken& token, std::uint16_t& value) {
+  std::size_t pos = 1;
+  OperandKind kind = kMissing;
+  value = EvalConstOperand(ctx_, t_.text(token), pos, kind);
+  return kind == kByte || kind == kWord;
+}
+
+std::uint16_t applyOperator(char code, std::uint16_t inB, std::uint16_t inA) {
+  switch (code) {
+    case '+':
+      return static_cast<std::uint16_t>(inB + inA);
+    case '-':
+      return static_cast<std::uint16_t>(inB - inA);
+    case 'A':
+      return inB & inA;
+    case 'O':
+      return inB | inA;
+    default:
+      return inB ^ inA;
+  }
+}
+
 void Peephole::foldConstants() {
   for (std::size_t i = 0; i + 2 < t_.size(); ++i) {
     char a = t_[i].code;
@@ -175,10 +210,22 @@ void Peephole::foldConstants() {
     if (!((a == 'K' && b == 'k') || (a == 'k' && b == 'K'))) continue;
     std::string_view written = writtenOperator(t_[i + 2].code);
     if (written.empty()) continue;
-    std::string_view inB = t_.text(a == 'K' ? t_[i] : t_[i + 1]);
-    std::string_view inA = t_.text(a == 'K' ? t_[i + 1] : t_[i]);
+    const ExprToken& tokenB = a == 'K' ? t_[i] : t_[i + 1];
+    const ExprToken& tokenA = a == 'K' ? t_[i + 1] : t_[i];
+    std::string_view inB = t_.text(tokenB);
+    std::string_view inA = t_.text(tokenA);
     const bool logical = written.size() > 1;
-    if (!singleTerm(inA) || (logical && !singleTerm(inB))) continue;
+    if (!singleTerm(inA) || (logical && !singleTerm(inB))) {
+      // Written behind each other the texts would be evaluated in another
+      // order, as (1+2) AND 4 would; known values are folded as values.
+      std::uint16_t valueB = 0;
+      std::uint16_t valueA = 0;
+      if (!constantValue(tokenB, valueB) || !constantValue(tokenA, valueA)) continue;
+      const std::uint16_t folded = applyOperator(t_[i + 2].code, valueB, valueA);
+      t_.set(i, t_.list().constant('K', wordToText(folded).view()));
+      t_.erase(i + 1, i + 3);
+      continue;
+    }
     // A token's written form holds at most a short string, its letter
     // included.
     std::array<char, ShortStr::kCapacity - 1> merged;
@@ -225,8 +272,9 @@ void Peephole::exchangeInsteadOfPush() {
     std::size_t j = i + 1;
     bool clear = true;
     for (; j < t_.size() && !isPop(t_[j]); ++j) {
-      // Another push between them would be popped in this one's place.
-      if (is(j, 'U') || overwritesA(t_[j])) clear = false;
+      // Another push between them would be popped in this one's place; an
+      // exchange would put another value in #A.
+      if (is(j, 'U') || t_[j].changesA()) clear = false;
     }
     if (j == t_.size() || !clear) continue;
     t_.set(i, ExprToken{'E'});
@@ -274,18 +322,21 @@ void Peephole::exchanges() {
 
 void Peephole::repeatedLoads() {
   std::size_t lastLoad = t_.size();
+  bool passOver = false;
   for (std::size_t i = 0; i < t_.size(); ++i) {
     char k = t_[i].code;
     const bool loadA = k == 'f' || k == 'k' || k == 'v';
-    if (loadA && lastLoad < t_.size() && same(t_[lastLoad], t_[i])) {
-      erase(i);
-      // The token behind a removed load is passed over.
-      lastLoad = t_.size();
+    // The token behind a removed load is not removed itself, but what it
+    // does to #A still counts.
+    if (loadA && !passOver && lastLoad < t_.size() && same(t_[lastLoad], t_[i])) {
+      erase(i--);
+      passOver = true;
       continue;
     }
+    passOver = false;
     if (loadA) {
       lastLoad = i;
-    } else if (is(i, 'E') || overwritesA(t_[i])) {
+    } else if (t_[i].changesA()) {
       lastLoad = t_.size();
     }
   }
@@ -410,8 +461,11 @@ void emitToken(CompileContext& ctx, const ExprToken& token) {
       break;
     case 'F':
     case 'f': emitForm(ctx, token, ctx.expr.tokens.text(token)); break;
+    case 'b':
+      // The value is in #B already; NOT #B complements it there.
+      if (token.complement) EmitCode(ctx, 51);
+      break;
     default: {
-      // "b" emits nothing.
       const Operation op = operation(token.code);
       for (int k = 0; k < op.count; ++k) EmitCode(ctx, op.bytes[k]);
     }
@@ -420,7 +474,7 @@ void emitToken(CompileContext& ctx, const ExprToken& token) {
 
 }  // namespace
 
-std::uint8_t OptimiseTokens(CompileContext& ctx) { return Peephole(ctx.expr.tokens).run(); }
+std::uint8_t OptimiseTokens(CompileContext& ctx) { return Peephole(ctx).run(); }
 
 void EmitTokens(CompileContext& ctx) {
   const ExprTokens& list = ctx.expr.tokens;

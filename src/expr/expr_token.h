@@ -21,7 +21,7 @@ enum FormItems : std::uint8_t {
 // list's text store, at textStart.
 struct ExprToken {
   char code = 0;            // the letter of the written form
-  bool complement = false;  // V and F: the flag "N"
+  bool complement = false;  // V, F and b: the flag "N"
   std::uint8_t number = 0;  // V: the variable, F: the form
   std::uint8_t items = 0;   // F: FormItems of the form
   std::uint32_t textStart = 0;
@@ -36,6 +36,18 @@ struct ExprToken {
   }
   // A variable or value-source form (not a constant).
   bool isRunTimeOperand() const { return code == 'V' || code == 'v' || isForm(); }
+  // Loads #A or leaves something else there: the multiplication and
+  // division leave their second result, and a form with a constant stop
+  // computes through #A.
+  bool overwritesA() const {
+    if (code == '*' || code == '/' || code == 'L' || code == 'M' || code == 'p' || code == 'f' || code == 'k' ||
+        code == 'v')
+      return true;
+    return code == 'F' && (items & kFormHasC) != 0;
+  }
+  // Whether #A holds another value after the token: the exchange moves #B
+  // there.
+  bool changesA() const { return code == 'E' || overwritesA(); }
 };
 
 struct ExprTokens {

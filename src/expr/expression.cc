@@ -366,7 +366,7 @@ bool Parser::parseOperand(char op, std::size_t& pos) {
     if (sawRegisterB_) return fail("\"#B\" nelze použít vícekrát v jednom tvaru"_cp852);
     sawRegisterB_ = true;
     pos += run.size();
-    return addEntry(op, ExprToken{'b'});
+    return addEntry(op, ExprToken{'b', complement});
   }
   if (core[0] == '#' && core.size() > 1 && isDigit(core[1])) {
     std::size_t p = 2;

@@ -17,7 +17,8 @@
 //   F<flag><form>[,arg..] f...  value-source form n with its constant args
 //   + - * / M L A O X   #B := #B op #A (M remainder, L high product word)
 //   E exchange, N complement, I increment, D decrement, U push #B, p pop #A
-//   b                   the value already in #B (emits nothing)
+//   b                   the value already in #B (emits nothing; written
+//                       NOT #B, it complements that value)
 // The ExpressionState lives in the compile context.
 #pragma once
 

@@ -214,21 +214,36 @@ void Orderer::applyOperand(const Unit& unit, char op) {
 
 void Orderer::computePart(const Part& part) {
   const std::span<const Unit> units = part.units();
-  std::size_t next = 1;
   const bool firstLoadable = units[0].kind == UnitKind::Plain && !isRegisterB(units[0]) &&
                              token(units[0].entry).isSwitchableLoad();
-  if (units.size() > 1 && firstLoadable && (units[1].kind != UnitKind::Plain || isRegisterB(units[1]))) {
-    // The right operand must be computed in #B; the left one then comes to #A.
+  // The right operand must be computed in #B; the left one then comes to #A.
+  const bool rightFirst =
+      units.size() > 1 && firstLoadable && (units[1].kind != UnitKind::Plain || isRegisterB(units[1]));
+  const std::size_t next = rightFirst ? 2 : 1;
+  // #B further on in the chain would be overwritten by the operands before
+  // it: it is pushed first and comes back to #A where it is used. Only in
+  // the statement's first expression is #B still what the statement found.
+  const auto later = std::find_if(units.begin() + static_cast<long>(next), units.end(),
+                                  [&](const Unit& unit) { return isRegisterB(unit); });
+  if (later != units.end()) {
+    if (ctx_.expr.tokens.count != 0) return fail("registr #B takto nelze použít!"_cp852);
+    append(token(later->entry));
+    append('U');
+  }
+  if (rightFirst) {
     computeUnit(units[1]);
     loadPlainIntoA(units[0]);
     exchangedOperator(units[1].op);
-    next = 2;
   } else {
     computeUnit(units[0]);
   }
   for (std::size_t k = next; k < units.size() && ok(); ++k) {
-    if (isRegisterB(units[k])) return fail("registr #B takto nelze použít!"_cp852);
-    applyOperand(units[k], units[k].op);
+    if (isRegisterB(units[k])) {
+      append('p');
+      append(operatorToken(units[k].op));
+    } else {
+      applyOperand(units[k], units[k].op);
+    }
   }
 }
 

@@ -696,35 +696,34 @@ void Decoder::keypadKey(int code, int mods) {
   }
 }
 
-// A modifier key went down or up. The event type decides for the key
-// itself; the modifier field tells the rest of the state after the event,
-// which ends modifiers whose release went to another window and says whether
-// the other Shift, Ctrl or Alt key is still down.
+// A modifier key went down or up. The key's own Shift, Ctrl or Alt follows
+// its press and release events alone: a terminal may report a release with
+// the released modifier's bit still set (kitty does), and a Shift bit does not
+// say which Shift key it is. The modifier field only takes away the other
+// modifiers that it shows not held, whose releases went to another window;
+// Caps Lock, a lock rather than a held key, is as the field says.
 void Decoder::modifierKey(int code, const Mods& mods) {
+  constexpr std::uint8_t kShifts = shift::kLeftShift | shift::kRightShift;
   std::uint8_t bit = 0;
+  std::uint8_t kind = 0;  // the bits of the same modifier, both sides
   switch (code) {
-    case kLeftShiftKey: bit = shift::kLeftShift; break;
-    case kRightShiftKey: bit = shift::kRightShift; break;
+    case kLeftShiftKey: bit = shift::kLeftShift; kind = kShifts; break;
+    case kRightShiftKey: bit = shift::kRightShift; kind = kShifts; break;
     case kLeftControlKey:
-    case kRightControlKey: bit = shift::kCtrl; break;
+    case kRightControlKey: bit = kind = shift::kCtrl; break;
     case kLeftAltKey:
-    case kRightAltKey: bit = shift::kAlt; break;
+    case kRightAltKey: bit = kind = shift::kAlt; break;
     default: break;
   }
-  constexpr std::uint8_t kShifts = shift::kLeftShift | shift::kRightShift;
-  const bool down = mods.event != kRelease;
   std::uint8_t state = held_ & (kShifts | shift::kCtrl | shift::kAlt);
-  state = down ? state | bit : state & ~bit;
-  std::uint8_t now = 0;
-  if (mods.bits & kModShift) {
-    const std::uint8_t otherSide = bit == shift::kRightShift ? shift::kLeftShift : shift::kRightShift;
-    now |= (state & kShifts) != 0 ? state & kShifts : otherSide;
-  }
-  if (mods.bits & kModCtrl) now |= shift::kCtrl;
-  if (mods.bits & kModAlt) now |= shift::kAlt;
-  if (mods.bits & kModCapsLock) now |= shift::kCapsLock;
-  if (down) now |= bit;  // a terminal may report the state from before the press
-  report(InputEvent::Kind::kModifiers, now);
+  if (kind != kShifts && !(mods.bits & kModShift)) state &= ~kShifts;
+  if (kind != shift::kCtrl && !(mods.bits & kModCtrl)) state &= ~shift::kCtrl;
+  if (kind != shift::kAlt && !(mods.bits & kModAlt)) state &= ~shift::kAlt;
+  state = mods.event != kRelease ? state | bit : state & ~bit;
+  if (mods.bits & kModCapsLock) state |= shift::kCapsLock;
+  // The events after this one in the same bytes start from here.
+  held_ = state;
+  report(InputEvent::Kind::kModifiers, state);
 }
 
 std::uint8_t Decoder::pcShift(int mods) const {

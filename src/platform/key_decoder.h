@@ -85,7 +85,10 @@ struct DecodedInput {
 // everything is consumed, but for the tail of a paste that goes on.
 // `modifiersHeld` is the shift state known from earlier kitty modifier
 // events; it tells left from right Shift for kitty key events, and it is
-// where a modifier key's press or release starts from. `inPaste`: the bytes
+// where a modifier key's press or release starts from: the key's own bit
+// follows its press and release, never the modifier bits sent with them
+// (kitty reports a release with the released key's bit still set, and a
+// Shift bit names no side). `inPaste`: the bytes
 // go on with the text of a paste whose start marker came before (the
 // `inPaste` of the decoding before).
 DecodedInput decodeInput(std::string_view bytes, bool endOfBurst, std::uint8_t modifiersHeld = 0, bool inPaste = false);

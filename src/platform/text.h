@@ -27,6 +27,10 @@ extern const std::array<std::uint8_t, 256> kUpperNoAccent;
 // codes other than TAB become blanks.
 inline char controlToBlank(char ch) { return static_cast<unsigned char>(ch) < 30 && ch != '\t' ? ' ' : ch; }
 
+// ASCII a-z to A-Z, every other code unchanged: how answers and menu keys
+// are compared.
+inline std::uint8_t upperAscii(std::uint8_t ch) { return ch >= 'a' && ch <= 'z' ? ch - 'a' + 'A' : ch; }
+
 // ASCII a-z to A-Z; an accented Czech letter of either case to its plain
 // capital; every other code unchanged.
 inline std::uint8_t upperNoAccent(std::uint8_t ch) { return text_detail::kUpperNoAccent[ch]; }

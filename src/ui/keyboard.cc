@@ -90,6 +90,27 @@ void waitAltReleased(UiContext& ui) {
   while ((console.shiftState() & shift::kAlt) && !console.keyPressed()) console.waitForInput(-1);
 }
 
+KeyWait waitForKeyOrGesture(UiContext& ui, bool layoutGesture) {
+  Console& console = ui.console;
+  bool altHeld = false;
+  // The flags of the key read last count until the next wait; a wait that
+  // does not sleep leaves the modifiers held now.
+  if (!console.keyPressed()) console.waitForInput(0);
+  for (;;) {
+    const std::uint8_t held = console.shiftState();
+    // A waiting key reports its own flags: Alt and left Shift alone switch
+    // the layout, a key typed with them is that key.
+    if (layoutGesture && altWithLeftShiftAlone(held) && !console.keyPressed()) return KeyWait::kAltWithLeftShift;
+    if (held & shift::kAlt) {
+      altHeld = true;
+    } else if (altHeld && !console.keyPressed()) {
+      return KeyWait::kAltAlone;
+    }
+    if (console.keyPressed()) return KeyWait::kKey;
+    console.waitForInput(-1);
+  }
+}
+
 void toggleCzech(UiContext& ui) {
   *ui.bindings.czechInput = !*ui.bindings.czechInput;
   waitAltReleased(ui);

@@ -26,6 +26,19 @@ std::uint8_t shiftState(UiContext& ui);
 // Sleeps until Alt is no longer held, or until a key is typed ahead.
 void waitAltReleased(UiContext& ui);
 
+// What ended a wait for a key.
+enum class KeyWait : std::uint8_t {
+  kKey,               // a key is waiting
+  kAltAlone,          // Alt was pressed and released with no key between
+  kAltWithLeftShift,  // Alt and left Shift are held without another modifier
+};
+
+// Sleeps until a key is waiting or the modifier keys alone made a gesture;
+// Alt with left Shift counts only when `layoutGesture` is set (elsewhere it
+// is Alt held with a Shift, and ends as Alt alone when they are released).
+// A key typed with Alt held is a key, not a gesture.
+KeyWait waitForKeyOrGesture(UiContext& ui, bool layoutGesture);
+
 // Flips the Czech mode, then waits until Alt is released so that the gesture
 // that asked for it toggles only once.
 void toggleCzech(UiContext& ui);

@@ -83,7 +83,20 @@ INSTANTIATE_TEST_SUITE_P(
                     ProgramCase{"X=0\nDISPL LATER,300,\"AB\"\nLATER:", "4 232 5 6 125 0 44 1 65 66"},
                     ProgramCase{"X=0\n\"CH\"=200\n\"C\"=201\nDATA \"CHC\"", "4 232 1 122 0 200 201"},
                     ProgramCase{"X=0\nL1:DATA 1\nIF X,3=1 THEN GOTO L1", "4 232 1 121 0 1 200 83 120 0"},
-                    ProgramCase{"X=0\nTEMPADR 5000\nL:NOP\nGOTO L", "4 232 0 1 136 19"}));
+                    ProgramCase{"X=0\nTEMPADR 5000\nL:NOP\nGOTO L", "4 232 0 1 136 19"},
+                    // Under TEMPADR the label before the data moves onto it by
+                    // its run address: TAB is 5003, the jump goes to 5005.
+                    ProgramCase{"X=1\nTEMPADR 5000\nTAB:DATA 5,6\nY=TAB", "48 1 232 1 141 19 5 6 19 139 19 233"},
+                    // A local label stays at the jump over the data: the false
+                    // IF goes to 125 and over the data from there, and so
+                    // does the jump over DATA 1 across a PRINT without code.
+                    ProgramCase{"X=0\nIF X=1 THEN Y=1\nDATA 1,2\nZ=3",
+                                "4 232 200 55 84 125 0 48 1 233 1 130 0 1 2 48 3 234"},
+                    ProgramCase{"X=1\nDATA 1\nPRINT ;\nDATA 2\nY=2", "48 1 232 1 122 0 1 1 126 0 2 48 2 233"},
+                    // The display instruction behind the data is code: the
+                    // jump lands on it, at 123.
+                    ProgramCase{"X=1\nDATA 1,2\nDISPL 5\nY=2", "48 1 232 1 123 0 1 2 5 1 5 48 2 233"},
+                    ProgramCase{"X=1\nDATA 1,2\nDISPL 5", "48 1 232 1 123 0 1 2 5 1 5"}));
 
 TEST(ConformanceListingTest, AProgramMixingExpressionsDataAndTempadr) {
   ProgramFixture fixture;

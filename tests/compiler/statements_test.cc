@@ -17,9 +17,10 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         StatementCase{"X=5", "48 5 232"}, StatementCase{"#5=1", "48 1 229"}, StatementCase{"#B=1", "48 1"},
         StatementCase{"#A=3", "49 3"}, StatementCase{"#40=1", "", "chybný zápis levé strany rovnice"},
-        StatementCase{"SEC=30", "48 30 29"}, StatementCase{"X=SEC", "27 232"},
-        StatementCase{"X=1\nX+1", "48 1 232 200 54 232"}, StatementCase{"N=1\nN XOR 5", "48 1 232 200 49 5 25 232"},
-        StatementCase{"@Z=#0\nZ=1", "48 1 224"}, StatementCase{"@Y=#10\nZ=1", "", "schází definice @Z=#"},
+        StatementCase{"SEC=30", "48 30 29"}, StatementCase{"X=SEC", "27 232"}, StatementCase{"X=NOT #B", "51 232"},
+        StatementCase{"X=0\nB(NOT #B)=X", "4 232 136 51 122"}, StatementCase{"X=1\nX+1", "48 1 232 200 54 232"},
+        StatementCase{"N=1\nN XOR 5", "48 1 232 200 49 5 25 232"}, StatementCase{"@Z=#0\nZ=1", "48 1 224"},
+        StatementCase{"@Y=#10\nZ=1", "", "schází definice @Z=#"},
         StatementCase{"X=0\nX,3=1\nX,5=0", "4 232 200 211 197 232"},
         StatementCase{"X=0\nX,3=1\nL:\nX,5=0", "4 232 200 211 232 200 197 232"}, StatementCase{"#B,3=1", "211"},
         StatementCase{"#5,3=1", "197 211 229"}, StatementCase{"#40,3=1", "", "chybný index proměnné(0;31)"},
@@ -55,8 +56,15 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(StatementCase{"GOTO 300", "1 44 1"}, StatementCase{"GOTOL\nL:", "1 118 0"},
                     StatementCase{"RETURN", "43"}, StatementCase{"RET", "43"}, StatementCase{"PAUSE 1", "13 8"},
                     StatementCase{"PAUSE 1,5", "", "chybí parametr \"stav portu\""},
-                    StatementCase{"PAUSE 1,5,6", "49 6 48 5 26 8"}, StatementCase{"RECV 1,2", "117 17 53"},
-                    StatementCase{"REC", "116 7 53"},
+                    StatementCase{"PAUSE 1,5,6", "49 6 48 5 26 8"},
+                    // A value computed through #A leaves the port state on the
+                    // stack until it is computed: #A holds Z, #B X+Y or X*Y.
+                    StatementCase{"X=0\nY=0\nZ=0\nPAUSE 1,X+Y,Z", "4 232 4 233 4 234 200 137 21 138 26 8"},
+                    StatementCase{"X=0\nY=0\nZ=0\nSLEEP 1,X*Y,Z", "4 232 4 233 4 234 200 137 16 138 17 8"},
+                    // A value whose code leaves #A alone keeps the exchange.
+                    StatementCase{"Z=0\nPAUSE 1,NOT SEC,Z", "4 232 200 52 27 51 26 8"},
+                    StatementCase{"X=0\nZ=0\nPAUSE 1,X+1,Z", "4 232 4 233 137 200 54 26 8"},
+                    StatementCase{"RECV 1,2", "117 17 53"}, StatementCase{"REC", "116 7 53"},
                     StatementCase{"GOTO 300:X=1", "", "znak(y) bez významu(GOTO a RET ukončí řádek)"},
                     StatementCase{"GOTO 300 'jump", "1 44 1"},
                     StatementCase{"RETURN:X=1", "", "znak(y) bez významu(GOTO a RET ukončí řádek)"},
@@ -80,6 +88,9 @@ INSTANTIATE_TEST_SUITE_P(
                     StatementCase{"SERIN 1,NOVAR,4", "", "NOVAR  neznámé jméno"},
                     StatementCase{"SOUND 1,2,3", "48 3 49 2 41 1"}, StatementCase{"SOUND 1,,3", "", "chybí parametr"},
                     StatementCase{"DISPL(1,2)", "48 2 49 1 5 0"}, StatementCase{"DISPL(1,2", "", "chybí \")\""},
+                    // NOT #B complements the #B the statement found, which
+                    // comes back from the stack.
+                    StatementCase{"X=0\nDISPL(X,NOT #B)", "4 232 136 51 5 0"},
                     StatementCase{"DISPL \"AB\"\nDISPL 1,2\nX=1", "5 4 65 66 1 2 48 1 232"},
                     StatementCase{"X=1\nDISPL 7", "48 1 232 5 1 7"}, StatementCase{"DISPL \"AB", "", "schází \""},
                     StatementCase{"X=1:DISPL 1", "", "instrukce vyžaduje samostatný řádek"},
@@ -89,6 +100,18 @@ INSTANTIATE_TEST_SUITE_P(
                     StatementCase{"X=0\nPRINT 0,5,2;X", "4 232 200 98 4 104 3 46 99 0"},
                     StatementCase{"X=0\nPRINT 3;X", "4 232 200 101 3"},
                     StatementCase{"X=0\nPRINT X", "4 232 200 101 0"},
+                    // Items separated by commas, each in the next field.
+                    StatementCase{"X=0\nY=0\nPRINT 0;X,Y", "4 232 4 233 200 101 0 201 101 5"},
+                    StatementCase{"X=0\nY=0\nPRINT X,Y", "4 232 4 233 200 101 0 201 101 5"},
+                    StatementCase{"PRINT 0;5,6,7", "48 5 101 0 48 6 101 5 48 7 101 10"},
+                    StatementCase{"X=0\nY=0\nPRINT 0,2;X,\"AB\";Y", "4 232 4 233 200 98 0 105 2 65 66 201 101 4"},
+                    StatementCase{"X=0\nPRINT X,,X", "", "chybí text nebo proměnná"},
+                    // A number's field counts once against the display's end:
+                    // 118 + 5 reaches 123, 123 + 5 would pass 127.
+                    StatementCase{"X=0\nPRINT 118;X", "4 232 200 101 118"},
+                    StatementCase{"X=0\nPRINT 118;X;\"A\"", "4 232 200 101 118 104 123 65"},
+                    StatementCase{"X=0\nPRINT 123;X", "", "zápis mimo rozsah displeje"},
+                    StatementCase{"X=0\nPRINT 123,5,2;X", "", "zápis mimo rozsah displeje"},
                     StatementCase{"X=0\nPRINT 0,6;X", "", "chybný počet míst (1;5)"},
                     StatementCase{"X=0\nPRINT 0,5,5;X", "", "desetinná tečka mimo císlo"},
                     StatementCase{"PRINT 125,5;\"A\"", "", "zápis mimo rozsah displeje"},
@@ -97,25 +120,32 @@ INSTANTIATE_TEST_SUITE_P(
 
 INSTANTIATE_TEST_SUITE_P(
     ControlFlows, StatementTest,
-    testing::Values(StatementCase{"IF 2>1 THEN X=1", "48 1 232"}, StatementCase{"IF 1>2 THEN X=1:Y=2\nZ=3", "48 3 232"},
-                    StatementCase{"X=0\nIF X,3=1 THEN GOTO 300", "4 232 200 83 44 1"},
-                    StatementCase{"IF #B,0=0 THEN GOTO 300", "64 44 1"},
-                    StatementCase{"IF APPEND(2),3=1 THEN GOTO 300", "34 130 83 44 1"},
-                    StatementCase{"IF SEC,1=0 THEN GOTO 300", "27 65 44 1"},
-                    StatementCase{"X=0\nIF X,3=1 THEN X=1\nNOP", "4 232 200 67 124 0 48 1 232 0"},
-                    StatementCase{"IF X THEN Y=1", "", "chybí porovnání"},
-                    StatementCase{"IF 1=Q THEN Y=1", "", "1  neznámé jméno"},
-                    StatementCase{"IF 1=1 THEN GOTO", "", "schází adresa"},
-                    StatementCase{"IF #B,0=0 THEN GOTO 300:X=1", "", "znak(y) bez významu(GOTO a RET ukončí řádek)"},
-                    StatementCase{"BRANCH 01,300,/4,400", "67 44 1 7 81 144 1"},
-                    StatementCase{"SEARCH #9,1,2", "48 2 49 1 11 9 233"},
-                    StatementCase{"SEARCH #9,1,", "", "chybí hledané znaky"},
-                    StatementCase{"SEARCH #9,,2", "", "chybí parametr"},
-                    StatementCase{"BRANCH 04,300", "", "test bitu 0az3 nelze kombinovat s testem bitu 4az7"},
-                    StatementCase{"BRANCH 8,300", "", "chybný bit (0;7)"},
-                    StatementCase{"BRANCH 1", "", "schází adresa"}, StatementCase{"X=1\nEND\nY=2", "48 1 232"},
-                    StatementCase{"BEGIN\nBEGIN", "", "chybí \"END\""}, StatementCase{"BEGIN\nX=1", "", "chybí END"},
-                    StatementCase{"X=1:END", "", "instrukce vyžaduje samostatný řádek"}));
+    testing::Values(
+        StatementCase{"IF 2>1 THEN X=1", "48 1 232"}, StatementCase{"IF 1>2 THEN X=1:Y=2\nZ=3", "48 3 232"},
+        StatementCase{"X=0\nIF X,3=1 THEN GOTO 300", "4 232 200 83 44 1"},
+        StatementCase{"IF #B,0=0 THEN GOTO 300", "64 44 1"},
+        StatementCase{"IF APPEND(2),3=1 THEN GOTO 300", "34 130 83 44 1"},
+        StatementCase{"IF SEC,1=0 THEN GOTO 300", "27 65 44 1"},
+        StatementCase{"X=0\nIF X,3=1 THEN X=1\nNOP", "4 232 200 67 124 0 48 1 232 0"},
+        StatementCase{"IF X THEN Y=1", "", "chybí porovnání"},
+        // A constant on the left after the exchange: 5 < X*Y is
+        // tested as X*Y >= 6, 5 >= X*Y as X*Y < 6; against 65535
+        // the exchange stays, as no value passes it.
+        StatementCase{"X=0\nY=0\nIF 5<X*Y THEN GOTO 300", "4 232 4 233 200 137 16 49 6 22 81 44 1"},
+        StatementCase{"X=0\nY=0\nIF 5>=X*Y THEN GOTO 300", "4 232 4 233 200 137 16 49 6 22 65 44 1"},
+        StatementCase{"X=0\nY=0\nIF 65535<X*Y THEN GOTO 300", "4 232 4 233 200 137 16 52 19 255 255 22 65 44 1"},
+        StatementCase{"X=0\nY=0\nIF 65535>=X*Y THEN GOTO 300", "4 232 4 233 200 137 16 52 19 255 255 22 81 44 1"},
+        StatementCase{"IF 1=Q THEN Y=1", "", "1  neznámé jméno"},
+        StatementCase{"IF 1=1 THEN GOTO", "", "schází adresa"},
+        StatementCase{"IF #B,0=0 THEN GOTO 300:X=1", "", "znak(y) bez významu(GOTO a RET ukončí řádek)"},
+        StatementCase{"BRANCH 01,300,/4,400", "67 44 1 7 81 144 1"},
+        StatementCase{"SEARCH #9,1,2", "48 2 49 1 11 9 233"}, StatementCase{"SEARCH #9,1,", "", "chybí hledané znaky"},
+        StatementCase{"SEARCH #9,,2", "", "chybí parametr"},
+        StatementCase{"BRANCH 04,300", "", "test bitu 0az3 nelze kombinovat s testem bitu 4az7"},
+        StatementCase{"BRANCH 8,300", "", "chybný bit (0;7)"}, StatementCase{"BRANCH 1", "", "schází adresa"},
+        StatementCase{"X=1\nEND\nY=2", "48 1 232"}, StatementCase{"BEGIN\nBEGIN", "", "chybí \"END\""},
+        StatementCase{"BEGIN\nX=1", "", "chybí END"},
+        StatementCase{"X=1:END", "", "instrukce vyžaduje samostatný řádek"}));
 
 // One display instruction for a run of display data, counted in its one
 // length byte: "text" of `count` characters `ch`.

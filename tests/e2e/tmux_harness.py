@@ -4,13 +4,53 @@ Each session gets its own tmux server socket and working directory, so tests
 can run in parallel and leave nothing behind.
 """
 import os
+import re
 import shutil
 import subprocess
 import tempfile
 import time
 
 
-class Pane:
+class ScreenReader:
+    """Reading and waiting on the screen of a terminal that runs tovak; a
+    subclass gives screen() (the rows as text), workdir and close()."""
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.close()
+
+    def row(self, n):
+        """Row n (1-based), padded to 80 columns."""
+        lines = self.screen()
+        return (lines[n - 1] if n - 1 < len(lines) else "").ljust(80)
+
+    def wait_for(self, predicate, timeout=10.0, what="screen"):
+        deadline = time.time() + timeout
+        while time.time() < deadline:
+            lines = self.screen()
+            if lines and predicate(lines):
+                return lines
+            time.sleep(0.05)
+        raise AssertionError(f"timed out waiting for {what}; screen was:\n" + "\n".join(self.screen()))
+
+    def wait_text(self, text, timeout=10.0):
+        return self.wait_for(lambda lines: any(text in line for line in lines), timeout, repr(text))
+
+    def exit_status(self, timeout=10.0):
+        # The shell may echo the release of the last key before the line.
+        def status(lines):
+            found = [m for m in (re.search(r"EXIT=(\d+)", line) for line in lines) if m]
+            return int(found[0].group(1)) if found else None
+        return status(self.wait_for(lambda ls: status(ls) is not None, timeout, "program exit"))
+
+    def file(self, name):
+        with open(os.path.join(self.workdir, name), "rb") as f:
+            return f.read()
+
+
+class Pane(ScreenReader):
     def __init__(self, binary, args=(), files=None, width=80, height=25, env=None):
         self.workdir = tempfile.mkdtemp(prefix="tovak-e2e-")
         for name, data in (files or {}).items():
@@ -42,40 +82,9 @@ class Pane:
     def styled(self):
         return self.tmux("capture-pane", "-p", "-e").stdout.split("\n")
 
-    def row(self, n):
-        """Row n (1-based), padded to 80 columns."""
-        lines = self.screen()
-        return (lines[n - 1] if n - 1 < len(lines) else "").ljust(80)
-
-    def wait_for(self, predicate, timeout=10.0, what="screen"):
-        deadline = time.time() + timeout
-        while time.time() < deadline:
-            lines = self.screen()
-            if predicate(lines):
-                return lines
-            time.sleep(0.05)
-        raise AssertionError(f"timed out waiting for {what}; screen was:\n" + "\n".join(self.screen()))
-
-    def wait_text(self, text, timeout=10.0):
-        return self.wait_for(lambda lines: any(text in line for line in lines), timeout, repr(text))
-
-    def exit_status(self, timeout=10.0):
-        lines = self.wait_for(lambda ls: any(l.startswith("EXIT=") for l in ls), timeout, "program exit")
-        return int(next(l for l in lines if l.startswith("EXIT="))[5:])
-
-    def file(self, name):
-        with open(os.path.join(self.workdir, name), "rb") as f:
-            return f.read()
-
     def close(self):
         self.tmux("kill-server", check=False)
         shutil.rmtree(self.workdir, ignore_errors=True)
-
-    def __enter__(self):
-        return self
-
-    def __exit__(self, *exc):
-        self.close()
 
 
 def start_editor(binary, files, name="a.tvx"):

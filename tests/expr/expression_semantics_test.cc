@@ -260,8 +260,8 @@ bool exchangeInPushPair(const std::string& statement, const StatementParts& part
 // The unmended fault whose features a mismatching statement shows, or kNone.
 KnownFault explainedBy(const std::string& statement) {
   const StatementParts parts = partsOf(statement);
-  if (statement.find("NOT #B") != std::string::npos) return KnownFault::kNotOfRegisterBLost;
   if (parts.condition && parts.left.find("#B") != std::string::npos) return KnownFault::kRegisterBInConditionLeft;
+  if (statement.find("NOT #B") != std::string::npos) return KnownFault::kNotOfRegisterBLost;
   if (registerBAfterComputedPart(parts.left) || registerBAfterComputedPart(parts.right)) {
     return KnownFault::kRegisterBAfterComputedPart;
   }

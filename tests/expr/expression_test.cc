@@ -91,8 +91,8 @@ TEST_F(ExpressionTest, TokensAndBytes) {
       {"X*Y+Z*W", "V 8, v 9, *, U, V 10, v 11, *, p, +", " 200 137 16 44 202 139 16 46 21", 1},
       {"X*Y-Z*W", "V 8, v 9, *, U, V 10, v 11, *, p, E, -", " 200 137 16 44 202 139 16 46 52 22", 1},
       {"(X+Y)*(Z+W)", "V 8, v 9, +, U, V 10, v 11, +, p, *", " 200 137 21 44 202 139 21 46 16", 1},
-      {"X-Y*Z-W*X", "V 11, v 8, *, U, V 9, v 10, *, p, +, N, I, v 8, +",
-       " 203 136 16 44 201 138 16 46 21 51 54 136 21", 1},
+      {"X-Y*Z-W*X", "V 11, v 8, *, U, V 9, v 10, *, p, +, N, I, v 8, +", " 203 136 16 44 201 138 16 46 21 51 54 136 21",
+       1},
       {"-X", "V 8, N, I", " 200 51 54", 0},
       {"-1", "K0, D", " 4 55", 0},
       {"NOT X", "VN8", " 200 51", 0},
@@ -128,8 +128,37 @@ TEST_F(ExpressionTest, TokensAndBytes) {
       {"B(#B)+X", "F 5, v 8, +", " 120 136 21", 0},
       {"(#B+X)*Y", "v 8, +, v 9, *", " 136 21 137 16", 0},
       {"X*Y+B(#B)", "F 5, U, V 8, v 9, *, p, +", " 120 44 200 137 16 46 21", 1},
-      // Folding keeps the value of a constant that is itself a sum.
-      {"3-(1+2)", "k1+2, K3, -", " 49 3 48 3 22", 0},
+      // A constant that is itself a sum is folded by its value: written
+      // behind "3-" its text would read 3-1+2, and behind "AND" 1+(2 AND 4).
+      {"3-(1+2)", "K0", " 4", 0},
+      {"(1+2) AND 4", "K0", " 4", 0},
+      // Folding goes on in rounds until nothing more folds.
+      {"5 OR 3 OR 8", "K15", " 48 15", 0},
+      {"6 XOR 3 XOR 1", "K4", " 48 4", 0},
+      {"5 AND 3 AND 1", "K1", " 48 1", 0},
+      {"LATER OR 3 OR 8", "KLATER OR 3, k8, O", " 19 0 0 49 8 24", 0},
+      // Only the token right behind a removed repeated load stays unexamined.
+      {"X-Y-Y-Y", "V 8, v 9, -, -, -", " 200 137 22 22 22", 0},
+      {"X+X+X+X+X+X+X+X+X+X+X+X+X+X+X", "V 8, v 8, +, +, +, +, +, +, +, +, +, +, +, +, +, +",
+       " 200 136 21 21 21 21 21 21 21 21 21 21 21 21 21 21", 0},
+      {"X-Y-Z-Y", "V 8, v 9, -, v 10, -, v 9, -", " 200 137 22 138 22 137 22", 0},
+      // The group computes through #A (the second load of HI( swaps the
+      // registers), so X*Z waits on the stack instead of in #A.
+      {"X*Z+(HI(W)+HI(Y))", "V 8, v 10, *, U, f 20,W, F 20,Y, +, p, +", " 200 138 16 44 50 7 50 67 21 46 21", 1},
+      {"X*Z+(LO(W)-LO(Y))", "V 8, v 10, *, U, F 19,W, f 19,Y, -, p, +", " 200 138 16 44 50 70 50 2 22 46 21", 1},
+      // #B behind other operands of its chain is pushed before they
+      // overwrite it and comes back to #A where it is used: X*Y*#B.
+      {"X*Y*#B", "U, V 8, v 9, *, p, *", " 44 200 137 16 46 16", 1},
+      {"(X+Y)*#B", "U, V 8, v 9, +, p, *", " 44 200 137 21 46 16", 1},
+      {"X/Y/#B", "U, V 8, v 9, /, p, /", " 44 200 137 15 46 15", 1},
+      {"Z+X/Y MOD #B", "U, V 8, v 9, /, p, M, v 10, +", " 44 200 137 15 46 15 52 138 21", 1},
+      // SEC leaves #A alone: the exchange holds #B there instead of the stack.
+      {"SEC*#B", "E, F 0, *", " 52 27 16", 0},
+      // NOT #B complements the value where it is: in #B, or before the push.
+      {"NOT #B", "", " 51", 0},
+      {"NOT #B+X", "v 8, +", " 51 136 21", 0},
+      {"X*Y*NOT #B", "U, V 8, v 9, *, p, *", " 51 44 200 137 16 46 16", 1},
+      {"-NOT #B", "N, I", " 51 51 54", 0},
   };
   for (const Case& c : cases) {
     Result r = compile(c.expression);
@@ -166,7 +195,7 @@ TEST_F(ExpressionTest, Errors) {
       {"X+Y)", "\")\" navíc"_cp852},
       {"PIN(1,3", "schází \",\" nebo \")\""_cp852},
       {"#24", "chybný index proměnné(0;23)"_cp852},
-      {"X*Y*#B", "registr #B takto nelze použít!"_cp852},
+      {"X*Y*(Z+#B)", "registr #B takto nelze použít!"_cp852},
       {"1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1", "příliš dlouhý tvar"_cp852},
       {"((((((((((((((((((((((((((((((X))))))))))))))))))))))))))))))", "příliš dlouhý tvar"_cp852},
       {"X*Y+X*Y+X*Y+X*Y+X*Y+X*Y+X*Y+X*Y", "příliš dlouhý tvar"_cp852},

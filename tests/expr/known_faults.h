@@ -36,20 +36,8 @@ enum class KnownFault {
 
 // clang-format off
 inline constexpr KnownFault kUnmendedFaults[] = {
-    KnownFault::kNotOfRegisterBLost,
-    KnownFault::kRegisterBAfterComputedPart,
     KnownFault::kRegisterBInConditionLeft,
-    KnownFault::kExchangeInPushPair,
-    KnownFault::kConditionConstantMovedDown,
-    KnownFault::kRepeatedLoadSkipsTwo,
-    KnownFault::kConstantsFoldedOnce,
-    KnownFault::kPrintDropsCommaItems,
-    KnownFault::kPrintEndCheckAddsWidthTwice,
-    KnownFault::kPortWaitOperandOverwritten,
     KnownFault::kIncludeInUnusedSection,
-    KnownFault::kIfLabelMovedOntoData,
-    KnownFault::kDataJumpSkipsDisplay,
-    KnownFault::kDataLabelUnderTempadr,
 };
 // clang-format on
 

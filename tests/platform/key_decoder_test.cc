@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <ostream>
 #include <string>
@@ -265,7 +266,11 @@ const std::vector<Case>& sequences() {
       {"\x1b[57447;4u", {modifiers(A | R)}, A},
       {"\x1b[57443;1u", {modifiers(A)}},                // a terminal that reports the state before the press
       {"\x1b[57441;2:3u", {modifiers(R)}, L | R},       // right Shift still down
-      {"\x1b[57441;2:3u", {modifiers(R)}, L},           // some Shift still down, side unknown
+      {"\x1b[57441;2:3u", {modifiers(0)}, L},           // kitty: a release carries its own bit
+      {"\x1b[57447;2:3u", {modifiers(0)}, R},
+      {"\x1b[57443;3:3u", {modifiers(0)}, A},
+      {"\x1b[57443;4:3u", {modifiers(L)}, A | L},
+      {"\x1b[57447;4:3u", {modifiers(A)}, A | R},       // not the left Shift: no layout toggle
       {"\x1b[57441;2u", {modifiers(L)}, C | A},         // Ctrl and Alt were released elsewhere
       {"\x1b[57441;2:2u", {modifiers(L)}, L},
       {"\x1b[57358;65u", {modifiers(Caps)}},
@@ -365,6 +370,10 @@ TEST(KeyDecoder, DecodesSequencesOneAfterAnother) {
   std::vector<InputEvent> expected;
   for (const Case& c : sequences()) {
     if (c.needsEndOfBurst || c.held != 0) continue;
+    // A modifier key's event starts from the state the one before left.
+    if (std::ranges::any_of(c.events, [](const InputEvent& e) { return e.kind == InputEvent::Kind::kModifiers; })) {
+      continue;
+    }
     all += c.bytes;
     expected.insert(expected.end(), c.events.begin(), c.events.end());
   }
@@ -374,18 +383,51 @@ TEST(KeyDecoder, DecodesSequencesOneAfterAnother) {
 }
 
 TEST(KeyDecoder, AltGesturesFromKittyModifierEvents) {
-  // Alt pressed and released alone, then Alt held while left Shift goes down.
-  std::uint8_t held = 0;
-  std::vector<std::uint8_t> states;
-  for (std::string_view bytes : {"\x1b[57443;3u", "\x1b[57443;1:3u", "\x1b[57443;3u", "\x1b[57441;4u",
-                                 "\x1b[57441;3:3u", "\x1b[57443;1:3u"}) {
-    DecodedInput out = decodeInput(bytes, false, held);
-    ASSERT_EQ(out.events.size(), 1u) << visible(bytes);
-    ASSERT_EQ(out.events[0].kind, InputEvent::Kind::kModifiers);
-    held = out.events[0].shift;
-    states.push_back(held);
+  // The modifier keys' own events, as kitty sends them: the modifier field of
+  // a release still holds the released key's bit.
+  struct Gesture {
+    std::string_view name;
+    std::vector<std::string_view> events;
+    std::vector<std::uint8_t> states;
+  } gestures[] = {
+      {"Alt alone", {"\x1b[57443;3u", "\x1b[57443;3:3u"}, {A, 0}},
+      {"Alt with left Shift, Shift released first",
+       {"\x1b[57443;3u", "\x1b[57441;4u", "\x1b[57441;4:3u", "\x1b[57443;3:3u"},
+       {A, A | L, A, 0}},
+      {"Alt with left Shift, Alt released first",
+       {"\x1b[57443;3u", "\x1b[57441;4u", "\x1b[57443;4:3u", "\x1b[57441;2:3u"},
+       {A, A | L, L, 0}},
+      {"Alt with right Shift, Shift released first",
+       {"\x1b[57443;3u", "\x1b[57447;4u", "\x1b[57447;4:3u", "\x1b[57443;3:3u"},
+       {A, A | R, A, 0}},
+      {"both Shift keys, right released first",
+       {"\x1b[57441;2u", "\x1b[57447;2u", "\x1b[57447;2:3u", "\x1b[57441;2:3u"},
+       {L, L | R, L, 0}},
+      {"a terminal that reports the state after the event",
+       {"\x1b[57443;3u", "\x1b[57441;4u", "\x1b[57441;3:3u", "\x1b[57443;1:3u"},
+       {A, A | L, A, 0}},
+  };
+  for (const Gesture& gesture : gestures) {
+    // One event at a time, and all of them in one burst.
+    std::uint8_t held = 0;
+    std::vector<std::uint8_t> states;
+    std::string burst;
+    for (std::string_view bytes : gesture.events) {
+      DecodedInput out = decodeInput(bytes, false, held);
+      ASSERT_EQ(out.events.size(), 1u) << visible(bytes);
+      ASSERT_EQ(out.events[0].kind, InputEvent::Kind::kModifiers);
+      held = out.events[0].shift;
+      states.push_back(held);
+      burst += bytes;
+    }
+    EXPECT_EQ(states, gesture.states) << gesture.name;
+    std::vector<std::uint8_t> burstStates;
+    for (const InputEvent& event : decodeInput(burst, false).events) burstStates.push_back(event.shift);
+    EXPECT_EQ(burstStates, gesture.states) << gesture.name << " in one burst";
   }
-  EXPECT_EQ(states, (std::vector<std::uint8_t>{A, 0, A, A | L, A, 0}));
+  // A key after a modifier key in the same burst has that modifier's side.
+  EXPECT_EQ(decodeInput("\x1b[57441;2u\x1b[97;2u", false).events,
+            (std::vector<InputEvent>{modifiers(L), key('A', L)}));
 }
 
 TEST(KeyDecoder, DropsMalformedAndOverlongSequences) {

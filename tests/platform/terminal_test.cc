@@ -293,7 +293,8 @@ TEST(Terminal, KittyTellsHeldModifiersTheShiftOfKeysAndTheKeypad) {
   terminal.waitForInput(-1);
   EXPECT_EQ(terminal.shiftState(), shift::kAlt | shift::kLeftShift);
   EXPECT_FALSE(terminal.keyPressed());
-  pty.type("\x1b[57441;3:3u\x1b[57443;1:3u");
+  // kitty's releases: each still carries the released key's own bit.
+  pty.type("\x1b[57441;4:3u\x1b[57443;3:3u");
   terminal.waitForInput(-1);
   EXPECT_EQ(terminal.shiftState(), 0);
 
