@@ -50,9 +50,11 @@ class Simulator:
         self.close()
 
 
-def settings(device, request="N", step_types="aaaaaaaaaaaaaaaa"):
-    """tovak.ini bytes with COM1 on `device`."""
-    return (f"1,cz,1,4,1,{request}\r\nTXT8 ,TVX12,\r\n\r\nsteptyps={step_types}\r\n"
+def settings(device, request="N", step_types="aaaaaaaaaaaaaaaa", czech=True):
+    """tovak.ini bytes with COM1 on `device`; without `czech` the keyboard
+    types digits unshifted."""
+    layout = "cz" if czech else ""
+    return (f"1,{layout},1,4,1,{request}\r\nTXT8 ,TVX12,\r\n\r\nsteptyps={step_types}\r\n"
             f"com1={device}\r\n").encode()
 
 

@@ -21,7 +21,7 @@ def tools_item(pane, hot_letter, opens):
     item does not lead to `opens`."""
     pane.keys("M-a")
     try:
-        pane.wait_text("načíst Hodnotu", timeout=3)
+        pane.wait_for(lambda ls: any("Hodnotu" in line for line in ls), timeout=3, what="the Tools menu")
     except AssertionError:
         raise Skipped("no Tools menu")
     pane.keys(hot_letter)
@@ -41,19 +41,25 @@ def test_data_reception_opens_data1_txt():
         # Four items in the first row, one in each further row.
         expected = "0\t1\t2\t3\r\n" + "".join(f"{n}\r\n" for n in range(4, 20))
         assert pane.file("DATA1.TXT") == expected.encode(), pane.file("DATA1.TXT")
-        pane.wait_text("0       1       2       3")
+        lines = pane.wait_text("DATA1.TXT")
+        assert lines[1].split() == ["0", "1", "2", "3"], lines[1]
 
 
 def test_value_reception_shows_each_value_until_esc():
-    with Simulator(BINARY, ["--value", "4711"]) as sim, \
-            start_editor(BINARY, {"A.TVX": b"X=1\r\n", "tovak.ini": settings(sim.path)}, "A.TVX") as pane:
-        tools_item(pane, "h", "Příjem hodnoty")
+    with Simulator(BINARY, ["--value", "4711", "--reply-delay", "20"]) as sim, \
+            start_editor(BINARY, {"A.TVX": b"X=1\r\n", "tovak.ini": settings(sim.path, czech=False)},
+                         "A.TVX") as pane:
+        tools_item(pane, "h", "Prijem hodnoty")
         pane.literal("5")
         pane.keys("Enter")
-        pane.wait_text("hodnota: 47")
+        lines = pane.wait_text("hodnota: 47")
         sim.wait_log("request 5: value")
+        value = int(next(line for line in lines if "hodnota: " in line).split("hodnota: ")[1].split()[0])
+        assert value >= 4711, value
+        # Each reply shows the next value.
+        pane.wait_text(f"hodnota: {value + 1}")
         pane.keys("Escape")
-        pane.wait_text("Alt:do nabídky")
+        pane.wait_text("Alt:do nabidky")
 
 
 def run_or_skip(test):
