@@ -137,6 +137,9 @@ INSTANTIATE_TEST_SUITE_P(
         StatementCase{"X=0\nY=0\nIF 5>=X*Y THEN GOTO 300", "4 232 4 233 200 137 16 49 6 22 65 44 1"},
         StatementCase{"X=0\nY=0\nIF 65535<X*Y THEN GOTO 300", "4 232 4 233 200 137 16 52 19 255 255 22 65 44 1"},
         StatementCase{"X=0\nY=0\nIF 65535>=X*Y THEN GOTO 300", "4 232 4 233 200 137 16 52 19 255 255 22 81 44 1"},
+        // A number above 65535 is no value there either.
+        StatementCase{"X=0\nY=0\nIF 99999<X*Y THEN GOTO 300", "", "99999  neznámé jméno"},
+        StatementCase{"X=0\nY=0\nIF X*Y<=99999 THEN GOTO 300", "", "99999  neznámé jméno"},
         StatementCase{"IF 1=Q THEN Y=1", "", "1  neznámé jméno"},
         StatementCase{"IF 1=1 THEN GOTO", "", "schází adresa"},
         StatementCase{"IF #B,0=0 THEN GOTO 300:X=1", "", "znak(y) bez významu(GOTO a RET ukončí řádek)"},
