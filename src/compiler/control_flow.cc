@@ -158,9 +158,10 @@ bool compileComparisonOperand(CompileContext& ctx, std::string_view operand) {
   return true;
 }
 
+// A variable, a value-source form or #B: a value that only the module knows.
 bool hasRunTimeToken(const ExprTokens& tokens) {
   for (int k = 1; k <= tokens.count; ++k) {
-    if (tokens[k].isRunTimeOperand()) return true;
+    if (tokens[k].isRunTimeOperand() || tokens[k].code == 'b') return true;
   }
   return false;
 }
