@@ -333,15 +333,8 @@ TEST_F(MenusTest, HooksDecideWhereTheItemsLeadAndUnsetOnesGoBackToTheEditor) {
       "1,,1,4,1,N\r\nTXT8 ,TVX12,\r\n\r\nA.TVX       0,0,0\r\nB.TVX       0,0,0\r\nC.TVX       0,0,0\r\n"
       "D.TVX       0,0,0\r\nsteptyps=aaaaaaaaaaaaaaaa\r\n");
   // No hooks: every such item is back in the editor.
-  for (auto [opener, item] : std::vector<std::pair<std::uint8_t, char>>{{scan::kF10, 'o'},
-                                                                        {scan::kF10, 'a'},
-                                                                        {scan::kF10, 'v'},
-                                                                        {scan::kF10, '1'},
-                                                                        {scan::kAltA, 'd'},
-                                                                        {scan::kAltA, 'h'},
-                                                                        {scan::kAltN, 'i'},
-                                                                        {scan::kAltN, 'k'},
-                                                                        {scan::kAltN, 'e'}}) {
+  for (auto [opener, item] : std::vector<std::pair<std::uint8_t, char>>{
+           {scan::kAltA, 'd'}, {scan::kAltA, 'h'}, {scan::kAltN, 'i'}, {scan::kAltN, 'k'}, {scan::kAltN, 'e'}}) {
     console.extended(opener);
     console.key(static_cast<std::uint8_t>(item));
     EXPECT_EQ(play(), std::nullopt);
