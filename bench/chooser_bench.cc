@@ -29,7 +29,7 @@ class Directory {
     path_ = ::mkdtemp(pattern) ? pattern : "";
     DiskFiles files(path_);
     for (int i = 0; i < 300; ++i) {
-      char name[16];
+      char name[32];
       std::snprintf(name, sizeof name, i < 253 ? "F%03d.TVX" : "N%03d.TXT", i);
       files.create(name, "X=1\r\n");
       names_.push_back(name);

@@ -55,7 +55,7 @@ TEST_F(FileChooserTest, ListsTheMatchingShortNamesInUpperCase) {
 
 TEST_F(FileChooserTest, ListsAtMost253Names) {
   for (int i = 0; i < 300; ++i) {
-    char file[16];
+    char file[32];
     std::snprintf(file, sizeof file, "F%03d.TVX", i);
     files.files[file] = "";
   }
