@@ -15,6 +15,18 @@ namespace {
 constexpr int kTitleSeconds = 2;
 constexpr std::int64_t kTitleLimitMs = 2000;
 
+AfterItem afterItem(AfterFileCommand after) {
+  switch (after) {
+    case AfterFileCommand::kLoadingPoint:
+      return AfterItem::kLoadingPoint;
+    case AfterFileCommand::kFileMenuAgain:
+      return AfterItem::kMenuAgain;
+    case AfterFileCommand::kRedrawPoint:
+      break;
+  }
+  return AfterItem::kRedrawPoint;
+}
+
 }  // namespace
 
 Application::Application(Console& console, Files& files, Clock& clock, const LinkOptions& link)
@@ -24,7 +36,16 @@ Application::Application(Console& console, Files& files, Clock& clock, const Lin
       ui_(console, UiBindings{&config_.czechInput, &tabWidth_, &statusMsgShown_, &cursor_.line}),
       editor_(console, ui_, files, clock, config_, recent_, instructions_),
       menus_(ui_, editor_, config_, recent_, [this] { showTitleScreen(); }),
-      module_(ui_, editor_, files, clock, config_, recent_, link) {}
+      module_(ui_, editor_, files, clock, config_, recent_, link) {
+  MenuHooks& hooks = menus_.hooks;
+  hooks.open = [this] { return afterItem(editor_.openFile()); };
+  hooks.saveAs = [this] {
+    editor_.saveFileAs();
+    return AfterItem::kRedrawPoint;
+  };
+  hooks.showListing = [this] { return afterItem(editor_.showListing()); };
+  hooks.openRecent = [this](int entry) { return afterItem(editor_.openRecentFile(entry)); };
+}
 
 void Application::startUp(const std::optional<std::string>& commandLineFile) {
   loadConfig(files_, config_, recent_);
@@ -42,9 +63,10 @@ void Application::drawFrame() { ::drawFrame(ui_); }
 
 void Application::showTitleScreen() {
   openFramedWindow(ui_, 20, 8, 59, 14, "");
-  for (std::string_view line : {"         TOVAK BASIC verze 6.10"_cp852, "  Editor programovatelných modulů TOVAK"_cp852,
-                                "                 3/2007"_cp852, ""_cp852, "   tovak 6.10 pro textové terminály"_cp852,
-                                "   podpora: podpora@example.invalid"_cp852}) {
+  for (std::string_view line :
+       {"         TOVAK BASIC verze 6.10"_cp852, "  Editor programovatelných modulů TOVAK"_cp852,
+        "                 3/2007"_cp852, ""_cp852, "   tovak 6.10 pro textové terminály"_cp852,
+        "   podpora: podpora@example.invalid"_cp852}) {
     writeTextLine(ui_, line);
   }
   parkCursor(ui_);
@@ -83,8 +105,11 @@ ExitStatus Application::run() {
       case EditorRequest::kDownload:
         editor_.enterAt(module_.download());
         break;
-      case EditorRequest::kHelp:
       case EditorRequest::kSaveAs:
+        editor_.saveFileAs();
+        editor_.enterAt(EditorEntry::kRedrawPoint);
+        break;
+      case EditorRequest::kHelp:
         // Not carried out yet: back to the editor as after a tool.
         editor_.enterAt(EditorEntry::kReturnToEditor);
         break;

@@ -6,9 +6,9 @@
 #include "editor/cursor_moves.h"
 #include "editor/editing.h"
 #include "platform/file_names.h"
+#include "platform/key_codes.h"
 #include "ui/frame.h"
 #include "ui/keyboard.h"
-#include "platform/key_codes.h"
 #include "ui/text_output.h"
 #include "ui/windows.h"
 
@@ -88,6 +88,7 @@ Editor::Editor(Console& console, UiContext& ui, Files& files, Clock& clock, Conf
   ui_.bindings.statusMsgShown = &view_.statusMsgShown;
   ui_.bindings.cursorLine = &view_.cursorLine;
   ui_.bindings.tabWidth = &buffer_->tabWidth;
+  saveAs_ = [this] { return saveFileAs(); };
 }
 
 Editor::~Editor() { ui_.bindings = previousBindings_; }
@@ -122,6 +123,30 @@ std::uint8_t Editor::confirmDiscard() {
   commitCursorLine();
   EditTarget edit = target();
   return ::confirmDiscard(edit, recent_, fileOnDisk_, saveAs_);
+}
+
+AfterFileCommand Editor::openFile() {
+  commitCursorLine();
+  EditTarget edit = target();
+  return ::openFile(edit, recent_, fileOnDisk_, saveAs_);
+}
+
+bool Editor::saveFileAs() {
+  commitCursorLine();
+  EditTarget edit = target();
+  return ::saveFileAs(edit, recent_, fileOnDisk_);
+}
+
+AfterFileCommand Editor::openRecentFile(int entry) {
+  commitCursorLine();
+  EditTarget edit = target();
+  return ::openRecentFile(edit, recent_, fileOnDisk_, saveAs_, entry);
+}
+
+AfterFileCommand Editor::showListing() {
+  commitCursorLine();
+  EditTarget edit = target();
+  return ::showListing(edit, recent_, fileOnDisk_, saveAs_);
 }
 
 void Editor::drawText() { display_.drawText(*buffer_, view_); }
