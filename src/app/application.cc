@@ -29,13 +29,14 @@ AfterItem afterItem(AfterFileCommand after) {
 
 }  // namespace
 
-Application::Application(Console& console, Files& files, Clock& clock)
+Application::Application(Console& console, Files& files, Clock& clock, const LinkOptions& link)
     : console_(console),
       files_(files),
       clock_(clock),
       ui_(console, UiBindings{&config_.czechInput, &tabWidth_, &statusMsgShown_, &cursor_.line}),
       editor_(console, ui_, files, clock, config_, recent_, instructions_),
-      menus_(ui_, editor_, config_, recent_, [this] { showTitleScreen(); }) {
+      menus_(ui_, editor_, config_, recent_, [this] { showTitleScreen(); }),
+      module_(ui_, editor_, files, clock, config_, recent_, link) {
   MenuHooks& hooks = menus_.hooks;
   hooks.open = [this] { return afterItem(editor_.openFile()); };
   hooks.saveAs = [this] {
@@ -102,9 +103,7 @@ ExitStatus Application::run() {
         break;
       }
       case EditorRequest::kDownload:
-        // The result window stays until a key, which the way back drops.
-        while (!console_.keyPressed()) console_.waitForInput(-1);
-        editor_.enterAt(EditorEntry::kReturnToEditor);
+        editor_.enterAt(module_.download());
         break;
       case EditorRequest::kSaveAs:
         editor_.saveFileAs();

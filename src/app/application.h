@@ -4,8 +4,9 @@
 // It owns the settings, the recent files, the instruction table, the screen
 // toolkit and the editor; the console, the files and the clock are the
 // caller's and outlive it. Whatever the editor hands back (quitting, menus,
-// help) is carried out here before the editor goes on; the menus' items that
-// other parts carry out are wired through menus().hooks.
+// help, the download) is carried out here before the editor goes on; the
+// menus' items that other parts carry out are wired through menus().hooks,
+// the module link's commands are moduleCommands().
 #pragma once
 
 #include <cstdint>
@@ -13,6 +14,8 @@
 #include <string>
 
 #include "app/menus.h"
+#include "app/module_commands.h"
+#include "app/module_connection.h"
 #include "config/config.h"
 #include "compiler/instruction_table.h"
 #include "editor/editor.h"
@@ -28,7 +31,7 @@ struct ExitStatus {
 
 class Application {
  public:
-  Application(Console& console, Files& files, Clock& clock);
+  Application(Console& console, Files& files, Clock& clock, const LinkOptions& link = {});
 
   // Start-up up to and including the title wait: settings, the file named on
   // the command line, the frame and the title screen.
@@ -52,6 +55,7 @@ class Application {
   const Config& config() const { return config_; }
   const RecentFiles& recentFiles() const { return recent_; }
   Menus& menus() { return menus_; }
+  ModuleCommands& moduleCommands() { return module_; }
 
  private:
   void waitAfterTitle();
@@ -69,4 +73,5 @@ class Application {
   UiContext ui_;
   Editor editor_;
   Menus menus_;
+  ModuleCommands module_;
 };

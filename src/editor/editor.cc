@@ -151,6 +151,16 @@ AfterFileCommand Editor::showListing() {
 
 void Editor::drawText() { display_.drawText(*buffer_, view_); }
 
+void Editor::showLine(std::uint16_t line) {
+  TextBuffer& buffer = *buffer_;
+  view_.cursorLine = std::min<std::uint16_t>(line, static_cast<std::uint16_t>(buffer.lineCount - 1));
+  view_.cursorColumn = 0;
+  view_.columnSet = true;
+  const std::uint16_t start = buffer.lineOffset(0, view_.cursorLine);
+  EditTarget edit = target();
+  showMatch(edit, display_, start, static_cast<std::uint16_t>(start + buffer.lineLength(start)));
+}
+
 ShortStr Editor::wordAtCursor() const {
   return buffer_->wordAt(static_cast<std::uint16_t>(buffer_->lineStart + view_.cursorColumn));
 }

@@ -103,6 +103,12 @@ class Editor {
   // The last compile's results (block table, stepping request ...).
   const CompileContext& lastCompile() const { return compile_.context(); }
 
+  // For the tools that stand over the text: the text area showing line
+  // `line` (from 0; the last line for one past it) highlighted as the search
+  // shows a found text, the cursor at its start. The next run() draws
+  // everything again.
+  void showLine(std::uint16_t line);
+
   TextBuffer& buffer() { return *buffer_; }
   EditorView& view() { return view_; }
 
