@@ -45,6 +45,15 @@ Application::Application(Console& console, Files& files, Clock& clock, const Lin
   };
   hooks.showListing = [this] { return afterItem(editor_.showListing()); };
   hooks.openRecent = [this](int entry) { return afterItem(editor_.openRecentFile(entry)); };
+  // A received data file is opened through the loading point.
+  hooks.receiveData = [this] {
+    return module_.receiveDataCommand() == EditorEntry::kLoadingPoint ? AfterItem::kLoadingPoint
+                                                                       : AfterItem::kReturnToEditor;
+  };
+  hooks.receiveValue = [this] {
+    module_.receiveValueCommand();
+    return AfterItem::kReturnToEditor;
+  };
 }
 
 void Application::startUp(const std::optional<std::string>& commandLineFile) {

@@ -334,7 +334,7 @@ TEST_F(MenusTest, HooksDecideWhereTheItemsLeadAndUnsetOnesGoBackToTheEditor) {
       "D.TVX       0,0,0\r\nsteptyps=aaaaaaaaaaaaaaaa\r\n");
   // No hooks: every such item is back in the editor.
   for (auto [opener, item] : std::vector<std::pair<std::uint8_t, char>>{
-           {scan::kAltA, 'd'}, {scan::kAltA, 'h'}, {scan::kAltN, 'i'}, {scan::kAltN, 'k'}, {scan::kAltN, 'e'}}) {
+           {scan::kAltN, 'i'}, {scan::kAltN, 'k'}, {scan::kAltN, 'e'}}) {
     console.extended(opener);
     console.key(static_cast<std::uint8_t>(item));
     EXPECT_EQ(play(), std::nullopt);

@@ -1,8 +1,6 @@
 """The Tools items of the module link end to end: "načíst Data" into
-DATA1.TXT, opened in the editor, and "načíst Hodnotu" with its values.
-
-They reach the link through the Tools menu; while the menu does not carry
-the items out yet, each test says so and is skipped."""
+DATA1.TXT, opened in the editor, and "načíst Hodnotu" with its values,
+both reached through the Tools menu."""
 import os
 import sys
 
@@ -12,23 +10,12 @@ from tmux_harness import run_tests, start_editor
 BINARY = os.path.abspath(sys.argv[1])
 
 
-class Skipped(Exception):
-    pass
-
-
 def tools_item(pane, hot_letter, opens):
-    """Chooses a Tools item by its hot letter; Skipped when the menu or the
-    item does not lead to `opens`."""
+    """Chooses a Tools item by its hot letter and waits for what it opens."""
     pane.keys("M-a")
-    try:
-        pane.wait_for(lambda ls: any("Hodnotu" in line for line in ls), timeout=3, what="the Tools menu")
-    except AssertionError:
-        raise Skipped("no Tools menu")
+    pane.wait_for(lambda ls: any("Hodnotu" in line for line in ls), timeout=3, what="the Tools menu")
     pane.keys(hot_letter)
-    try:
-        pane.wait_text(opens, timeout=3)
-    except AssertionError:
-        raise Skipped("the Tools item is not carried out yet")
+    pane.wait_text(opens, timeout=3)
 
 
 def test_data_reception_opens_data1_txt():
@@ -62,16 +49,5 @@ def test_value_reception_shows_each_value_until_esc():
         pane.wait_text("Alt:do nabidky")
 
 
-def run_or_skip(test):
-    def wrapped():
-        try:
-            test()
-        except Skipped as why:
-            print(f"skip {test.__name__}: {why}")
-    wrapped.__name__ = test.__name__
-    return wrapped
-
-
 if __name__ == "__main__":
-    run_tests([run_or_skip(test_data_reception_opens_data1_txt),
-               run_or_skip(test_value_reception_shows_each_value_until_esc)])
+    run_tests([test_data_reception_opens_data1_txt, test_value_reception_shows_each_value_until_esc])
