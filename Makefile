@@ -18,9 +18,10 @@ $(BUILD)/build.ninja:
 build: setup $(BUILD)/build.ninja
 	cmake --build $(BUILD) -j $(JOBS)
 
+# The editor on the example, with the simulated module on COM1 (see
+# tools/module-sim/README.md); the simulator ends with the editor.
 run: build
-	@scripts/prepare-run.sh
-	cd run && ../$(BUILD)/tovak DEMO.TVX
+	@scripts/prepare-run.sh $(BUILD) && cd run && exec ../$(BUILD)/tovak DEMO.TVX
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)

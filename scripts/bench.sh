@@ -18,3 +18,4 @@ python3 "$root/bench/terminal_cost.py" "$build/tovak" "editor on a 40000-byte fi
 rm -f "$big"
 python3 "$root/bench/menu_cost.py" "$build/tovak"
 python3 "$root/bench/compile_speed.py" "$build/tovak"
+python3 "$root/bench/link_speed.py" "$build/tovak"

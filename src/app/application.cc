@@ -15,9 +15,17 @@ namespace {
 constexpr int kTitleSeconds = 2;
 constexpr std::int64_t kTitleLimitMs = 2000;
 
-}  // namespace
-
-namespace {
+AfterItem afterItem(AfterFileCommand after) {
+  switch (after) {
+    case AfterFileCommand::kLoadingPoint:
+      return AfterItem::kLoadingPoint;
+    case AfterFileCommand::kFileMenuAgain:
+      return AfterItem::kMenuAgain;
+    case AfterFileCommand::kRedrawPoint:
+      break;
+  }
+  return AfterItem::kRedrawPoint;
+}
 
 // The current directory first.
 HelpFilePlaces helpPlaces(Files& files, const std::vector<Files*>& helpDirectories) {
@@ -28,15 +36,34 @@ HelpFilePlaces helpPlaces(Files& files, const std::vector<Files*>& helpDirectori
 
 }  // namespace
 
-Application::Application(Console& console, Files& files, Clock& clock, const std::vector<Files*>& helpDirectories)
+Application::Application(Console& console, Files& files, Clock& clock, const LinkOptions& link,
+                         const std::vector<Files*>& helpDirectories)
     : console_(console),
       files_(files),
       clock_(clock),
       ui_(console, UiBindings{&config_.czechInput, &tabWidth_, &statusMsgShown_, &cursor_.line}),
       editor_(console, ui_, files, clock, config_, recent_, instructions_),
       menus_(ui_, editor_, config_, recent_, [this] { showTitleScreen(); }),
+      module_(ui_, editor_, files, clock, config_, recent_, link),
       help_(ui_, editor_, helpPlaces(files, helpDirectories), instructions_, files, clock) {
-  menus_.hooks.helpTopic = [this](std::uint8_t topic) {
+  MenuHooks& hooks = menus_.hooks;
+  hooks.open = [this] { return afterItem(editor_.openFile()); };
+  hooks.saveAs = [this] {
+    editor_.saveFileAs();
+    return AfterItem::kRedrawPoint;
+  };
+  hooks.showListing = [this] { return afterItem(editor_.showListing()); };
+  hooks.openRecent = [this](int entry) { return afterItem(editor_.openRecentFile(entry)); };
+  // A received data file is opened through the loading point.
+  hooks.receiveData = [this] {
+    return module_.receiveDataCommand() == EditorEntry::kLoadingPoint ? AfterItem::kLoadingPoint
+                                                                       : AfterItem::kReturnToEditor;
+  };
+  hooks.receiveValue = [this] {
+    module_.receiveValueCommand();
+    return AfterItem::kReturnToEditor;
+  };
+  hooks.helpTopic = [this](std::uint8_t topic) {
     help_.showHelpTopic(topic);
     return AfterItem::kReturnToEditor;
   };
@@ -58,9 +85,10 @@ void Application::drawFrame() { ::drawFrame(ui_); }
 
 void Application::showTitleScreen() {
   openFramedWindow(ui_, 20, 8, 59, 14, "");
-  for (std::string_view line : {"         TOVAK BASIC verze 6.10"_cp852, "  Editor programovatelných modulů TOVAK"_cp852,
-                                "                 3/2007"_cp852, ""_cp852, "   tovak 6.10 pro textové terminály"_cp852,
-                                "   podpora: podpora@example.invalid"_cp852}) {
+  for (std::string_view line :
+       {"         TOVAK BASIC verze 6.10"_cp852, "  Editor programovatelných modulů TOVAK"_cp852,
+        "                 3/2007"_cp852, ""_cp852, "   tovak 6.10 pro textové terminály"_cp852,
+        "   podpora: podpora@example.invalid"_cp852}) {
     writeTextLine(ui_, line);
   }
   parkCursor(ui_);
@@ -103,13 +131,11 @@ ExitStatus Application::run() {
         break;
       }
       case EditorRequest::kDownload:
-        // The result window stays until a key, which the way back drops.
-        while (!console_.keyPressed()) console_.waitForInput(-1);
-        editor_.enterAt(EditorEntry::kReturnToEditor);
+        editor_.enterAt(module_.download());
         break;
       case EditorRequest::kSaveAs:
-        // Not carried out yet: back to the editor as after a tool.
-        editor_.enterAt(EditorEntry::kReturnToEditor);
+        editor_.saveFileAs();
+        editor_.enterAt(EditorEntry::kRedrawPoint);
         break;
     }
     if (quit) {

@@ -4,9 +4,10 @@
 // It owns the settings, the recent files, the instruction table, the screen
 // toolkit and the editor; the console, the files and the clock are the
 // caller's and outlive it. Whatever the editor hands back (quitting, menus,
-// help) is carried out here before the editor goes on; the menus' items that
-// other parts carry out are wired through menus().hooks. The help file is
-// read from the current directory, or else from the first of the further
+// help, the download) is carried out here before the editor goes on; the
+// menus' items that other parts carry out are wired through menus().hooks,
+// the module link's commands are moduleCommands(). The help file is read
+// from the current directory, or else from the first of the further
 // directories the caller names (the installed data; those Files are the
 // caller's and outlive the application).
 #pragma once
@@ -17,6 +18,8 @@
 #include <vector>
 
 #include "app/menus.h"
+#include "app/module_commands.h"
+#include "app/module_connection.h"
 #include "config/config.h"
 #include "compiler/instruction_table.h"
 #include "editor/editor.h"
@@ -33,7 +36,8 @@ struct ExitStatus {
 
 class Application {
  public:
-  Application(Console& console, Files& files, Clock& clock, const std::vector<Files*>& helpDirectories = {});
+  Application(Console& console, Files& files, Clock& clock, const LinkOptions& link = {},
+              const std::vector<Files*>& helpDirectories = {});
 
   // Start-up up to and including the title wait: settings, the file named on
   // the command line, the frame and the title screen.
@@ -57,6 +61,7 @@ class Application {
   const Config& config() const { return config_; }
   const RecentFiles& recentFiles() const { return recent_; }
   Menus& menus() { return menus_; }
+  ModuleCommands& moduleCommands() { return module_; }
 
  private:
   void waitAfterTitle();
@@ -76,5 +81,6 @@ class Application {
   UiContext ui_;
   Editor editor_;
   Menus menus_;
+  ModuleCommands module_;
   HelpViewer help_;
 };

@@ -7,17 +7,6 @@
 
 namespace {
 
-constexpr std::size_t kBaseLength = 8;
-constexpr std::size_t kExtensionLength = 3;
-
-// The file-name rule without masks, and DOS's limits on the two parts.
-bool isShortFileName(std::string_view name) {
-  if (name.empty() || !isValidFileName(name) || name.find('*') != std::string_view::npos) return false;
-  const std::size_t dot = name.find('.');
-  if (dot == std::string_view::npos) return name.size() <= kBaseLength;
-  return dot <= kBaseLength && name.size() - dot - 1 <= kExtensionLength;
-}
-
 // The reason a read failed without the file name that the file layer puts in
 // front of it, so that the message can name the file as the user typed it.
 std::string_view readFailureReason(std::string_view error, std::string_view name) {

@@ -25,9 +25,12 @@ void printResult(const BlockTable& blocks, std::ostream& out) {
 
 }  // namespace
 
-int runCompileCommand(const CommandLineFile& file, Files& files, Clock& clock, std::ostream& out, std::ostream& err) {
+CommandLineCompile::CommandLineCompile(Files& files, Clock& clock)
+    : files_(files), context_(std::make_unique<CompileContext>(table_, files, clock, quiet_)) {}
+
+int CommandLineCompile::run(const CommandLineFile& file, std::ostream& out, std::ostream& err) {
   auto buffer = std::make_unique<TextBuffer>();
-  const LoadResult loaded = buffer->loadText(files, file.name);
+  const LoadResult loaded = buffer->loadText(files_, file.name);
   if (loaded.readStatus != ReadResult::Status::kRead) {
     printError(err, "tovak: " + cannotReadMessage(file, loaded.readError));
     return 2;
@@ -36,13 +39,10 @@ int runCompileCommand(const CommandLineFile& file, Files& files, Clock& clock, s
     printError(err, file.shown + ':' + std::to_string(loaded.firstLostLine + 1) + ": " + cp852::toUtf8(loaded.message));
     return 1;
   }
-  const InstructionTable table;
-  CompileObserver quiet;
-  auto ctx = std::make_unique<CompileContext>(table, files, clock, quiet);
-  const CompileOutcome outcome = compileProgram(*ctx, BufferSource<TextBuffer>(*buffer, file.name));
+  const CompileOutcome outcome = compileProgram(*context_, BufferSource<TextBuffer>(*buffer, file.name));
   switch (outcome.kind) {
     case CompileOutcome::Kind::Success:
-      printResult(ctx->code.blocks, out);
+      printResult(context_->code.blocks, out);
       if (outcome.saveCodeError.empty()) return 0;
       printError(err, "tovak: code dump not written: " + outcome.saveCodeError);
       return 1;
@@ -58,6 +58,10 @@ int runCompileCommand(const CommandLineFile& file, Files& files, Clock& clock, s
   }
   assert(false && "the quiet observer never reports Esc");
   return 1;
+}
+
+int runCompileCommand(const CommandLineFile& file, Files& files, Clock& clock, std::ostream& out, std::ostream& err) {
+  return CommandLineCompile(files, clock).run(file, out, err);
 }
 
 int runCompileCommand(const CommandLineFile& file) {

@@ -181,9 +181,11 @@ void compileBitAssignment(CompileContext& ctx) {
   if (form.target == BitForm::Target::RegisterB) {
     EmitCode(ctx, bitByte);
   } else {
+    // A label takes the run address, which TEMPADR moves away from the
+    // location counter.
     const NameTable& names = ctx.names.names;
     const bool labelHere =
-        names.lastLabel >= 0 && names.entries[static_cast<std::size_t>(names.lastLabel)].value == code.LocationCounter;
+        names.lastLabel >= 0 && names.entries[static_cast<std::size_t>(names.lastLabel)].value == code.RunAddress;
     const std::uint8_t previousBit = code.lastByte(2);
     // Consecutive bit settings of one target share its read and its write.
     if (code.LocationCounter > 1 && code.windowFill() >= 2 && code.lastByte(1) == form.writeCode &&

@@ -120,6 +120,10 @@ struct WorkFiles {
 struct IncludeSlot {
   ShortStr name;  // as opened, at most 12 characters; empty = free
   std::unique_ptr<FileLineReader> lines;
+  // Opened for a line that the code run drops: the file is read for its
+  // line count and its lines are dropped or compiled as the sections say,
+  // but it has no listing lines and no end of its own.
+  bool dropped = false;
 };
 
 // The line being compiled and its statement end table.

@@ -32,6 +32,18 @@ bool isDigits(std::string_view text) {
 
 bool isBLoadWithVariant(const ExprToken& token) { return token.loadsB() && token.isSwitchableLoad(); }
 
+// Whether the constant token is written as exactly a number, and which: a
+// number above 65535 is no value here either, but a name that the second
+// pass does not know.
+bool writtenNumber(CompileContext& ctx, const ExprToken& token, std::uint32_t& value) {
+  const std::string_view text = ctx.expr.tokens.text(token);
+  if (!token.isConstant() || !isDigits(text)) return false;
+  std::size_t pos = 1;
+  OperandKind kind = kMissing;
+  value = EvalConstOperand(ctx, text, pos, kind);
+  return kind == kByte || kind == kWord;
+}
+
 void removeToken(ExprTokens& tokens, int n) {
   for (int k = n; k < tokens.count; ++k) tokens[k] = tokens[k + 1];
   --tokens.count;
@@ -50,8 +62,7 @@ void shortenComparison(CompileContext& ctx, std::uint8_t& code) {
         c = switchLoad(c);
         removeToken(tokens, n - 1);
       }
-    } else if (c.isConstant() && isDigits(tokens.text(c))) {
-      const std::uint32_t v = textToWord(tokens.text(c), 1);
+    } else if (std::uint32_t v = 0; writtenNumber(ctx, c, v)) {
       const bool big = c.code == 'K';
       if (big ? v > 0 : v < 65535) {
         c = tokens.constant(c.code, wordToText(static_cast<std::uint16_t>(big ? v - 1 : v + 1)).view());
@@ -68,13 +79,12 @@ void shortenComparison(CompileContext& ctx, std::uint8_t& code) {
         c = switchLoad(c);
         removeToken(tokens, n - 2);
       }
-    } else if (c.isConstant() && isDigits(tokens.text(c))) {
+    } else if (std::uint32_t v = 0; writtenNumber(ctx, c, v)) {
       // "E, K v" tests v against R, the value that was in #B: v < R holds
       // when R >= v + 1, so "k v+1" is tested against R with the opposite
       // code. "E, k v" tests P, the value that was in #A, against v: P < v
       // holds when v - 1 >= P. 65535 < R and P < 0 never hold; they keep
       // the exchange.
-      const std::uint32_t v = textToWord(tokens.text(c), 1);
       const bool big = c.code == 'K';
       if (big ? v < 65535 : v > 0) {
         c = tokens.constant(big ? 'k' : 'K', wordToText(static_cast<std::uint16_t>(big ? v + 1 : v - 1)).view());
@@ -148,9 +158,10 @@ bool compileComparisonOperand(CompileContext& ctx, std::string_view operand) {
   return true;
 }
 
+// A variable, a value-source form or #B: a value that only the module knows.
 bool hasRunTimeToken(const ExprTokens& tokens) {
   for (int k = 1; k <= tokens.count; ++k) {
-    if (tokens[k].isRunTimeOperand()) return true;
+    if (tokens[k].isRunTimeOperand() || tokens[k].code == 'b') return true;
   }
   return false;
 }

@@ -359,11 +359,59 @@ void compileStatements(CompileContext& ctx) {
   }
 }
 
+// The first free include slot, or 0 after the error.
+int freeIncludeSlot(CompileContext& ctx) {
+  const LineState& state = ctx.lines;
+  int slot = 1;
+  while (slot <= LineState::kIncludeSlots && !state.includes[static_cast<std::size_t>(slot)].name.empty()) ++slot;
+  if (slot <= LineState::kIncludeSlots) return slot;
+  reportError(ctx, "max. 4 úrovně vložení souboru"_cp852);
+  return 0;
+}
+
+// Opens the file that an INCLUDE writes as `written`; `name` is the name it
+// was opened by. Null after the error.
+std::unique_ptr<FileReader> openIncluded(CompileContext& ctx, const ShortStr& written, ShortStr& name) {
+  name = written;
+  if (name.find('.') == std::string::npos) name = ShortStr((name + ".TVX").view().substr(0, 12));
+  // Opening never waits: a FIFO or a device is refused like a missing file.
+  ReadResult opened;
+  std::unique_ptr<FileReader> reader = ctx.files.open(name, opened);
+  if (!reader) {
+    reportError(ctx, (ShortStr("soubor ") + written.view() + " nenalezen").view());
+    return nullptr;
+  }
+  ctx.sources.addIncluded(name);
+  return reader;
+}
+
+// The include that a dropped line opened in the pre-pass: without its lines
+// the code run would count fewer lines than the pre-pass did, and the
+// sections recorded behind it would no longer stand where their lines are.
+void openDroppedInclude(CompileContext& ctx, const SectionInclude& recorded) {
+  LineState& state = ctx.lines;
+  const int slot = freeIncludeSlot(ctx);
+  if (slot == 0) return;
+  if (slot == 1) state.includeColumn = recorded.column;
+  ShortStr name;
+  std::unique_ptr<FileReader> reader = openIncluded(ctx, recorded.written, name);
+  if (!reader) return;
+  IncludeSlot& include = state.includes[static_cast<std::size_t>(slot)];
+  include.name = name;
+  include.lines = std::make_unique<FileLineReader>(std::move(reader));
+  include.dropped = true;
+}
+
 // Steps 2 to 11 for the line in the context's LineState.
 void preprocess(CompileContext& ctx) {
   DriverState& driver = ctx.driver;
   ++driver.SourceLine;
-  if (!driver.PrePass && ctx.names.sections.inside(driver.SourceLine)) return;
+  if (!driver.PrePass && ctx.names.sections.inside(driver.SourceLine)) {
+    if (const SectionInclude* include = ctx.names.sections.includeAt(driver.SourceLine)) {
+      openDroppedInclude(ctx, *include);
+    }
+    return;
+  }
   LineState& state = ctx.lines;
   ShortStr& text = state.line;
   const FoldedLine seen = foldAndRecordStatementEnds(state);
@@ -410,8 +458,10 @@ void preprocessAndCompileLine(CompileContext& ctx) {
         case FileLineReader::Status::kLine:
           break;
         case FileLineReader::Status::kEnd:
-          writeListingLine(ctx, (ShortStr("     end ") + include.name.view()).view());
-          ctx.statement.PreviousStatement.clear();
+          if (!include.dropped) {
+            writeListingLine(ctx, (ShortStr("     end ") + include.name.view()).view());
+            ctx.statement.PreviousStatement.clear();
+          }
           include = IncludeSlot{};
           continue;
         case FileLineReader::Status::kTooLong:
@@ -433,28 +483,21 @@ void preprocessAndCompileLine(CompileContext& ctx) {
 
 void openInclude(CompileContext& ctx, const ShortStr& statement) {
   LineState& state = ctx.lines;
-  int slot = 1;
-  while (slot <= LineState::kIncludeSlots && !state.includes[static_cast<std::size_t>(slot)].name.empty()) ++slot;
-  if (slot > LineState::kIncludeSlots) {
-    reportError(ctx, "max. 4 úrovně vložení souboru"_cp852);
-    return;
-  }
+  const int slot = freeIncludeSlot(ctx);
+  if (slot == 0) return;
   const ShortStr written = statement.substr(8, 12);
-  if (slot == 1) state.includeColumn = state.currentEnd();
-  ShortStr name = written;
-  if (name.find('.') == std::string::npos) name = ShortStr((name + ".TVX").view().substr(0, 12));
-  // Opening never waits: a FIFO or a device is refused like a missing file.
-  ReadResult opened;
-  std::unique_ptr<FileReader> reader = ctx.files.open(name, opened);
-  if (!reader) {
-    reportError(ctx, (ShortStr("soubor ") + written.view() + " nenalezen").view());
-    return;
-  }
-  ctx.sources.addIncluded(name);
+  const std::uint16_t column = state.currentEnd();
+  if (slot == 1) state.includeColumn = column;
+  ShortStr name;
+  std::unique_ptr<FileReader> reader = openIncluded(ctx, written, name);
+  if (!reader) return;
   // A dump requested before the INCLUDE may name the file.
   if (refuseSaveCodeOverwrite(ctx)) return;
   IncludeSlot& include = state.includes[static_cast<std::size_t>(slot)];
   include.name = name;
   include.lines = std::make_unique<FileLineReader>(std::move(reader));
   writeListingLine(ctx, state.line);
+  if (ctx.driver.PrePass && ctx.driver.InSection) {
+    ctx.names.sections.includes.push_back(SectionInclude{ctx.driver.SourceLine, written, column});
+  }
 }

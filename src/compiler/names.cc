@@ -185,6 +185,13 @@ bool SectionTable::inside(std::uint16_t line) const {
   return false;
 }
 
+const SectionInclude* SectionTable::includeAt(std::uint16_t line) const {
+  for (const SectionInclude& include : includes) {
+    if (include.line == line) return &include;
+  }
+  return nullptr;
+}
+
 void SectionTable::markUsed(int s) {
   if (s < 1 || s > kCapacity + 1 || sections[s].firstLine == 0) return;
   sections[s].firstLine = 0;

@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/short_str.h"
 
@@ -143,12 +144,24 @@ struct Section {
   std::array<std::uint8_t, 8> calls{};  // sections it refers to; 0 = free
 };
 
+// An INCLUDE that the pre-pass carried out inside a section. The code run
+// drops the line when the section is not used, but reads the file all the
+// same, so that its lines are counted in both runs alike.
+struct SectionInclude {
+  std::uint16_t line = 0;    // the SourceLine of the INCLUDE
+  ShortStr written;          // the file name as the statement writes it
+  std::uint16_t column = 0;  // the statement's end column in its line
+};
+
 struct SectionTable {
   static constexpr int kCapacity = 24;
   int count = 0;
   std::array<Section, kCapacity + 2> sections{};  // numbered 1 to 25
+  std::vector<SectionInclude> includes;           // in the order of their lines
 
   void resetForPrePass() { *this = SectionTable{}; }
+  // The include the pre-pass opened from `line` inside a section, or null.
+  const SectionInclude* includeAt(std::uint16_t line) const;
   // True when `line` lies inside a section that is not marked used.
   bool inside(std::uint16_t line) const;
   void markUsed(int section);

@@ -35,7 +35,7 @@ std::vector<ShortStr> compileResultLines(const BlockTable& blocks) {
 }
 
 CompileCommand::CompileCommand(UiContext& ui, Files& files, Clock& clock, const InstructionTable& table)
-    : ui_(ui), context_(std::make_unique<CompileContext>(table, files, clock, *this)) {}
+    : ui_(ui), progress_(ui), context_(std::make_unique<CompileContext>(table, files, clock, *this)) {}
 
 CompileCommand::End CompileCommand::run(TextBuffer& buffer, std::string_view fileName, EditorView& view,
                                         const Display& display, const std::function<void()>& save) {
@@ -46,8 +46,7 @@ CompileCommand::End CompileCommand::run(TextBuffer& buffer, std::string_view fil
   display.drawText(buffer, view);
 
   if (buffer.needsCompile || !compiledOnce_) {
-    const CompileOutcome outcome =
-        compileProgram(*context_, BufferSource<TextBuffer>(buffer, fileName));
+    const CompileOutcome outcome = compileProgram(*context_, BufferSource<TextBuffer>(buffer, fileName));
     fullScreenWindow(ui_);
     switch (outcome.kind) {
       case CompileOutcome::Kind::Failed:
@@ -101,15 +100,10 @@ int CompileCommand::showResultWindow() {
 
 void CompileCommand::openProgress(std::string_view title, std::string_view unit, std::uint16_t total,
                                   std::uint16_t shown) {
-  parkCursor(ui_);
-  ::openProgress(ui_, title, unit, total, shown);
-  presentIfChanged();
+  progress_.open(title, unit, total, shown);
 }
 
-void CompileCommand::updateProgress(std::uint16_t value) {
-  ::updateProgress(ui_, value);
-  presentIfChanged();
-}
+void CompileCommand::updateProgress(std::uint16_t value) { progress_.update(value); }
 
 bool CompileCommand::escapePressed() {
   Console& console = ui_.console;
@@ -123,12 +117,4 @@ bool CompileCommand::escapePressed() {
     }
   }
   return escape;
-}
-
-void CompileCommand::presentIfChanged() {
-  // Only a bar that grew is worth sending to the terminal during the compile.
-  const std::uint64_t version = ui_.screen().version();
-  if (version == presentedVersion_) return;
-  presentedVersion_ = version;
-  ui_.console.present();
 }

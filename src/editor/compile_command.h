@@ -32,6 +32,7 @@
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/short_str.h"
+#include "ui/shown_progress.h"
 #include "ui/ui_context.h"
 
 // The lines of the result window: the title, the column heads and one line
@@ -64,10 +65,9 @@ class CompileCommand : public CompileObserver {
  private:
   // Returns the number of blocks marked for sending.
   int showResultWindow();
-  void presentIfChanged();
 
   UiContext& ui_;
+  ShownProgress progress_;
   std::unique_ptr<CompileContext> context_;
   bool compiledOnce_ = false;
-  std::uint64_t presentedVersion_ = 0;
 };

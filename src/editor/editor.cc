@@ -6,9 +6,9 @@
 #include "editor/cursor_moves.h"
 #include "editor/editing.h"
 #include "platform/file_names.h"
+#include "platform/key_codes.h"
 #include "ui/frame.h"
 #include "ui/keyboard.h"
-#include "platform/key_codes.h"
 #include "ui/text_output.h"
 #include "ui/windows.h"
 
@@ -88,6 +88,7 @@ Editor::Editor(Console& console, UiContext& ui, Files& files, Clock& clock, Conf
   ui_.bindings.statusMsgShown = &view_.statusMsgShown;
   ui_.bindings.cursorLine = &view_.cursorLine;
   ui_.bindings.tabWidth = &buffer_->tabWidth;
+  saveAs_ = [this] { return saveFileAs(); };
 }
 
 Editor::~Editor() { ui_.bindings = previousBindings_; }
@@ -124,7 +125,41 @@ std::uint8_t Editor::confirmDiscard() {
   return ::confirmDiscard(edit, recent_, fileOnDisk_, saveAs_);
 }
 
+AfterFileCommand Editor::openFile() {
+  commitCursorLine();
+  EditTarget edit = target();
+  return ::openFile(edit, recent_, fileOnDisk_, saveAs_);
+}
+
+bool Editor::saveFileAs() {
+  commitCursorLine();
+  EditTarget edit = target();
+  return ::saveFileAs(edit, recent_, fileOnDisk_);
+}
+
+AfterFileCommand Editor::openRecentFile(int entry) {
+  commitCursorLine();
+  EditTarget edit = target();
+  return ::openRecentFile(edit, recent_, fileOnDisk_, saveAs_, entry);
+}
+
+AfterFileCommand Editor::showListing() {
+  commitCursorLine();
+  EditTarget edit = target();
+  return ::showListing(edit, recent_, fileOnDisk_, saveAs_);
+}
+
 void Editor::drawText() { display_.drawText(*buffer_, view_); }
+
+void Editor::showLine(std::uint16_t line) {
+  TextBuffer& buffer = *buffer_;
+  view_.cursorLine = std::min<std::uint16_t>(line, static_cast<std::uint16_t>(buffer.lineCount - 1));
+  view_.cursorColumn = 0;
+  view_.columnSet = true;
+  const std::uint16_t start = buffer.lineOffset(0, view_.cursorLine);
+  EditTarget edit = target();
+  showMatch(edit, display_, start, static_cast<std::uint16_t>(start + buffer.lineLength(start)));
+}
 
 ShortStr Editor::wordAtCursor() const {
   return buffer_->wordAt(static_cast<std::uint16_t>(buffer_->lineStart + view_.cursorColumn));

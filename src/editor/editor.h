@@ -27,7 +27,6 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
-#include <utility>
 
 #include "compiler/instruction_table.h"
 #include "config/config.h"
@@ -90,15 +89,26 @@ class Editor {
   void drawText();
 
   // The unsaved-changes prompt: Esc (27) when the caller must stop. A text
-  // without a name is saved through the Save as command, once there is one.
+  // without a name is saved through Save as.
   std::uint8_t confirmDiscard();
-  void setSaveAs(SaveAs saveAs) { saveAs_ = std::move(saveAs); }
+  // The commands of the File menu (see file_commands.h); the next run()
+  // begins at the redraw point unless the command says otherwise.
+  AfterFileCommand openFile();
+  bool saveFileAs();
+  AfterFileCommand openRecentFile(int entry);
+  AfterFileCommand showListing();
   // The cursor as tovak.ini keeps it.
   CursorPlace cursor() const { return {view_.cursorColumn, view_.cursorLine, view_.topLine}; }
   // The word at the cursor, for F1.
   ShortStr wordAtCursor() const;
   // The last compile's results (block table, stepping request ...).
   const CompileContext& lastCompile() const { return compile_.context(); }
+
+  // For the tools that stand over the text: the text area showing line
+  // `line` (from 0; the last line for one past it) highlighted as the search
+  // shows a found text, the cursor at its start. The next run() draws
+  // everything again.
+  void showLine(std::uint16_t line);
 
   // The help viewer takes the text buffer for its topic: the text waits in
   // the swap file (false, with the reason on the status line, when it cannot

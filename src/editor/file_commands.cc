@@ -1,8 +1,10 @@
 #include "editor/file_commands.h"
 
 #include <algorithm>
+#include <cassert>
 #include <string>
 
+#include "editor/file_chooser.h"
 #include "platform/cp852.h"
 #include "platform/file_names.h"
 #include "platform/key_codes.h"
@@ -17,6 +19,11 @@ constexpr std::string_view kSaveFailed = "SOUBOR NELZE ULOŽIT: "_cp852;
 constexpr std::string_view kReadFailed = "SOUBOR NELZE PŘEČÍST: "_cp852;
 constexpr std::string_view kOverwriteQuestion = " přepsat "_cp852;
 constexpr std::string_view kOverwriteAnswers = "       a/n?";
+constexpr std::string_view kOpenTitle = "Otevři"_cp852;
+constexpr std::string_view kSaveTitle = "Ulož"_cp852;
+constexpr std::string_view kBadFileName = "Nepřípustné jméno souboru"_cp852;
+constexpr std::string_view kCreateFailed = "SOUBOR NELZE VYTVOŘIT: "_cp852;
+constexpr std::string_view kListingName = "TOVAK.LST";
 constexpr std::string_view kRecoverySuffix = ".save";
 // NAME.save, then NAME.save.1 up to this.
 constexpr int kMaxRecoveryNumber = 999;
@@ -39,18 +46,62 @@ bool confirmOverwrite(UiContext& ui, std::string_view paddedName) {
   return yes;
 }
 
-bool writeCurrentFile(EditTarget& target, RecentFile& current, FileOnDisk& disk) {
-  if (disk.unreadable && !confirmOverwrite(target.ui, current.name)) return false;
-  const EditorView& view = target.view;
-  current.cursor = {view.cursorColumn, view.cursorLine, view.topLine};
-  FileResult written = target.buffer.saveText(target.files, trimFileName(current.name));
+CursorPlace cursorOf(const EditorView& view) { return {view.cursorColumn, view.cursorLine, view.topLine}; }
+
+// Writes the text under `name`; a failure goes to the status line.
+bool writeText(EditTarget& target, std::string_view name) {
+  FileResult written = target.buffer.saveText(target.files, trimFileName(name));
   if (!written) {
     fullScreenWindow(target.ui);
     showErrorLine(target.ui, std::string(kSaveFailed) + cp852::fromUtf8(written.error));
-    return false;
   }
+  return written.ok;
+}
+
+enum class Written : std::uint8_t { kDone, kRefused, kFailed };
+
+Written writeCurrentFile(EditTarget& target, RecentFile& current, FileOnDisk& disk) {
+  if (disk.unreadable && !confirmOverwrite(target.ui, current.name)) return Written::kRefused;
+  current.cursor = cursorOf(target.view);
+  if (!writeText(target, current.name)) return Written::kFailed;
   disk = {};
-  return true;
+  return Written::kDone;
+}
+
+// Writes the text under the chosen name of Save as, asking first over
+// another file that exists; an empty file the chooser made for it does not
+// outlive a failed write.
+Written writeChosenFile(EditTarget& target, RecentFile& current, FileOnDisk& disk, const ChooserResult& result,
+                        std::string_view name) {
+  if (result.chosen == Chosen::kNotCreated) {
+    fullScreenWindow(target.ui);
+    showErrorLine(target.ui, std::string(kCreateFailed) + cp852::fromUtf8(result.error));
+    return Written::kFailed;
+  }
+  if (name == current.name.view()) return writeCurrentFile(target, current, disk);
+  if (result.chosen == Chosen::kExisting && !confirmOverwrite(target.ui, name)) return Written::kRefused;
+  if (writeText(target, name)) return Written::kDone;
+  if (result.chosen == Chosen::kCreated) target.files.remove(trimFileName(name));
+  return Written::kFailed;
+}
+
+// Whether the file can be made current: one that exists but cannot be read
+// would give an empty text in place of its own, so the text stays and the
+// status line says why. Returns the file's state.
+ReadResult::Status probeFile(EditTarget& target, std::string_view name) {
+  ReadResult probe;
+  if (target.files.open(trimFileName(name), probe)) return ReadResult::Status::kRead;
+  if (probe.status == ReadResult::Status::kFailed) {
+    fullScreenWindow(target.ui);
+    showErrorLine(target.ui, std::string(kReadFailed) + cp852::fromUtf8(probe.error));
+  }
+  return probe.status;
+}
+
+AfterFileCommand makeCurrent(EditTarget& target, RecentFiles& recent, std::string_view name) {
+  CursorPlace cursor = cursorOf(target.view);
+  selectFile(recent, name, false, cursor);
+  return AfterFileCommand::kLoadingPoint;
 }
 
 // The text with a change of the cursor line that is not written back yet
@@ -95,7 +146,7 @@ void loadFile(EditTarget& target, std::string_view name, FileOnDisk& disk) {
 
 bool saveFile(EditTarget& target, RecentFiles& recent, FileOnDisk& disk, const SaveAs& saveAs) {
   RecentFile& current = recent.current();
-  if (!trimFileName(current.name).empty()) return writeCurrentFile(target, current, disk);
+  if (!trimFileName(current.name).empty()) return writeCurrentFile(target, current, disk) == Written::kDone;
   if (!saveAs || !saveAs()) return false;
   disk = {};
   return true;
@@ -125,6 +176,75 @@ std::uint8_t confirmDiscard(EditTarget& target, RecentFiles& recent, FileOnDisk&
       return saveFile(target, recent, disk, saveAs) ? key : key::kEsc;
     }
   }
+}
+
+AfterFileCommand openFile(EditTarget& target, RecentFiles& recent, FileOnDisk& disk, const SaveAs& saveAs) {
+  if (confirmDiscard(target, recent, disk, saveAs) == key::kEsc) return AfterFileCommand::kRedrawPoint;
+  ShortStr name;
+  const ChooserResult result =
+      chooseFile(target.ui, target.files, kOpenTitle, recent.current().name.view(), target.buffer.fileMask, name);
+  if (result.chosen == Chosen::kCancelled) return AfterFileCommand::kRedrawPoint;
+  if (result.chosen == Chosen::kNotCreated) {
+    showErrorLine(target.ui, std::string(kCreateFailed) + cp852::fromUtf8(result.error));
+    return AfterFileCommand::kRedrawPoint;
+  }
+  if (probeFile(target, name.view()) == ReadResult::Status::kFailed) return AfterFileCommand::kRedrawPoint;
+  return makeCurrent(target, recent, name.view());
+}
+
+bool saveFileAs(EditTarget& target, RecentFiles& recent, FileOnDisk& disk) {
+  UiContext& ui = target.ui;
+  for (;;) {
+    RecentFile& current = recent.current();
+    ShortStr name = current.name;
+    const ChooserResult result =
+        chooseFile(ui, target.files, kSaveTitle, current.name.view(), target.buffer.fileMask, name);
+    if (result.chosen == Chosen::kCancelled) return false;
+    switch (writeChosenFile(target, current, disk, result, name.view())) {
+      case Written::kDone: {
+        CursorPlace cursor = cursorOf(target.view);
+        selectFile(recent, name.view(), true, cursor);
+        disk = {};
+        return true;
+      }
+      case Written::kRefused:
+        return false;
+      case Written::kFailed:
+        break;
+    }
+    showMessageBox(ui, kBadFileName);
+    const std::uint8_t key = readAnswer(ui.console);
+    fullScreenWindow(ui);
+    if (key == key::kEsc) return false;
+  }
+}
+
+AfterFileCommand openRecentFile(EditTarget& target, RecentFiles& recent, FileOnDisk& disk, const SaveAs& saveAs,
+                                int entry) {
+  assert(entry >= 2 && entry <= RecentFiles::kCount);
+  if (confirmDiscard(target, recent, disk, saveAs) == key::kEsc) return AfterFileCommand::kRedrawPoint;
+  auto& entries = recent.entries;
+  const auto index = static_cast<std::size_t>(entry - 1);
+  const ShortStr name = entries[index].name;
+  switch (probeFile(target, name.view())) {
+    case ReadResult::Status::kRead:
+      return makeCurrent(target, recent, name.view());
+    case ReadResult::Status::kMissing:
+      // The entries after it move up; the last one is free.
+      std::move(entries.begin() + static_cast<std::ptrdiff_t>(index) + 1, entries.end(),
+                entries.begin() + static_cast<std::ptrdiff_t>(index));
+      entries.back() = {};
+      return AfterFileCommand::kFileMenuAgain;
+    case ReadResult::Status::kFailed:
+      break;
+  }
+  return AfterFileCommand::kRedrawPoint;
+}
+
+AfterFileCommand showListing(EditTarget& target, RecentFiles& recent, FileOnDisk& disk, const SaveAs& saveAs) {
+  if (confirmDiscard(target, recent, disk, saveAs) == key::kEsc) return AfterFileCommand::kRedrawPoint;
+  if (probeFile(target, kListingName) == ReadResult::Status::kFailed) return AfterFileCommand::kRedrawPoint;
+  return makeCurrent(target, recent, kListingName);
 }
 
 RecoveryFile writeRecoveryFile(const TextBuffer& buffer, std::string_view currentName, Files& files) {

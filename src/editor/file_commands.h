@@ -1,19 +1,21 @@
 // File commands of the editor: loading the current file, saving the text
-// under its name (on the user's word, or before a compile), the
-// unsaved-changes prompt that guards every operation which replaces the text
-// or ends the program, and the recovery file written when the program is
-// ended from outside.
+// under its name (on the user's word, or before a compile) or under a name
+// chosen with the file chooser, opening another file (chosen, from the
+// recent-file list, or the compiler's listing), the unsaved-changes prompt
+// that guards every operation which replaces the text or ends the program,
+// and the recovery file written when the program is ended from outside.
 //
 // The current file is entry 1 of the recent-file list; saving first stores
 // the editor's cursor there, as tovak.ini keeps it. A text without a name is
-// saved through Save as, which needs the file chooser: the caller hands it in
-// as a SaveAs command (empty while there is none; such a text then cannot be
-// saved). What the text lacks of the file on disk is kept in a FileOnDisk
-// next to the text (the Editor's); nothing else is kept between calls.
+// saved through Save as: the caller hands it in as a SaveAs command (empty
+// while there is none; such a text then cannot be saved). What the text lacks of the file on disk is kept in a
+// FileOnDisk next to the text (the Editor's); nothing else is kept between calls.
 //
 // A failed write is never taken for a saved text: the reason goes to the
 // status line, the save says false, and the prompt answers Esc so that the
-// caller keeps the text instead of going on to discard it.
+// caller keeps the text instead of going on to discard it. A file that exists
+// but cannot be read is never made current in place of the text: the text,
+// its file and its modified flag stay, and the status line says why.
 #pragma once
 
 #include <cstdint>
@@ -68,6 +70,38 @@ void saveBeforeCompile(EditTarget& target, RecentFiles& recent, FileOnDisk& disk
 // caller must stop. Other keys are ignored. Leaves the full screen as the
 // window.
 std::uint8_t confirmDiscard(EditTarget& target, RecentFiles& recent, FileOnDisk& disk, const SaveAs& saveAs);
+
+// Where the editor goes on after a command of the File menu.
+enum class AfterFileCommand : std::uint8_t {
+  kRedrawPoint,    // the text stays (cancelled, or refused with a message)
+  kLoadingPoint,   // entry 1 of the recent list is the file to load
+  kFileMenuAgain,  // the recent file had gone: it left the list
+};
+
+// Open: the unsaved-changes prompt, then the chooser titled "Otevři"; the
+// chosen file (a new name gets an empty file) becomes current with the
+// cursor its recent entry kept. The mask of the chooser is the text's.
+AfterFileCommand openFile(EditTarget& target, RecentFiles& recent, FileOnDisk& disk, const SaveAs& saveAs);
+
+// Save as: the chooser titled "Ulož" on the current name. A new name, or the
+// current one (asking as saveFile does over a file that could not be read),
+// is written at once; another existing file only after " přepsat NAME
+// a/n?" is answered Enter, "a" or "y". The written file becomes current with
+// the cursor where it is, the old name second in the recent list. A write
+// that fails (the reason on the status line) shows "Nepřípustné jméno
+// souboru": Esc gives up, another key chooses again. True when written.
+bool saveFileAs(EditTarget& target, RecentFiles& recent, FileOnDisk& disk);
+
+// The recent file of `entry` (2 to 7) after the unsaved-changes prompt,
+// with its cursor, column and top line. A file that is gone leaves the list
+// (the entries after it move up).
+// REQUIRES: 2 <= entry <= 7 and the entry names a file.
+AfterFileCommand openRecentFile(EditTarget& target, RecentFiles& recent, FileOnDisk& disk, const SaveAs& saveAs,
+                                int entry);
+
+// The compiler's listing TOVAK.LST as the current file, after the
+// unsaved-changes prompt.
+AfterFileCommand showListing(EditTarget& target, RecentFiles& recent, FileOnDisk& disk, const SaveAs& saveAs);
 
 // The name the recovery file of a text without a file name starts from.
 inline constexpr std::string_view kUnnamedRecoveryBase = "TOVAK";

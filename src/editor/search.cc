@@ -16,15 +16,38 @@ constexpr std::string_view kFindTitle = "Najdi text / TAB=změň text"_cp852;
 constexpr std::string_view kReplaceTitle = "změnit na"_cp852;
 constexpr std::string_view kReplaceQuestion = "ENTER=změnit/f8=pokraČuj"_cp852;
 constexpr int kFieldWidth = 30;
-// The occurrence being offered stands between the second and the 22nd row of
+// A match shown stands between the second and the 22nd row of
 // the text area, so the rows around it show its context.
-constexpr std::uint16_t kOfferLowestRow = 21;
+constexpr std::uint16_t kMatchLowestRow = 21;
 
 ShortStr notFoundMessage(std::string_view searchText) {
   return ShortStr("TEXT \"").append(searchText).append("\" NENALEZEN");
 }
 
 }  // namespace
+
+void showMatch(EditTarget& target, const Display& display, std::uint16_t start, std::uint16_t end) {
+  TextBuffer& buffer = target.buffer;
+  EditorView& view = target.view;
+  const std::uint16_t line = view.cursorLine;
+  if (line < view.topLine + 1) {
+    view.topLine = line > 0 ? static_cast<std::uint16_t>(line - 1) : 0;
+  } else if (line > view.topLine + kMatchLowestRow) {
+    view.topLine = static_cast<std::uint16_t>(line - kMatchLowestRow);
+  }
+  view.topOffset = buffer.lineOffset(0, view.topLine);
+  view.drawnTopLine = view.topLine;
+  std::uint16_t lineStart = buffer.lineOffset(view.topOffset, static_cast<std::uint16_t>(line - view.topLine));
+  view.cursorScreenColumn = buffer.screenColumn(buffer.readLine(lineStart), view.cursorColumn);
+  scrollToCursor(view);
+
+  view.selecting = true;
+  view.selectionStart = start;
+  view.selectionEnd = end;
+  display.drawText(buffer, view);
+  view.selecting = false;
+  view.dropSelection();
+}
 
 Search::Search(EditTarget target, Config& config, const Display& display)
     : target_(target), config_(config), display_(display) {}
@@ -142,29 +165,10 @@ Resume Search::searchFrom(std::size_t first) {
 }
 
 Search::Answer Search::offerReplacement(std::uint16_t at) {
-  TextBuffer& buffer = target_.buffer;
-  EditorView& view = target_.view;
   UiContext& ui = target_.ui;
-  const std::uint16_t line = view.cursorLine;
-  if (line < view.topLine + 1) {
-    view.topLine = line > 0 ? static_cast<std::uint16_t>(line - 1) : 0;
-  } else if (line > view.topLine + kOfferLowestRow) {
-    view.topLine = static_cast<std::uint16_t>(line - kOfferLowestRow);
-  }
-  view.topOffset = buffer.lineOffset(0, view.topLine);
-  view.drawnTopLine = view.topLine;
-  ++view.cursorColumn;
   // The occurrence must be on the screen while the question is asked.
-  std::uint16_t lineStart = static_cast<std::uint16_t>(at + 1 - view.cursorColumn);
-  view.cursorScreenColumn = buffer.screenColumn(buffer.readLine(lineStart), view.cursorColumn);
-  scrollToCursor(view);
-
-  view.selecting = true;
-  view.selectionStart = at;
-  view.selectionEnd = static_cast<std::uint16_t>(at + config_.searchText.size());
-  display_.drawText(buffer, view);
-  view.selecting = false;
-  view.dropSelection();
+  ++target_.view.cursorColumn;
+  showMatch(target_, display_, at, static_cast<std::uint16_t>(at + config_.searchText.size()));
 
   fullScreenWindow(ui);
   showStatusLine(ui, kReplaceQuestion);

@@ -22,6 +22,13 @@
 #include "editor/editing.h"
 #include "platform/short_str.h"
 
+// The match display: the bytes `start` to `end` - 1 shown highlighted, the
+// view scrolled so that the cursor's line (the caller has put the cursor in
+// the match's line) stands between the second and the 22nd row of the text
+// area, the top line moving the least distance that achieves it. The
+// highlight is on the screen only; the view keeps no selection.
+void showMatch(EditTarget& target, const Display& display, std::uint16_t start, std::uint16_t end);
+
 class Search {
  public:
   // Search and replacement texts are kept to this many characters.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <initializer_list>
 #include <string_view>
 
 #include "compiler/compile_context.h"
@@ -59,9 +60,7 @@ class TokenRun {
     list_.count = static_cast<int>(size_);
   }
   void erase(std::size_t i) { erase(i, i + 1); }
-  // Whether one more token fits.
-  bool hasRoom() const { return size_ < static_cast<std::size_t>(ExprTokens::kCapacity); }
-  // Inserts before token `at`; only where hasRoom.
+  // Inserts before token `at`; only where one more token fits.
   void insert(std::size_t at, const ExprToken& token) {
     std::copy_backward(t_ + at, t_ + size_, t_ + size_ + 1);
     list_.count = static_cast<int>(++size_);
@@ -85,9 +84,18 @@ bool isCommutative(const ExprToken& token) {
 
 bool isPop(const ExprToken& token) { return token.code == 'p'; }
 
+bool isLoadIntoB(const ExprToken& token) { return token.code == 'K' || token.code == 'V' || token.code == 'F'; }
+
+// The operators that combine #A into #B and leave it as it was.
+bool readsA(const ExprToken& token) {
+  char k = token.code;
+  return k == '+' || k == '-' || k == 'A' || k == 'O' || k == 'X';
+}
+
 class Peephole {
  public:
-  explicit Peephole(CompileContext& ctx) : ctx_(ctx), t_(ctx.expr.tokens) {}
+  explicit Peephole(CompileContext& ctx) : Peephole(ctx, ctx.expr.tokens) {}
+  Peephole(CompileContext& ctx, ExprTokens& list) : ctx_(ctx), t_(list) {}
 
   std::uint8_t run();
 
@@ -101,6 +109,9 @@ class Peephole {
   void erase(std::size_t i) { t_.erase(i); }
 
   void registerB();
+  bool shortensToOneLoad(std::size_t end);
+  void restoreRegisterB(std::size_t at, std::size_t replaced, std::initializer_list<char> replacement);
+  void shortenInRounds();
   void foldConstants();
   void incrementDecrement();
   void loadInsteadOfPush();
@@ -115,26 +126,34 @@ class Peephole {
   TokenRun t_;
 };
 
+// A "b" token behind the first place begins a later expression of the
+// statement, behind the U or E that keeps the earlier one's value; #B holds
+// that value there, but the "b" stands for the #B the statement began with.
 void Peephole::registerB() {
   for (std::size_t i = 1; i < t_.size() && ctx_.ok(); ++i) {
     if (!is(i, 'b')) continue;
     const ExprToken registerB = t_[i];
-    if (i + 1 < t_.size() && is(i - 1, 'U') && isPop(t_[i + 1])) {
-      t_.set(i, ExprToken{'p'});
-      t_.set(i + 1, ExprToken{'E'});
-      erase(i - 1);
-      t_.pushFront(ExprToken{'U'});
-      // NOT #B: the value pushed first comes back to #B by the exchange and
-      // is complemented there.
-      if (!registerB.complement) continue;
-      if (!t_.hasRoom()) return reportError(ctx_, "příliš dlouhý tvar"_cp852);
-      t_.insert(i + 2, ExprToken{'N'});
-    } else if (registerB.complement) {
-      // The value that #B holds here is complemented here.
-      t_.set(i, ExprToken{'N'});
+    const bool pushed = is(i - 1, 'U');
+    if (pushed && i + 1 < t_.size() && isPop(t_[i + 1])) {
+      // #B alone: the earlier value comes to #A, the pushed #B to #B.
+      restoreRegisterB(i - 1, 3, {'p', 'E'});
+    } else if (pushed && ((i == 2 && is(0, 'b') && !t_[0].complement) || shortensToOneLoad(i - 1))) {
+      // Behind #B itself, or behind one load that the rounds trade with its
+      // push, #B is the statement's own where the expression begins.
+      if (registerB.complement) {
+        t_.set(i, ExprToken{'N'});
+      } else {
+        erase(i);
+        t_.pushFront(registerB);
+      }
+    } else if (pushed) {
+      // The earlier value waits on the stack while the expression is
+      // computed from #B.
+      restoreRegisterB(i - 1, 2, {'p', 'U', 'E'});
     } else {
-      erase(i);
-      t_.pushFront(registerB);
+      // Behind an exchange the earlier value waits in #A, which the
+      // expression leaves alone.
+      restoreRegisterB(i - 1, 2, {'p', 'E'});
     }
   }
   if (t_.size() >= 4 && is(0, 'b') && isPop(t_[3])) {
@@ -150,6 +169,31 @@ void Peephole::registerB() {
       t_.erase(1, 4);
     }
   }
+}
+
+// Whether the tokens before `end`, shortened by the rounds on their own,
+// are one load into #B that has an #A variant: rule 4 then trades it and
+// the U behind it for that load where the U is popped, so that #B is the
+// statement's own again where the next expression begins.
+bool Peephole::shortensToOneLoad(std::size_t end) {
+  ExprTokens earlier = t_.list();
+  earlier.count = static_cast<int>(end);
+  Peephole(ctx_, earlier).shortenInRounds();
+  return earlier.count == 1 && isLoadIntoB(earlier[1]) && earlier[1].isSwitchableLoad();
+}
+
+// The #B token at `at` + 1 behind its separator at `at`: a U in front of
+// the list pushes the statement's #B, and the `replaced` tokens from the
+// separator on give way to `replacement`, which pops it back into #B (and
+// complements it for NOT #B).
+void Peephole::restoreRegisterB(std::size_t at, std::size_t replaced, std::initializer_list<char> replacement) {
+  const bool complement = t_[at + 1].complement;
+  const std::size_t size = t_.size() - replaced + replacement.size() + 1 + (complement ? 1 : 0);
+  if (size > static_cast<std::size_t>(ExprTokens::kCapacity)) return reportError(ctx_, "příliš dlouhý tvar"_cp852);
+  t_.erase(at, at + replaced);
+  for (char code : replacement) t_.insert(at++, ExprToken{code});
+  if (complement) t_.insert(at, ExprToken{'N'});
+  t_.pushFront(ExprToken{'U'});
 }
 
 // A constant text is one term when no operator stands in it outside quotes,
@@ -270,11 +314,14 @@ void Peephole::exchangeInsteadOfPush() {
   for (std::size_t i = 0; i < t_.size(); ++i) {
     if (!is(i, 'U')) continue;
     std::size_t j = i + 1;
-    bool clear = true;
+    // The code between must start afresh: after the exchange #B holds what
+    // #A held, and #A the pushed value.
+    bool clear = j < t_.size() && isLoadIntoB(t_[j]);
     for (; j < t_.size() && !isPop(t_[j]); ++j) {
       // Another push between them would be popped in this one's place; an
-      // exchange would put another value in #A.
-      if (is(j, 'U') || t_[j].changesA()) clear = false;
+      // exchange would put another value in #A, and an operator would read
+      // the pushed value there instead of what #A held.
+      if (is(j, 'U') || t_[j].changesA() || readsA(t_[j])) clear = false;
     }
     if (j == t_.size() || !clear) continue;
     t_.set(i, ExprToken{'E'});
@@ -351,8 +398,7 @@ void Peephole::memsumDivision() {
   }
 }
 
-std::uint8_t Peephole::run() {
-  if (t_.has('b')) registerB();
+void Peephole::shortenInRounds() {
   for (std::size_t before = t_.size() + 1; t_.size() < before;) {
     before = t_.size();
     if (t_.has('K') && t_.has('k')) foldConstants();
@@ -366,6 +412,11 @@ std::uint8_t Peephole::run() {
       exchanges();
     }
   }
+}
+
+std::uint8_t Peephole::run() {
+  if (t_.has('b')) registerB();
+  shortenInRounds();
   if (t_.has('f') || t_.has('k') || t_.has('v')) repeatedLoads();
   if (t_.has('F')) memsumDivision();
   if (!t_.has('U')) return 0;

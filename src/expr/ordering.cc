@@ -221,12 +221,10 @@ void Orderer::computePart(const Part& part) {
       units.size() > 1 && firstLoadable && (units[1].kind != UnitKind::Plain || isRegisterB(units[1]));
   const std::size_t next = rightFirst ? 2 : 1;
   // #B further on in the chain would be overwritten by the operands before
-  // it: it is pushed first and comes back to #A where it is used. Only in
-  // the statement's first expression is #B still what the statement found.
+  // it: it is pushed first and comes back to #A where it is used.
   const auto later = std::find_if(units.begin() + static_cast<long>(next), units.end(),
                                   [&](const Unit& unit) { return isRegisterB(unit); });
   if (later != units.end()) {
-    if (ctx_.expr.tokens.count != 0) return fail("registr #B takto nelze použít!"_cp852);
     append(token(later->entry));
     append('U');
   }

@@ -6,12 +6,12 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <optional>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 
 #include "platform/cp852.h"
 #include "platform/file_names.h"
@@ -98,9 +98,7 @@ bool replaceWith(const std::string& temporary, const std::string& target, bool e
 
 DiskFiles::DiskFiles(std::string directory) : directory_(std::move(directory)) {}
 
-std::string DiskFiles::pathOf(std::string_view diskName) const {
-  return directory_ + "/" + std::string(diskName);
-}
+std::string DiskFiles::pathOf(std::string_view diskName) const { return directory_ + "/" + std::string(diskName); }
 
 std::optional<std::string> DiskFiles::findOnDisk(std::string_view name) const {
   std::string exact = cp852::toUtf8(name);
@@ -156,7 +154,9 @@ std::unique_ptr<FileReader> DiskFiles::open(std::string_view name, ReadResult& r
   int fd = ::open(pathOf(*diskName).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) {
     const int error = errno;
-    result = {error == ENOENT ? ReadResult::Status::kMissing : ReadResult::Status::kFailed, {}, false,
+    result = {error == ENOENT ? ReadResult::Status::kMissing : ReadResult::Status::kFailed,
+              {},
+              false,
               failure(name, error).error};
     return nullptr;
   }
@@ -296,17 +296,17 @@ FileResult DiskFiles::rename(std::string_view from, std::string_view to) {
   return {};
 }
 
-std::vector<std::string> DiskFiles::list(std::string_view mask) {
-  std::vector<std::string> names;
+FileResult DiskFiles::listMatching(std::string_view mask, std::vector<std::string>& names) {
+  names.clear();
   DIR* dir = ::opendir(directory_.c_str());
-  if (dir == nullptr) return names;
+  if (dir == nullptr) return failure(cp852::fromUtf8(directory_), errno);
   while (dirent* entry = ::readdir(dir)) {
     std::optional<std::string> name = programName(entry->d_name);
     if (name && matchesMask(*name, mask) && isRegularFile(pathOf(entry->d_name))) names.push_back(*name);
   }
   ::closedir(dir);
   std::sort(names.begin(), names.end());
-  return names;
+  return {};
 }
 
 std::string DiskFiles::currentDirectory() {

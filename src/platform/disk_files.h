@@ -47,7 +47,7 @@ class DiskFiles : public Files {
   bool exists(std::string_view name) override;
   FileResult remove(std::string_view name) override;
   FileResult rename(std::string_view from, std::string_view to) override;
-  std::vector<std::string> list(std::string_view mask) override;
+  FileResult listMatching(std::string_view mask, std::vector<std::string>& names) override;
   // The absolute path, converted to CP852 for display.
   std::string currentDirectory() override;
 
@@ -56,9 +56,9 @@ class DiskFiles : public Files {
   std::optional<std::string> findOnDisk(std::string_view name) const;
   std::string pathOf(std::string_view diskName) const;
   enum class Kind {
-    kUser,   // write()
-    kOwn,    // writeOwnFile()
-    kWork,   // writeWorkFile(): not synced
+    kUser,  // write()
+    kOwn,   // writeOwnFile()
+    kWork,  // writeWorkFile(): not synced
   };
   // The one write: chooses between replacing by rename and rewriting in place.
   FileResult store(std::string_view name, std::string_view bytes, Kind kind);

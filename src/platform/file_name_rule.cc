@@ -2,6 +2,9 @@
 
 namespace {
 
+constexpr std::size_t kBaseLength = 8;
+constexpr std::size_t kExtensionLength = 3;
+
 bool isLetter(char ch) { return (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z'); }
 bool isDigit(char ch) { return ch >= '0' && ch <= '9'; }
 
@@ -26,9 +29,15 @@ bool isValidFileName(std::string_view name) {
   return true;
 }
 
+bool isShortFileName(std::string_view name) {
+  if (name.empty() || !isValidFileName(name) || name.find_first_of("* ") != std::string_view::npos) return false;
+  const std::size_t dot = name.find('.');
+  if (dot == std::string_view::npos) return name.size() <= kBaseLength;
+  return dot <= kBaseLength && name.size() - dot - 1 <= kExtensionLength;
+}
+
 ShortStr padFileName(std::string_view name) {
   ShortStr padded(name.substr(0, kFileNameLength));
   padded.resize(kFileNameLength, ' ');
   return padded;
 }
-

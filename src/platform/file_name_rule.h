@@ -17,6 +17,10 @@ inline constexpr std::size_t kFileNameLength = 12;
 // its first blank. The empty text is valid.
 bool isValidFileName(std::string_view name);
 
+// The rule without masks or blanks, and DOS's limits on the two parts: at
+// most 8 characters, then "." and at most 3 more. The empty text is not one.
+bool isShortFileName(std::string_view name);
+
 // The name padded with blanks and cut to exactly 12 characters.
 ShortStr padFileName(std::string_view name);
 

@@ -2,6 +2,12 @@
 
 #include <algorithm>
 
+std::vector<std::string> Files::list(std::string_view mask) {
+  std::vector<std::string> names;
+  listMatching(mask, names);
+  return names;
+}
+
 ReadResult Files::read(std::string_view name, std::size_t limit) {
   ReadResult result;
   std::unique_ptr<FileReader> reader = open(name, result);

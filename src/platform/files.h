@@ -97,8 +97,11 @@ class Files {
   // of case alone is allowed).
   virtual FileResult rename(std::string_view from, std::string_view to) = 0;
   // Names of the regular files matching a DOS mask such as "*.TVX"
-  // (case-insensitive), sorted.
-  virtual std::vector<std::string> list(std::string_view mask) = 0;
+  // (case-insensitive), sorted, into `names`; a directory that cannot be read
+  // gives none, and the reason.
+  virtual FileResult listMatching(std::string_view mask, std::vector<std::string>& names) = 0;
+  // The same without the reason.
+  std::vector<std::string> list(std::string_view mask);
   // The current directory's path, for display.
   virtual std::string currentDirectory() = 0;
 };

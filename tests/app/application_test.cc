@@ -51,17 +51,20 @@ TEST_F(ApplicationTest, AKeyEndsTheTitleWaitAndIsThrownAway) {
 }
 
 TEST_F(ApplicationTest, ShutDownWritesTheSettingsAndRemovesTheClipboard) {
-  files.files["tovak.ini"] = "2,,3,4,5,7\r\nTXT8 ,TVX12,\r\nabc\r\nB.TVX       1,2,0\r\nC.TVX       3,4,1\r\n"
-                             "D.TVX       5,6,2\r\nsteptyps=abcdabcdabcdabcd\r\n";
+  files.files["tovak.ini"] =
+      "2,,3,4,5,7\r\nTXT8 ,TVX12,\r\nabc\r\nB.TVX       1,2,0\r\nC.TVX       3,4,1\r\n"
+      "D.TVX       5,6,2\r\nsteptyps=abcdabcdabcdabcd\r\n";
   files.files["tovak.tmp"] = "clip";
-  files.files["D.TVX"] = "0123456789\r\n0123456789\r\n0123456789\r\n0123456789\r\n0123456789\r\n"
-                         "0123456789\r\n0123456789\r\n0123456789\r\n";
+  files.files["D.TVX"] =
+      "0123456789\r\n0123456789\r\n0123456789\r\n0123456789\r\n0123456789\r\n"
+      "0123456789\r\n0123456789\r\n0123456789\r\n";
   Application app(console, files, clock);
   app.startUp("d.tvx");
   ExitStatus status = runUntilExit(app);
   EXPECT_EQ(status.code, 0);
-  EXPECT_EQ(ini(), "2,,3,4,5,7\r\nTXT8 ,TVX12,\r\nabc\r\nD.TVX       5,6,2\r\nB.TVX       1,2,0\r\nC.TVX       3,4,1\r\n"
-                   "steptyps=abcdabcdabcdabcd\r\n");
+  EXPECT_EQ(ini(),
+            "2,,3,4,5,7\r\nTXT8 ,TVX12,\r\nabc\r\nD.TVX       5,6,2\r\nB.TVX       1,2,0\r\nC.TVX       3,4,1\r\n"
+            "steptyps=abcdabcdabcdabcd\r\n");
   EXPECT_EQ(files.files.count("tovak.tmp"), 0u);
   // The screen is left black for the terminal to be handed back.
   EXPECT_EQ(console.screen().cell(1, 1).bg, kBlack);
@@ -104,6 +107,19 @@ TEST_F(ApplicationTest, AFileThatCannotBeWrittenKeepsTheProgramRunning) {
   EXPECT_EQ(app.run().code, 0);
   EXPECT_EQ(files.files["A.TVX"], "X=1\r\n");
   EXPECT_NE(ini(), "<missing>");
+}
+
+TEST_F(ApplicationTest, AQuitSavesATextWithoutANameThroughSaveAs) {
+  Application app(console, files, clock);
+  console.key(' ');  // ends the title wait
+  app.startUp(std::nullopt);
+  console.text("b");
+  console.extended(kAltF4);
+  console.text("a");      // save the changes
+  console.text("new\r");  // under this name, in the chooser
+  EXPECT_EQ(app.run().code, 0);
+  EXPECT_EQ(files.files["NEW.TVX"], "b\r\n");
+  EXPECT_NE(ini().find("\r\nNEW.TVX     1,0,0\r\n"), std::string::npos) << ini();
 }
 
 TEST_F(ApplicationTest, AnEndFromOutsideKeepsUnsavedTextBesideItsFile) {

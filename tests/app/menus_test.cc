@@ -328,22 +328,10 @@ TEST_F(MenusTest, AboutProgramShowsTheTitleUntilAKey) {
   EXPECT_EQ(status().substr(0, 5), "1   A");
 }
 
-TEST_F(MenusTest, HooksDecideWhereTheItemsLeadAndUnsetOnesGoBackToTheEditor) {
+TEST_F(MenusTest, HooksDecideWhereTheItemsLead) {
   start(
       "1,,1,4,1,N\r\nTXT8 ,TVX12,\r\n\r\nA.TVX       0,0,0\r\nB.TVX       0,0,0\r\nC.TVX       0,0,0\r\n"
       "D.TVX       0,0,0\r\nsteptyps=aaaaaaaaaaaaaaaa\r\n");
-  // No hooks: every such item is back in the editor.
-  for (auto [opener, item] : std::vector<std::pair<std::uint8_t, char>>{{scan::kF10, 'o'},
-                                                                        {scan::kF10, 'a'},
-                                                                        {scan::kF10, 'v'},
-                                                                        {scan::kF10, '1'},
-                                                                        {scan::kAltA, 'd'},
-                                                                        {scan::kAltA, 'h'}}) {
-    console.extended(opener);
-    console.key(static_cast<std::uint8_t>(item));
-    EXPECT_EQ(play(), std::nullopt);
-    EXPECT_EQ(status().substr(0, 5), "1   A") << item;
-  }
   // The application wires the help topics: without a help file they say so.
   for (char item : {'i', 'k', 'e'}) {
     console.extended(scan::kAltN);
@@ -361,6 +349,62 @@ TEST_F(MenusTest, HooksDecideWhereTheItemsLeadAndUnsetOnesGoBackToTheEditor) {
   console.key(key::kEnter);
   EXPECT_EQ(play(), std::nullopt);
   EXPECT_EQ(topics, std::vector<std::uint8_t>{'I'});
+}
+
+// The File menu's own files: through the chooser, by number, and the listing.
+TEST_F(MenusTest, FilesOpenedAndSavedFromTheFileMenu) {
+  start(std::string(kPlainSettings) + "A.TVX       0,0,0\r\nB.TVX       3,1,0\r\nGONE.TVX    0,0,0\r\n");
+  files.files["A.TVX"] = "A=1\r\n";
+  files.files["B.TVX"] = "B=1\r\nB=22222\r\n";
+  files.files["PROG.tvx"] = "P=1\r\n";
+  files.files["tovak.lst"] = "0000 listing\r\n";
+
+  // Otevři, the list, "pr" typed there: the file spelt as on disk.
+  console.extended(scan::kF10);
+  console.text("o\tpr\r");
+  EXPECT_EQ(play(), std::nullopt);
+  EXPECT_EQ(row(1, 66, 12), "PROG.TVX    ");
+  EXPECT_EQ(row(2, 1, 4), "P=1 ");
+
+  // F2 under a new name; the old one moves to the second place.
+  console.text("x");
+  console.extended(scan::kF2);
+  console.text("copy\r");
+  EXPECT_EQ(play(), std::nullopt);
+  EXPECT_EQ(files.files["COPY.TVX"], "xP=1\r\n");
+  EXPECT_EQ(files.files["PROG.tvx"], "P=1\r\n");
+  EXPECT_EQ(files.files.count("PROG.TVX"), 0u);
+  EXPECT_EQ(row(1, 66, 12), "COPY.TVX    ");
+
+  // The recent file by its number, with its cursor.
+  console.extended(scan::kF10);
+  console.text("3");  // 1.PROG 2.A 3.B 4.GONE
+  EXPECT_EQ(play(), std::nullopt);
+  EXPECT_EQ(row(1, 66, 12), "B.TVX       ");
+  EXPECT_EQ(console.screen().cursorRow(), 3);
+  EXPECT_EQ(console.screen().cursorColumn(), 4);
+
+  // A recent file that is gone: the menu again, without it.
+  console.extended(scan::kF10);
+  console.text("4");
+  EXPECT_EQ(play(), std::nullopt);
+  EXPECT_EQ(status(), "Otevre soubor A.TVX" + std::string(58, ' '));  // the highlight kept
+  EXPECT_EQ(box(2, 7, 5, 16), cp852Rows({" 1.COPY.TVX     ", " 2.PROG.TVX     ", " 3.A.TVX        ",
+                                         std::string(16, ' '), std::string(16, ' ')}));
+
+  // Výpis kódů, then Konec: the recent list as tovak.ini keeps it.
+  console.extended(scan::kF10);
+  console.text("v");
+  EXPECT_EQ(play(), std::nullopt);
+  EXPECT_EQ(row(1, 66, 12), "TOVAK.LST   ");
+  EXPECT_EQ(row(2, 1, 13), "0000 listing ");
+  console.extended(scan::kF10);
+  console.text("k");
+  EXPECT_EQ(play()->code, 0);
+  EXPECT_NE(files.files["tovak.ini"].find("\r\nTOVAK.LST   0,0,0\r\nB.TVX       3,1,0\r\nCOPY.TVX    1,0,0\r\n"
+                                          "PROG.TVX    1,0,0\r\nA.TVX       0,0,0\r\nsteptyps="),
+            std::string::npos)
+      << files.files["tovak.ini"];
 }
 
 TEST(MenusOverAnEditor, ARecentFileThatVanishedOpensTheFileMenuAgain) {

@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "platform/cp852.h"
+#include "platform/file_name_rule.h"
+#include "platform/key_codes.h"
 #include "tests/editor/edit_fixture.h"
 
 namespace {
@@ -258,6 +260,204 @@ TEST_F(FileCommandsTest, TheRecoveryFileHoldsTheLineBeingTyped) {
   EXPECT_TRUE(writeRecoveryFile(*buffer, "PROG.TVX", files).written);
   EXPECT_EQ(files.files["PROG.TVX.save"], "10 A=1\r\n20 GOTO 10 ' again\r\n");
   EXPECT_EQ(text(), "10 A=1\r20 GOTO 10");
+}
+
+// The File menu's commands: the file chooser's keys come from the script.
+class FileMenuCommandsTest : public FileCommandsTest {
+ protected:
+  FileMenuCommandsTest() {
+    recent.entries[1] = {"OTHER.TVX   ", {1, 2, 0}};
+  }
+  std::string recentNames() {
+    std::string names;
+    for (const RecentFile& entry : recent.entries) {
+      if (!isEmptyFileName(entry.name.view())) names += std::string(trimFileName(entry.name.view())) + " ";
+    }
+    return names;
+  }
+  static constexpr std::string_view kText = "10 A=1\r\n20 GOTO 10\r\n";
+};
+
+TEST_F(FileMenuCommandsTest, SaveAsANewNameWritesItAndMakesItCurrent) {
+  console.text("new\r");
+  EXPECT_TRUE(saveFileAs(target, recent, disk));
+  EXPECT_TRUE(console.scriptEmpty());
+  EXPECT_EQ(files.files["NEW.TVX"], kText);
+  EXPECT_FALSE(buffer->modified);
+  EXPECT_EQ(recentNames(), "NEW.TVX PROG.TVX OTHER.TVX ");
+  EXPECT_EQ(recent.current().cursor, (CursorPlace{3, 1, 1}));
+  EXPECT_EQ(recent.entries[1].cursor, (CursorPlace{3, 1, 1}));
+  EXPECT_EQ(view.cursorLine, 1);
+  EXPECT_EQ(console.screen().text(4, 24, 6), " Ulo\xA7 ");  // the chooser's title
+}
+
+TEST_F(FileMenuCommandsTest, SaveAsAnotherExistingFileAsksFirst) {
+  struct Case {
+    std::uint8_t key;
+    bool written;
+  } cases[] = {{'n', false}, {key::kEsc, false}, {'x', false}, {'a', true}};
+  for (const Case& c : cases) {
+    files.files["OLD.TVX"] = "old";
+    console.text("old\r");
+    console.key(c.key);
+    EXPECT_EQ(saveFileAs(target, recent, disk), c.written) << int(c.key);
+    EXPECT_TRUE(console.scriptEmpty()) << int(c.key);
+    EXPECT_EQ(files.files["OLD.TVX"], c.written ? std::string(kText) : "old") << int(c.key);
+    EXPECT_EQ(recent.current().name, c.written ? "OLD.TVX     " : "PROG.TVX    ") << int(c.key);
+    EXPECT_EQ(buffer->modified, !c.written) << int(c.key);
+  }
+  EXPECT_EQ(console.screen().text(11, 28, 21), std::string(" přepsat OLD.TVX     "_cp852));
+}
+
+TEST_F(FileMenuCommandsTest, SaveAsOntoTheCurrentNameAsksOnlyOverAFileItCouldNotRead) {
+  files.files["PROG.TVX"] = "unseen";
+  disk = {false, true};
+  console.key(key::kEnter);  // the chooser starts on the current name
+  console.key('n');
+  EXPECT_FALSE(saveFileAs(target, recent, disk));
+  EXPECT_TRUE(console.scriptEmpty());
+  EXPECT_EQ(files.files["PROG.TVX"], "unseen");
+  EXPECT_EQ(console.screen().text(11, 28, 21), std::string(" přepsat PROG.TVX    "_cp852));
+
+  disk = {};
+  console.key(key::kEnter);
+  EXPECT_TRUE(saveFileAs(target, recent, disk));
+  EXPECT_TRUE(console.scriptEmpty());
+  EXPECT_EQ(files.files["PROG.TVX"], kText);
+  EXPECT_EQ(recentNames(), "PROG.TVX OTHER.TVX ");
+}
+
+// A disk that takes an empty file but no text.
+struct FullDisk : MemoryFiles {
+  FileResult write(std::string_view name, std::string_view bytes) override {
+    if (bytes.empty()) return MemoryFiles::write(name, bytes);
+    return {false, std::string(name) + ": No space left on device"};
+  }
+};
+
+TEST_F(FileMenuCommandsTest, AFailedSaveAsChangesNothingAndOffersTheChooserAgain) {
+  constexpr std::string_view kBadName = "Nepřípustné jméno souboru"_cp852;
+  // The directory refuses the new file: Esc gives up.
+  files.failWrites = "Read-only file system";
+  console.text("new\r\x1b");
+  EXPECT_FALSE(saveFileAs(target, recent, disk));
+  EXPECT_TRUE(console.scriptEmpty());
+  EXPECT_EQ(console.screen().text(11, 28, kBadName.size()), kBadName);
+  expectError("SOUBOR NELZE VYTVOŘIT: Read-only file system"_cp852);
+  EXPECT_TRUE(files.files.empty());
+  EXPECT_TRUE(buffer->modified);
+  EXPECT_EQ(recentNames(), "PROG.TVX OTHER.TVX ");
+
+  // Another key chooses again (the names typed need no layout).
+  files.failWrites.clear();
+  files.files["OLD.TVX"] = "old";
+  files.readOnly.insert("OLD.TVX");
+  console.text("old\ra");
+  console.key(' ');
+  console.text("\x1b");
+  EXPECT_FALSE(saveFileAs(target, recent, disk));
+  EXPECT_TRUE(console.scriptEmpty());
+  EXPECT_EQ(files.files["OLD.TVX"], "old");
+
+  // The chooser's empty file does not outlive a write that failed.
+  FullDisk full;
+  EditTarget onFullDisk{*buffer, view, ui, full};
+  console.text("new\r\x1b");
+  EXPECT_FALSE(saveFileAs(onFullDisk, recent, disk));
+  EXPECT_TRUE(full.files.empty());
+  EXPECT_TRUE(buffer->modified);
+  EXPECT_EQ(recent.current().name, "PROG.TVX    ");
+}
+
+TEST_F(FileMenuCommandsTest, OpenMakesTheChosenFileCurrent) {
+  buffer->modified = false;
+  files.files["B.TVX"] = "B=1\r\n";
+  recent.entries[2] = {"B.TVX       ", {0, 4, 2}};
+  console.text("b\r");
+  EXPECT_EQ(openFile(target, recent, disk, nullptr), AfterFileCommand::kLoadingPoint);
+  EXPECT_TRUE(console.scriptEmpty());
+  EXPECT_EQ(recentNames(), "B.TVX PROG.TVX OTHER.TVX ");
+  EXPECT_EQ(recent.current().cursor, (CursorPlace{0, 4, 2}));
+  EXPECT_EQ(recent.entries[1].cursor, (CursorPlace{3, 1, 1}));
+
+  // A new name: an empty file of it.
+  console.text("fresh\r");
+  EXPECT_EQ(openFile(target, recent, disk, nullptr), AfterFileCommand::kLoadingPoint);
+  EXPECT_EQ(files.files["FRESH.TVX"], "");
+  EXPECT_EQ(recent.current().name, "FRESH.TVX   ");
+  EXPECT_EQ(recent.current().cursor, CursorPlace{});
+}
+
+TEST_F(FileMenuCommandsTest, OpenKeepsTheTextWhenItStops) {
+  files.files["B.TVX"] = "B=1\r\n";
+  files.readErrors["B.TVX"] = "Input/output error";
+  struct Case {
+    const char* name;
+    std::string keys;
+    std::string_view error;  // on the status line, or ""
+  } cases[] = {
+      {"Esc at the unsaved-changes prompt", "\x1b", ""},
+      {"Esc in the chooser", "n\x1b", ""},
+      {"a file that cannot be read", "nb\r", "SOUBOR NELZE PŘEČÍST: B.TVX: Input/output error"_cp852},
+      {"a new file that cannot be made", "nnew\r", "SOUBOR NELZE VYTVOŘIT: Read-only file system"_cp852},
+  };
+  for (const Case& c : cases) {
+    files.failWrites = c.keys == "nnew\r" ? "Read-only file system" : "";
+    view.statusMsgShown = false;
+    console.text(c.keys);
+    EXPECT_EQ(openFile(target, recent, disk, nullptr), AfterFileCommand::kRedrawPoint) << c.name;
+    EXPECT_TRUE(console.scriptEmpty()) << c.name;
+    EXPECT_EQ(recentNames(), "PROG.TVX OTHER.TVX ") << c.name;
+    EXPECT_TRUE(buffer->modified) << c.name;
+    EXPECT_EQ(text(), "10 A=1\r20 GOTO 10") << c.name;
+    EXPECT_TRUE(files.writes.empty()) << c.name;
+    if (c.error.empty()) {
+      EXPECT_FALSE(view.statusMsgShown) << c.name;
+    } else {
+      expectError(c.error);
+    }
+  }
+}
+
+TEST_F(FileMenuCommandsTest, ARecentFileOpensWithItsCursorOrLeavesTheListWhenGone) {
+  buffer->modified = false;
+  files.files["OTHER.TVX"] = "";
+  recent.entries[2] = {"GONE.TVX    ", {}};
+  recent.entries[3] = {"LOCKED.TVX  ", {}};
+  recent.entries[4] = {"LAST.TVX    ", {}};
+  files.files["LOCKED.TVX"] = "";
+  files.readErrors["LOCKED.TVX"] = "Permission denied";
+
+  EXPECT_EQ(openRecentFile(target, recent, disk, nullptr, 3), AfterFileCommand::kFileMenuAgain);
+  EXPECT_EQ(recentNames(), "PROG.TVX OTHER.TVX LOCKED.TVX LAST.TVX ");
+  EXPECT_TRUE(isEmptyFileName(recent.entries[6].name.view()));
+
+  // One that is there but cannot be read stays in the list.
+  EXPECT_EQ(openRecentFile(target, recent, disk, nullptr, 3), AfterFileCommand::kRedrawPoint);
+  expectError("SOUBOR NELZE PŘEČÍST: LOCKED.TVX: Permission denied"_cp852);
+  EXPECT_EQ(recentNames(), "PROG.TVX OTHER.TVX LOCKED.TVX LAST.TVX ");
+
+  EXPECT_EQ(openRecentFile(target, recent, disk, nullptr, 2), AfterFileCommand::kLoadingPoint);
+  EXPECT_EQ(recentNames(), "OTHER.TVX PROG.TVX LOCKED.TVX LAST.TVX ");
+  EXPECT_EQ(recent.current().cursor, (CursorPlace{1, 2, 0}));
+
+  // Changes are asked about first; Esc stops before anything else.
+  buffer->modified = true;
+  console.key(key::kEsc);
+  EXPECT_EQ(openRecentFile(target, recent, disk, nullptr, 3), AfterFileCommand::kRedrawPoint);
+  EXPECT_TRUE(console.scriptEmpty());
+  EXPECT_EQ(recentNames(), "OTHER.TVX PROG.TVX LOCKED.TVX LAST.TVX ");
+}
+
+TEST_F(FileMenuCommandsTest, TheListingBecomesTheCurrentFile) {
+  console.key(key::kEsc);
+  EXPECT_EQ(showListing(target, recent, disk, nullptr), AfterFileCommand::kRedrawPoint);
+  EXPECT_EQ(recent.current().name, "PROG.TVX    ");
+
+  files.files["tovak.lst"] = "listing";
+  console.key('n');
+  EXPECT_EQ(showListing(target, recent, disk, nullptr), AfterFileCommand::kLoadingPoint);
+  EXPECT_EQ(recentNames(), "TOVAK.LST PROG.TVX OTHER.TVX ");
 }
 
 }  // namespace

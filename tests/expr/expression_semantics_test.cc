@@ -1,21 +1,20 @@
 // The compiled code of expressions and conditions, run on the machine model,
 // against the direct evaluation of their text: a table of cases, and a fixed
 // random sample in every test run with a longer one on demand (`make
-// semantics`, or TOVAK_SEMANTICS_CASES and TOVAK_SEMANTICS_SEED).
+// semantics`, or TOVAK_SEMANTICS_CASES and TOVAK_SEMANTICS_SEED). #B is the
+// value #B holds when the statement begins, in each of its expressions.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cctype>
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <iostream>
-#include <map>
 #include <random>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
-#include "tests/expr/known_faults.h"
 #include "tests/expr/machine_fixture.h"
 #include "tests/expr/random_expressions.h"
 
@@ -93,13 +92,41 @@ class Semantics {
     return found;
   }
 
+  // A statement of two expressions, the second behind the first one's push
+  // (DISPL(a,b) shows b in #B and a in #A) or behind its exchange (the port
+  // wait PAUSE 1,b,a runs with b in #B and a in #A).
+  std::vector<Mismatch> twoValues(bool pushed, const std::string& first, const std::string& second,
+                                  const MachineState& start) {
+    const EvaluationInput input = evaluationInput(start);
+    const Evaluation a = evaluateExpression(pushed ? first : second, input);
+    const Evaluation b = evaluateExpression(pushed ? second : first, input);
+    EXPECT_TRUE(a.ok && b.ok) << first << ", " << second << ": " << a.error << b.error;
+    const std::string effect =
+        std::string(pushed ? "display" : "wait") + " B=" + std::to_string(b.value) + " A=" + std::to_string(a.value);
+    std::vector<Mismatch> found;
+    check((pushed ? "DISPL(" : "PAUSE 1,") + first + "," + second + (pushed ? ")" : ""), start, effect, found);
+    return found;
+  }
+
  private:
+  // R must end as `expected`.
   void check(const std::string& statements, const MachineState& start, std::uint16_t expected, std::uint16_t meaning,
              std::vector<Mismatch>& found) {
+    check(statements, start, std::to_string(expected), std::to_string(meaning), false, found);
+  }
+
+  // The run's last outside effect must be `effect`.
+  void check(const std::string& statements, const MachineState& start, const std::string& effect,
+             std::vector<Mismatch>& found) {
+    check(statements, start, effect, effect, true, found);
+  }
+
+  void check(const std::string& statements, const MachineState& start, const std::string& expected,
+             const std::string& meaning, bool byEffect, std::vector<Mismatch>& found) {
     ++programs;
     const std::string source = std::string(kVariableDefinitions) + statements + std::string(kLaterDefinitions);
     const ModelRun result = compileAndRun(source, start);
-    Mismatch m{"", statements, stateText(start), "", "", std::to_string(meaning)};
+    Mismatch m{"", statements, stateText(start), "", "", meaning};
     if (!result.compiled) {
       if (result.message == "příliš dlouhý tvar") {
         ++tooLong;
@@ -113,14 +140,16 @@ class Semantics {
     }
     m.bytes = bytesText(result.code.bytes);
     const MachineRun& run = result.run;
-    const std::uint16_t got = run.state.variables[kTarget];
+    const std::string got = !byEffect             ? std::to_string(run.state.variables[kTarget])
+                            : run.effects.empty() ? ""
+                                                  : run.effects.back();
     if (!run.finished) {
       m.kind = "fault";
       m.model = run.fault;
     } else if (got != expected) {
       m.kind = "value";
-      m.model = std::to_string(got);
-      m.direct = std::to_string(expected);
+      m.model = got;
+      m.direct = expected;
     } else if (!run.state.stack.empty()) {
       m.kind = "stack";
       m.model = std::to_string(run.state.stack.size()) + " left";
@@ -135,142 +164,6 @@ class Semantics {
     found.push_back(m);
   }
 };
-
-// The parts of a statement as the tests write them: the expression of
-// "R=...", or the two operands of "IF ... THEN ...".
-struct StatementParts {
-  bool condition = false;
-  std::string left;  // the expression, for an assignment
-  std::string comparison;
-  std::string right;
-};
-
-StatementParts partsOf(const std::string& statement) {
-  StatementParts parts;
-  if (!statement.starts_with("IF ")) {
-    parts.left = statement.substr(2, statement.find('\n') - 2);
-    return parts;
-  }
-  parts.condition = true;
-  const std::string text = statement.substr(3, statement.find(" THEN") - 3);
-  std::size_t at = std::string::npos;
-  for (const char* op : {"<>", ">=", "<="}) {
-    if (at == std::string::npos && (at = text.find(op)) != std::string::npos) parts.comparison = op;
-  }
-  for (const char* op : {">", "=", "<"}) {
-    if (at == std::string::npos && (at = text.find(op)) != std::string::npos) parts.comparison = op;
-  }
-  parts.left = text.substr(0, at);
-  parts.right = text.substr(at + parts.comparison.size());
-  return parts;
-}
-
-std::string trimmed(std::string_view text) {
-  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
-  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
-  return std::string(text);
-}
-
-// A group or a chain operator outside every group: a part of the
-// expression that is computed before the plain operands are used.
-bool hasComputedPart(std::string_view expression) {
-  int depth = 0;
-  for (std::size_t k = 0; k < expression.size(); ++k) {
-    const char c = expression[k];
-    if (c == '(') {
-      const bool form = k >= 2 && (expression.substr(k - 2, 2) == "LO" || expression.substr(k - 2, 2) == "HI");
-      if (depth == 0 && !form) return true;
-      ++depth;
-    } else if (c == ')') {
-      --depth;
-    } else if (depth == 0 && std::string_view("*/&|^").find(c) != std::string_view::npos) {
-      return true;
-    }
-  }
-  for (const char* word : {" MOD ", " AND ", " OR ", " XOR "}) {
-    if (expression.find(word) != std::string_view::npos) return true;
-  }
-  return false;
-}
-
-bool registerBAfterComputedPart(const std::string& expression) {
-  const std::string text = trimmed(expression);
-  const std::size_t first = text.find_first_not_of("+-");
-  return registerBDepth(text) == 0 && text.compare(first, 2, "#B") != 0 && hasComputedPart(text);
-}
-
-bool isDecimal(std::string text) {
-  text = trimmed(text);
-  if (text.starts_with('+')) text = trimmed(text.substr(1));
-  return !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
-}
-
-// The operands of one range of an expression (the whole, or the inside of
-// a group). Groups and LO/HI forms are computed into #B alone, without a
-// load into #A, so where one stands beside another operand of its range the
-// code may combine them by an exchange. Counts `operands` over all ranges.
-struct RangeScan {
-  int operands = 0;
-  bool exchangeInRange = false;
-};
-
-// Scans `text` from `pos` up to the ")" that closes the range (or the end)
-// and leaves pos on it.
-void scanRange(std::string_view text, std::size_t& pos, RangeScan& scan) {
-  int registerOnly = 0;
-  int inRange = 0;
-  while (pos < text.size() && text[pos] != ')') {
-    if (text.substr(pos).starts_with("NOT ")) pos += 4;
-    const std::string_view word = text.substr(pos);
-    if (word.starts_with("LO(") || word.starts_with("HI(")) {
-      ++scan.operands;
-      ++registerOnly;
-      ++inRange;
-      pos = text.find(')', pos) + 1;
-    } else if (word.starts_with("NOT(") || word.starts_with("(")) {
-      ++registerOnly;
-      ++inRange;
-      pos += word.starts_with("(") ? 1 : 4;
-      scanRange(text, pos, scan);
-      ++pos;
-    } else if (std::isalnum(static_cast<unsigned char>(word[0])) ||
-               std::string_view("#$%\"").find(word[0]) != std::string_view::npos) {
-      ++scan.operands;
-      ++inRange;
-      pos = word[0] == '"' ? text.find('"', pos + 1) + 1 : pos + 1;
-      while (pos < text.size() && (std::isalnum(static_cast<unsigned char>(text[pos])) || text[pos] == '#')) ++pos;
-    } else {
-      ++pos;  // an operator, a sign or a blank
-    }
-  }
-  if (registerOnly >= 1 && inRange >= 2) scan.exchangeInRange = true;
-}
-
-// A group or a form combined with another operand of its range while a
-// further value waits (in #B or pushed): the exchange between the two is
-// taken for a push-pop pair that leaves #A alone.
-bool exchangeInPushPair(const std::string& statement, const StatementParts& parts) {
-  RangeScan scan;
-  for (const std::string& side : {parts.left, parts.right}) {
-    for (std::size_t pos = 0; pos < side.size(); ++pos) scanRange(side, pos, scan);
-  }
-  return scan.exchangeInRange && (scan.operands >= 3 || parts.condition || statement.find("#B") != std::string::npos);
-}
-
-// The unmended fault whose features a mismatching statement shows, or kNone.
-KnownFault explainedBy(const std::string& statement) {
-  const StatementParts parts = partsOf(statement);
-  if (parts.condition && parts.left.find("#B") != std::string::npos) return KnownFault::kRegisterBInConditionLeft;
-  if (statement.find("NOT #B") != std::string::npos) return KnownFault::kNotOfRegisterBLost;
-  if (registerBAfterComputedPart(parts.left) || registerBAfterComputedPart(parts.right)) {
-    return KnownFault::kRegisterBAfterComputedPart;
-  }
-  if (parts.condition && (parts.comparison == "<" || parts.comparison == ">=") && isDecimal(parts.left)) {
-    return KnownFault::kConditionConstantMovedDown;
-  }
-  if (exchangeInPushPair(statement, parts)) return KnownFault::kExchangeInPushPair;
-  return KnownFault::kNone;
-}
 
 std::uint16_t randomValue(std::mt19937& random) {
   static const std::uint16_t kEdges[] = {0, 1, 2, 3, 4, 5, 6, 7, 255, 256, 32767, 32768, 65534, 65535};
@@ -309,10 +202,29 @@ std::vector<MachineState> tableStates() {
 }
 
 struct TableCase {
-  const char* statement;  // "R=expression" or "IF condition"
-  const char* bytes;      // the code of "R=...", where it is fixed; "" to check the values only
-  KnownFault fault = KnownFault::kNone;
+  const char* statement;  // "R=expression", "IF condition", "DISPL(a,b)" or "PAUSE 1,b,a"
+  const char* bytes;      // the code of the statement, where it is fixed; "" to check the values only
 };
+
+// The two expressions of DISPL(a,b) or PAUSE 1,b,a, which hold no comma.
+std::pair<std::string, std::string> twoExpressions(const std::string& statement, std::size_t from, std::size_t end) {
+  const std::string inside = statement.substr(from, end - from);
+  const std::size_t comma = inside.find(',');
+  return {inside.substr(0, comma), inside.substr(comma + 1)};
+}
+
+std::vector<Mismatch> runCase(Semantics& semantics, const std::string& statement, const MachineState& state) {
+  if (statement.starts_with("IF ")) return semantics.condition(statement.substr(3), state);
+  if (statement.starts_with("DISPL(")) {
+    const auto [first, second] = twoExpressions(statement, 6, statement.size() - 1);
+    return semantics.twoValues(true, first, second, state);
+  }
+  if (statement.starts_with("PAUSE 1,")) {
+    const auto [first, second] = twoExpressions(statement, 8, statement.size());
+    return semantics.twoValues(false, first, second, state);
+  }
+  return semantics.assignment(statement.substr(2), state);
+}
 
 // What is wrong with the case: its bytes, or its value from some state.
 std::string problemOf(const TableCase& c) {
@@ -324,8 +236,7 @@ std::string problemOf(const TableCase& c) {
   }
   Semantics semantics;
   for (const MachineState& state : tableStates()) {
-    const std::vector<Mismatch> found = statement.starts_with("IF ") ? semantics.condition(statement.substr(3), state)
-                                                                     : semantics.assignment(statement.substr(2), state);
+    const std::vector<Mismatch> found = runCase(semantics, statement, state);
     if (!found.empty()) return describe(found.front());
   }
   return "";
@@ -342,46 +253,66 @@ TEST(ExpressionSemantics, Cases) {
   const std::string sum15Bytes = repeated("200 136", " 21", 14) + " 236";
   const TableCase cases[] = {
       // The repeated #A load goes each time it follows a removed one.
-      {"R=X-Y-Y-Y", "200 137 22 22 22 236", KnownFault::kRepeatedLoadSkipsTwo},
-      {sum15.c_str(), sum15Bytes.c_str(), KnownFault::kRepeatedLoadSkipsTwo},
+      {"R=X-Y-Y-Y", "200 137 22 22 22 236"},
+      {sum15.c_str(), sum15Bytes.c_str()},
       {"R=X+Y+Y", "200 137 21 21 236"},
       // Constant loads are joined until nothing more joins, by value.
-      {"R=5 OR 3 OR 8", "48 15 236", KnownFault::kConstantsFoldedOnce},
-      {"R=6 XOR 3 XOR 1", "48 4 236", KnownFault::kConstantsFoldedOnce},
-      {"R=5 AND 3 AND 1", "48 1 236", KnownFault::kConstantsFoldedOnce},
+      {"R=5 OR 3 OR 8", "48 15 236"},
+      {"R=6 XOR 3 XOR 1", "48 4 236"},
+      {"R=5 AND 3 AND 1", "48 1 236"},
       {"R=5 AND 3", "48 1 236"},
       {"R=(1+2) AND 4", ""},
       {"R=X+1+2", "200 49 3 21 236"},
       // #B is the value #B holds before the statement, wherever it stands.
-      {"R=X*Y*#B", "", KnownFault::kRegisterBAfterComputedPart},
-      {"R=(X+Y)*#B", "", KnownFault::kRegisterBAfterComputedPart},
-      {"R=X/Y/#B", "", KnownFault::kRegisterBAfterComputedPart},
-      {"R=(LO(Y)+LO(Z))+#B", "", KnownFault::kRegisterBAfterComputedPart},
+      {"R=X*Y*#B", ""},
+      {"R=(X+Y)*#B", ""},
+      {"R=X/Y/#B", ""},
+      {"R=(LO(Y)+LO(Z))+#B", ""},
       {"R=#B+X", "136 21 236"},
       {"R=X-#B", "136 52 22 236"},
       {"R=X*Y-#B", ""},
       {"R=#B*(X+Y)", ""},
-      {"R=NOT #B", "", KnownFault::kNotOfRegisterBLost},
-      {"R=X+NOT #B", "", KnownFault::kNotOfRegisterBLost},
-      {"IF #B+X<Y*Z", "", KnownFault::kRegisterBInConditionLeft},
+      {"R=NOT #B", ""},
+      {"R=X+NOT #B", ""},
+      // ... in every expression of the statement: on either side of a
+      // comparison, and behind the push or the exchange that keeps the value
+      // of an earlier expression.
+      {"IF #B+X<Y*Z", ""},
+      {"IF X*Y*#B<Z", ""},
+      {"IF (X+Y)*#B<Z", ""},
+      {"IF NOT #B+X<Y*Z", ""},
       {"IF #B<X*Y", ""},
+      {"IF X*Y<#B+Z", ""},
+      {"IF #B+X<#B*Y", ""},
+      {"IF #B+1<#B", ""},
+      {"IF NOT #B+1<#B", ""},
+      {"IF 5<#B", ""},
+      {"IF -#B>=5", ""},
+      {"DISPL(X*Y,#B+Z)", ""},
+      {"DISPL(-X,#B)", ""},
+      {"DISPL(#B+1,X-#B)", ""},
+      {"DISPL(X,#B+Y)", "137 21 136 5 0"},
+      {"DISPL(X,#B)", "136 5 0"},
+      {"PAUSE 1,#B,Z", ""},
+      {"PAUSE 1,NOT #B,Z", ""},
+      {"PAUSE 1,#B+X,Z*W", ""},
       // A value waiting while two parts are combined by an exchange.
-      {"R=X*Z+(HI(W)+HI(Y))", "", KnownFault::kExchangeInPushPair},
-      {"R=X*Y+(-Z)+(-W)", "", KnownFault::kExchangeInPushPair},
+      {"R=X*Z+(HI(W)+HI(Y))", ""},
+      {"R=X*Y+(-Z)+(-W)", ""},
       {"R=LO(X)+LO(Y)", "50 0 50 66 21 236"},
       {"R=X*Y+Z*W", "200 137 16 44 202 139 16 46 21 236"},
       // A constant on the left of a comparison moves up by one, except
       // where it cannot.
-      {"IF 5<X*Y", "", KnownFault::kConditionConstantMovedDown},
-      {"IF 5>=X*Y", "", KnownFault::kConditionConstantMovedDown},
-      {"IF 65535<X*Y", "", KnownFault::kConditionConstantMovedDown},
-      {"IF 65535>=X*Y", "", KnownFault::kConditionConstantMovedDown},
+      {"IF 5<X*Y", ""},
+      {"IF 5>=X*Y", ""},
+      {"IF 65535<X*Y", ""},
+      {"IF 65535>=X*Y", ""},
       {"IF 0<X*Y", ""},
       {"IF X*Y<5", ""},
       {"IF 5>X*Y", ""},
       {"IF X<Y", ""},
   };
-  for (const TableCase& c : cases) expectHolds(c.fault, c.statement, problemOf(c));
+  for (const TableCase& c : cases) EXPECT_EQ(problemOf(c), "") << c.statement;
 }
 
 unsigned fromEnvironment(const char* name, unsigned fallback) {
@@ -395,33 +326,28 @@ TEST(ExpressionSemantics, RandomExpressionsComputeWhatTheyMean) {
   std::mt19937 random(seed);
   RandomExpressions expressions(random);
   Semantics semantics;
-  std::vector<Mismatch> unexplained;
-  std::map<KnownFault, std::vector<Mismatch>> known;
+  std::vector<Mismatch> mismatches;
   for (unsigned k = 0; k < cases; ++k) {
     const unsigned pick = k % 10;
     std::vector<Mismatch> found;
-    if (pick < 6) {
+    if (pick < 5) {
       const std::string text = expressions.expression();
       found = semantics.assignment(text, randomState(random));
-    } else {
-      const std::string text = pick < 9 ? expressions.condition() : expressions.constantCondition();
+    } else if (pick < 8) {
+      const std::string text = expressions.condition();
       found = semantics.condition(text, randomState(random));
+    } else if (pick == 8) {
+      const auto [first, second] = expressions.twoExpressions();
+      found = semantics.twoValues(k % 20 < 10, first, second, randomState(random));
+    } else {
+      found = semantics.condition(expressions.constantCondition(), randomState(random));
     }
-    for (const Mismatch& m : found) {
-      const KnownFault fault = explainedBy(m.statement);
-      (unmended(fault) ? known[fault] : unexplained).push_back(m);
-    }
+    mismatches.insert(mismatches.end(), found.begin(), found.end());
   }
   std::cout << "seed " << seed << ", " << cases << " cases, " << semantics.programs << " programs, "
             << semantics.tooLong << " too long, " << semantics.declined << " with #B in a group refused, "
-            << unexplained.size() << " mismatches\n";
-  for (const auto& [fault, mismatches] : known) {
-    std::cout << "[ known    ] " << faultName(fault) << ": " << mismatches.size() << " mismatches, the shortest:\n"
-              << describe(*std::min_element(mismatches.begin(), mismatches.end(),
-                                            [](auto& a, auto& b) { return a.statement.size() < b.statement.size(); }))
-              << "\n";
-  }
-  for (std::size_t k = 0; k < unexplained.size() && k < 50; ++k) ADD_FAILURE() << describe(unexplained[k]);
+            << mismatches.size() << " mismatches\n";
+  for (std::size_t k = 0; k < mismatches.size() && k < 50; ++k) ADD_FAILURE() << describe(mismatches[k]);
 }
 
 }  // namespace

@@ -24,18 +24,33 @@ std::string RandomExpressions::expression() {
 }
 
 std::string RandomExpressions::condition() {
-  registerBUsed_ = false;
   std::string text;
   do {
-    variableUsed_ = false;
+    runTimeValueUsed_ = false;
     // A single operand on one side is common, and decides how the
     // comparison is shortened.
-    const std::string left = chance(20) ? (chance(50) ? literal() : variable()) : expression(1);
-    const std::string right = chance(20) ? (chance(50) ? literal() : variable()) : expression(1);
+    const std::string left = side();
+    const std::string right = side();
     const std::string blank = chance(30) ? " " : "";
     text = left + blank + kComparisons[below(6)] + blank + right;
-  } while (!variableUsed_);
+  } while (!runTimeValueUsed_);
   return text;
+}
+
+std::pair<std::string, std::string> RandomExpressions::twoExpressions() {
+  const std::string first = side();
+  return {first, side()};
+}
+
+// One operand of a comparison or one value of a statement.
+std::string RandomExpressions::side() {
+  registerBUsed_ = false;
+  if (!chance(20)) return expression(1);
+  const int pick = below(10);
+  if (pick < 4) return literal();
+  if (pick < 8) return variable();
+  runTimeValueUsed_ = true;
+  return pick < 9 ? "#B" : "NOT #B";
 }
 
 std::string RandomExpressions::constantCondition() {
@@ -71,6 +86,7 @@ std::string RandomExpressions::operand(int depth) {
   if (pick < 75) return chance(50) ? "KONST" : "LATER";
   if (pick < 82 && !registerBUsed_) {
     registerBUsed_ = true;
+    runTimeValueUsed_ = true;
     return chance(75) ? "#B" : "NOT #B";
   }
   if (depth < 2) return (chance(80) ? "(" : "NOT(") + expression(depth + 1) + ")";
@@ -78,7 +94,7 @@ std::string RandomExpressions::operand(int depth) {
 }
 
 std::string RandomExpressions::variable() {
-  variableUsed_ = true;
+  runTimeValueUsed_ = true;
   static const char* const kNames[] = {"X", "Y", "Z", "W", "#13"};
   return kNames[below(5)];
 }

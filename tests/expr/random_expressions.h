@@ -6,21 +6,25 @@
 // the statement that uses it), literals in every notation, NOT, NOT(, LO(,
 // HI(, #B, every operator and nested groups. They stay within what the
 // language accepts: a sign only at the start of an expression or a group,
-// #B at most once in a statement. Conditions always read at least one
-// variable, so they are compiled to code; constant conditions, which the
-// compiler decides itself, use only what a constant operand may contain.
+// #B at most once in an expression (so on both sides of a comparison, or in
+// both expressions of a statement). Conditions always read at least one
+// variable or #B, so they are compiled to code; constant conditions, which
+// the compiler decides itself, use only what a constant operand may contain.
 #pragma once
 
 #include <random>
 #include <string>
+#include <utility>
 
 class RandomExpressions {
  public:
   explicit RandomExpressions(std::mt19937& random) : random_(random) {}
 
   std::string expression();
-  // "left comparison right", reading at least one variable.
+  // "left comparison right", reading at least one variable or #B.
   std::string condition();
+  // The two expressions of a statement that takes two values.
+  std::pair<std::string, std::string> twoExpressions();
   // A condition of literals only, without groups and forms.
   std::string constantCondition();
 
@@ -28,6 +32,7 @@ class RandomExpressions {
   int below(int n) { return static_cast<int>(random_() % static_cast<unsigned>(n)); }
   bool chance(int percent) { return below(100) < percent; }
 
+  std::string side();
   std::string expression(int depth);
   std::string chain(int depth);
   std::string operand(int depth);
@@ -38,5 +43,5 @@ class RandomExpressions {
 
   std::mt19937& random_;
   bool registerBUsed_ = false;
-  bool variableUsed_ = false;
+  bool runTimeValueUsed_ = false;
 };

@@ -175,11 +175,12 @@ TEST_F(ModuleSimTest, OnATimedLineEveryByteTakesItsTime) {
 TEST_F(ModuleSimTest, AfterADownloadTheModuleStopsAtTheSteppingAddressesInTurn) {
   start({"--step", "300,400", "--step-delay", "20"});
   std::uint8_t command = wire::kDownloadCommand;
-  ASSERT_EQ(sendCommand(link, command, 0, 4), CommandStatus::kAnswered);
-  ASSERT_EQ(sendChunk({1, 2, 3, 4}), wire::kBlockComplete);
+  ASSERT_EQ(sendCommand(link, command, 0, 12), CommandStatus::kAnswered);
+  // The prologue's jump at address 6 leads to 54: compiled for stepping.
+  ASSERT_EQ(sendChunk({1, 2, 3, 4, 5, 6, 1, 54, 0, 0, 7, 7}), wire::kBlockComplete);
   ModuleValues values{};
   ASSERT_TRUE(receiveValues(link, 1, values));
-  EXPECT_EQ(values[0], 3);
+  EXPECT_EQ(values[0], 1 + 2 + 3 + 4 + 5 + 6 + 1 + 54);
 
   auto stop = [&](std::uint16_t address, std::uint16_t step) {
     ASSERT_TRUE(receiveValues(link, 17, values));
@@ -200,6 +201,16 @@ TEST_F(ModuleSimTest, AfterADownloadTheModuleStopsAtTheSteppingAddressesInTurn) 
   }
   EXPECT_TRUE(answer);
   stop(300, 3);
+}
+
+TEST_F(ModuleSimTest, AProgramWithoutSteppingPointsIsNotStopped) {
+  start({"--step", "300", "--step-delay", "20"});
+  std::uint8_t command = wire::kDownloadCommand;
+  ASSERT_EQ(sendCommand(link, command, 0, 12), CommandStatus::kAnswered);
+  ASSERT_EQ(sendChunk({1, 2, 3, 4, 5, 6, 1, 121, 0, 0, 7, 7}), wire::kBlockComplete);
+  ModuleValues values{};
+  ASSERT_TRUE(receiveValues(link, 1, values));
+  EXPECT_FALSE(receiveValues(link, 17, values));
 }
 
 TEST_F(ModuleSimTest, ASilentModuleNeverAnswers) {

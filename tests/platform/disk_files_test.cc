@@ -1,6 +1,7 @@
 #include "platform/disk_files.h"
 
 #include <dirent.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -14,8 +15,6 @@
 #include <functional>
 #include <memory>
 #include <sstream>
-
-#include <gtest/gtest.h>
 
 #include "platform/testing/memory_files.h"
 
@@ -75,9 +74,7 @@ class TempDirectory {
     EXPECT_EQ(std::system(command.c_str()), 0);
   }
   std::string at(std::string_view name) const { return path + "/" + std::string(name); }
-  void put(std::string_view name, std::string_view bytes) const {
-    std::ofstream(at(name), std::ios::binary) << bytes;
-  }
+  void put(std::string_view name, std::string_view bytes) const { std::ofstream(at(name), std::ios::binary) << bytes; }
   std::string get(std::string_view name) const { return contentsOf(at(name)); }
   std::vector<std::string> entries() const { return entriesOf(path); }
 
@@ -129,10 +126,9 @@ TEST(FilesNameRules, RealAndFakeAgree) {
     std::string_view name;
     std::optional<std::string> read;
   } cases[] = {
-      {"demo.tvx", "lower"},     {"DEMO.TVX", "lower"}, {"DEMO.TVX    ", "lower"},
-      {"Demo.Tvx", "lower"},     {"Mixed.Txt", "mixed"}, {"MIXED.TXT", "mixed"},
-      {"DEMO.TV", std::nullopt}, {"", std::nullopt},     {"    ", std::nullopt},
-      {".", std::nullopt},       {"..", std::nullopt},   {"../demo.tvx", std::nullopt},
+      {"demo.tvx", "lower"},           {"DEMO.TVX", "lower"},  {"DEMO.TVX    ", "lower"}, {"Demo.Tvx", "lower"},
+      {"Mixed.Txt", "mixed"},          {"MIXED.TXT", "mixed"}, {"DEMO.TV", std::nullopt}, {"", std::nullopt},
+      {"    ", std::nullopt},          {".", std::nullopt},    {"..", std::nullopt},      {"../demo.tvx", std::nullopt},
       {"sub\\demo.tvx", std::nullopt},
   };
   TempDirectory dir;
@@ -194,6 +190,16 @@ TEST(DiskFiles, ListsRegularFilesSorted) {
   EXPECT_EQ(files.list("?.T?T"), (Names{"C.TXT"}));
   EXPECT_FALSE(files.read("SUB.TVX"));  // a directory is not a file
   EXPECT_FALSE(files.exists("sub.tvx"));
+}
+
+TEST(DiskFiles, ADirectoryThatCannotBeListedSaysWhy) {
+  TempDirectory dir;
+  DiskFiles files(dir.path + "/gone");
+  std::vector<std::string> names{"stale"};
+  const FileResult listed = files.listMatching("*.TVX", names);
+  EXPECT_FALSE(listed);
+  EXPECT_NE(listed.error.find("/gone: No such file or directory"), std::string::npos) << listed.error;
+  EXPECT_TRUE(names.empty());
 }
 
 TEST(DiskFiles, ConvertsNamesBetweenCodePageAndDisk) {

@@ -31,7 +31,7 @@ std::vector<ShortStr> padded(const std::vector<std::string>& names) {
 std::vector<ShortStr> numbered(int count) {
   std::vector<std::string> names;
   for (int i = 0; i < count; ++i) {
-    char name[16];
+    char name[32];
     std::snprintf(name, sizeof name, "F%02d.TVX", i);
     names.push_back(name);
   }
@@ -189,7 +189,7 @@ TEST_F(SelectionWidgetTest, DrawsTheTitleTheFieldAndTheScrolledList) {
   EXPECT_EQ(screen().cell(45, 5).bg, kCyan);
   // Rows 6 to 22 show F23 to F39, the last one highlighted.
   for (int i = 0; i < 17; ++i) {
-    char entry[16];
+    char entry[32];
     std::snprintf(entry, sizeof entry, " F%02d.TVX     ", 23 + i);
     EXPECT_EQ(screen().text(6 + i, 24, 33), std::string(entry) + std::string(20, ' ')) << i;
     EXPECT_EQ(screen().cell(25, 6 + i).bg, i == 16 ? kBrown : kCyan) << i;

@@ -28,6 +28,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/argument_number.h"
 #include "module_machine.h"
 #include "platform/cp852.h"
 #include "platform/disk_files.h"
@@ -95,22 +96,11 @@ std::int64_t nowUs() {
   return static_cast<std::int64_t>(now.tv_sec) * 1'000'000 + now.tv_nsec / 1000;
 }
 
-std::optional<long> number(std::string_view text, long lowest, long highest) {
-  if (text.empty() || text.size() > 9) return std::nullopt;
-  long value = 0;
-  for (char digit : text) {
-    if (digit < '0' || digit > '9') return std::nullopt;
-    value = value * 10 + (digit - '0');
-  }
-  if (value < lowest || value > highest) return std::nullopt;
-  return value;
-}
-
 // "N" or "N:K".
 bool numberAndTimes(std::string_view text, int& which, int& times) {
   std::size_t colon = text.find(':');
-  std::optional<long> first = number(text.substr(0, colon), 1, 65535);
-  std::optional<long> second = colon == std::string_view::npos ? 1 : number(text.substr(colon + 1), 1, 65535);
+  std::optional<long> first = argumentNumber(text.substr(0, colon), 1, 65535);
+  std::optional<long> second = colon == std::string_view::npos ? 1 : argumentNumber(text.substr(colon + 1), 1, 65535);
   if (!first || !second) return false;
   which = static_cast<int>(*first);
   times = static_cast<int>(*second);
@@ -120,7 +110,7 @@ bool numberAndTimes(std::string_view text, int& which, int& times) {
 bool addresses(std::string_view text, std::vector<std::uint16_t>& list) {
   while (!text.empty()) {
     std::size_t comma = text.find(',');
-    std::optional<long> address = number(text.substr(0, comma), 0, 65535);
+    std::optional<long> address = argumentNumber(text.substr(0, comma), 0, 65535);
     if (!address) return false;
     list.push_back(static_cast<std::uint16_t>(*address));
     text = comma == std::string_view::npos ? std::string_view() : text.substr(comma + 1);
@@ -159,7 +149,7 @@ std::string parse(int argc, char** argv, Options& options) {
     };
     auto milliseconds = [&](std::int64_t& target) {
       std::optional<std::string_view> text = value();
-      std::optional<long> ms = text ? number(*text, 0, 3'600'000) : std::nullopt;
+      std::optional<long> ms = text ? argumentNumber(*text, 0, 3'600'000) : std::nullopt;
       if (ms) target = *ms * 1000;
       return ms.has_value();
     };
@@ -173,14 +163,14 @@ std::string parse(int argc, char** argv, Options& options) {
       ok = (text = value()).has_value() && !text->empty();
       if (ok) options.portFile = *text;
     } else if (option == "--exit-with-pid") {
-      ok = (text = value()) && (parsed = number(*text, 1, 999'999'999));
+      ok = (text = value()) && (parsed = argumentNumber(*text, 1, 999'999'999));
       if (ok) options.parent = static_cast<pid_t>(*parsed);
     } else if (option == "--line-timing") {
       options.lineTiming = true;
     } else if (option == "--latency") {
       ok = milliseconds(options.latencyUs);
     } else if (option == "--chunk") {
-      ok = (text = value()) && (parsed = number(*text, 1, 16));
+      ok = (text = value()) && (parsed = argumentNumber(*text, 1, 16));
       if (ok) settings.chunkSize = static_cast<std::uint8_t>(*parsed);
     } else if (option == "--checksum-delay") {
       ok = milliseconds(settings.checksumDelayUs);
@@ -195,21 +185,21 @@ std::string parse(int argc, char** argv, Options& options) {
         settings.data.assign(read.bytes.begin(), read.bytes.end());
       }
     } else if (option == "--data-pattern") {
-      ok = (text = value()) && (parsed = number(*text, 1, kMostData));
+      ok = (text = value()) && (parsed = argumentNumber(*text, 1, kMostData));
       if (ok) {
         settings.data.resize(static_cast<std::size_t>(*parsed));
         for (std::size_t k = 0; k < settings.data.size(); ++k) settings.data[k] = static_cast<std::uint8_t>(k);
       }
     } else if (option == "--data-request") {
-      ok = (text = value()) && (parsed = number(*text, 0, 65535));
+      ok = (text = value()) && (parsed = argumentNumber(*text, 0, 65535));
       if (ok) settings.dataRequest = static_cast<std::uint16_t>(*parsed);
     } else if (option == "--announce-every") {
       ok = milliseconds(settings.announceEveryUs) && settings.announceEveryUs > 0;
     } else if (option == "--value-answer") {
-      ok = (text = value()) && (parsed = number(*text, 0, 80)) && (*parsed <= 16 || *parsed == 80);
+      ok = (text = value()) && (parsed = argumentNumber(*text, 0, 80)) && (*parsed <= 16 || *parsed == 80);
       if (ok) settings.valueAnswer = static_cast<std::uint8_t>(*parsed);
     } else if (option == "--value") {
-      ok = (text = value()) && (parsed = number(*text, 0, 65535));
+      ok = (text = value()) && (parsed = argumentNumber(*text, 0, 65535));
       if (ok) settings.firstValue = static_cast<std::uint16_t>(*parsed);
     } else if (option == "--step") {
       ok = (text = value()) && addresses(*text, settings.stepAddresses);
@@ -222,7 +212,7 @@ std::string parse(int argc, char** argv, Options& options) {
     } else if (option == "--no-echo") {
       settings.noEcho = true;
     } else if (option == "--wrong-answers") {
-      ok = (text = value()) && (parsed = number(*text, 1, 1'000'000));
+      ok = (text = value()) && (parsed = argumentNumber(*text, 1, 1'000'000));
       if (ok) settings.wrongAnswers = static_cast<int>(*parsed);
     } else if (option == "--repeat-chunk") {
       ok = (text = value()) && numberAndTimes(*text, settings.repeatChunk, settings.repeatTimes);

@@ -28,6 +28,12 @@ constexpr int kStopResends = 3;
 
 std::string text(std::uint16_t number) { return std::to_string(number); }
 
+// A program compiled with stepping points starts with the jump of the
+// prologue at address 6 patched to lead to 54.
+bool steppingCompiled(const std::vector<std::uint8_t>& firstBlock) {
+  return firstBlock.size() > 8 && firstBlock[7] == 54 && firstBlock[8] == 0;
+}
+
 }  // namespace
 
 void ModuleMachine::note(const std::string& line) {
@@ -313,8 +319,9 @@ void ModuleMachine::timer(std::int64_t nowUs) {
       if (settings_.badChecksum) ++sum;
       note("checksum " + text(sum));
       sendWord(sum);
+      const bool stepping = firstBlock_ && steppingCompiled(*firstBlock_);
       firstBlock_.reset();
-      if (!settings_.stepAddresses.empty()) {
+      if (!settings_.stepAddresses.empty() && stepping) {
         stopIndex_ = 0;
         stopResends_ = 0;
         mode_ = Mode::kRunning;

@@ -79,9 +79,7 @@ void MemoryFiles::forget(const std::string& stored) {
   readErrors.erase(stored);
 }
 
-bool MemoryFiles::exists(std::string_view name) {
-  return prepareFileName(name) && find(name) != files.end();
-}
+bool MemoryFiles::exists(std::string_view name) { return prepareFileName(name) && find(name) != files.end(); }
 
 FileResult MemoryFiles::remove(std::string_view name) {
   if (FileResult valid = prepareFileName(name); !valid) return valid;
@@ -111,10 +109,11 @@ FileResult MemoryFiles::rename(std::string_view from, std::string_view to) {
   return {};
 }
 
-std::vector<std::string> MemoryFiles::list(std::string_view mask) {
-  std::vector<std::string> names;
+FileResult MemoryFiles::listMatching(std::string_view mask, std::vector<std::string>& names) {
+  names.clear();
+  if (!listError.empty()) return {false, directory + ": " + listError};
   for (const auto& [name, bytes] : files) {
     if (matchesMask(name, mask)) names.push_back(name);
   }
-  return names;
+  return {};
 }
