@@ -65,7 +65,9 @@ enum class EditorCommand : std::uint8_t {
 enum class EditorEntry : std::uint8_t {
   kLoadingPoint,    // load the current file of the recent list (at start, after a file was selected)
   kRedrawPoint,     // keep the text, draw everything again
-  kReturnToEditor,  // after a tool: wait for Alt's release, drop one waiting key, redraw
+  // After a tool: wait for Alt's release, take back a text the help set
+  // aside, drop one waiting key, redraw.
+  kReturnToEditor,
 };
 
 class Editor {
