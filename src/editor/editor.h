@@ -63,8 +63,8 @@ enum class EditorCommand : std::uint8_t {
 
 // Where the next run() begins.
 enum class EditorEntry : std::uint8_t {
-  kLoadingPoint,    // load the current file of the recent list (at start, after a file was selected)
-  kRedrawPoint,     // keep the text, draw everything again
+  kLoadingPoint,  // load the current file of the recent list (at start, after a file was selected)
+  kRedrawPoint,   // keep the text, draw everything again
   // After a tool: wait for Alt's release, take back a text the help set
   // aside, drop one waiting key, redraw.
   kReturnToEditor,
