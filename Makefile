@@ -3,8 +3,9 @@ BUILD   := build/release
 SANBUILD := build/sanitize
 FUZZBUILD := build/fuzz
 JOBS    ?= $(shell nproc)
+PREFIX  ?= /usr/local
 
-.PHONY: all setup build run test unit sanitize e2e fuzz bench semantics clean
+.PHONY: all setup build run test unit sanitize e2e fuzz bench semantics install clean
 
 all: build
 
@@ -35,6 +36,14 @@ fuzz: setup
 	CXX=clang++ cmake -S . -B $(FUZZBUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTOVAK_FUZZ=ON
 	cmake --build $(FUZZBUILD) -j $(JOBS)
 	scripts/run-fuzzers.sh $(FUZZBUILD) 20
+
+# The program looks for its help in PREFIX/share/tovak beside PREFIX/bin, and
+# in the PREFIX it was configured with; DESTDIR stages an install for a
+# package.
+install: setup
+	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_INSTALL_PREFIX=$(PREFIX)
+	cmake --build $(BUILD) -j $(JOBS)
+	cmake --install $(BUILD)
 
 bench: build
 	scripts/bench.sh $(BUILD)

@@ -312,7 +312,7 @@ def check_topic(topic, statements):
             window = Window(x1, y1, x2, y2)
             cells = {}
         elif letter in "pbiv" and window is None:
-            err(s.pos, f"{letter} draws after a menu or label chooser without a new window")
+            err(s.pos, f"{letter} draws after a key read, a menu or the label chooser without a new window")
         elif letter == "p":
             check_print(topic, s, window)
             for k, line in enumerate(s.lines):
@@ -322,7 +322,7 @@ def check_topic(topic, statements):
                 err(s.pos, "b needs x,y,text,label")
             if a[0] < 1 or a[1] < 1 or a[0] + len(s.fields[2]) > window.width or a[1] > window.height:
                 err(s.pos, "b: the button does not fit its window")
-            claim(cells, s, a[1], a[0], "#" * len(s.fields[2]))
+            claim(cells, s, a[1], a[0], s.fields[2])
             t = target(s, 3, "target")
             if t is not None:
                 follow.append(t)
@@ -346,6 +346,10 @@ def check_topic(topic, statements):
                 err(s.pos, "n needs x,y,label,description")
             if a[0] < 1 or a[1] < 2 or a[0] + len(s.fields[2]) + 1 > SCREEN_COLUMNS or a[1] > LAST_FRAME_ROW:
                 err(s.pos, "n: the menu does not fit the screen")
+            window = None
+        elif letter == "r":
+            # Started from the menu, the key read parks the cursor in a
+            # window of its own: what follows needs a new window.
             window = None
         elif letter == "l":
             if a[0] > 5:
@@ -396,12 +400,13 @@ def check_topic(topic, statements):
 
 
 def claim(cells, s, row, column, text):
-    """Marks the cells a text shows something in; a second text there is an error of the page."""
+    """Marks the cells a text shows something in; a different text there is an error of the page
+    (a button drawn over its own label printed in the page is not)."""
     for x, ch in enumerate(text, column):
         if ch == " ":
             continue
-        other = cells.setdefault((row, x), s)
-        if other is not s and not hasattr(s, "overlap"):
+        other, shown = cells.setdefault((row, x), (s, ch))
+        if other is not s and shown != ch and not hasattr(s, "overlap"):
             s.overlap = other
 
 
@@ -700,6 +705,8 @@ def self_test(compiler):
          "a mark for a longer word"),
         ("a page F1 cannot start", good.replace("j0:j2:w", "j12:w").replace("j2", "j12"), "does not start at the page"),
         ("an unreachable page", good.replace("r:f #13,j2", "r:g j1"), "cannot be reached"),
+        ("a page drawn after a key read without its window",
+         good.replace("j0:j2:w 2,2,79,23,Skoky\r\np", "j0:w 2,2,79,23,Skoky\r\nj2:p"), "in another window"),
         ("an example that fails", good.replace("X:GOTO X", "GOTO NIKAM"), "does not compile"),
         ("text lost to the remark cut", good.replace(" Obsah■", " Don't■"), "remark cut"),
         ("a topic missing", good.split("■-E")[0], "topic E is missing"),

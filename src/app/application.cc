@@ -27,16 +27,25 @@ AfterItem afterItem(AfterFileCommand after) {
   return AfterItem::kRedrawPoint;
 }
 
+// The current directory first.
+HelpFilePlaces helpPlaces(Files& files, const std::vector<Files*>& helpDirectories) {
+  HelpFilePlaces places{{&files}};
+  places.places.insert(places.places.end(), helpDirectories.begin(), helpDirectories.end());
+  return places;
+}
+
 }  // namespace
 
-Application::Application(Console& console, Files& files, Clock& clock, const LinkOptions& link)
+Application::Application(Console& console, Files& files, Clock& clock, const LinkOptions& link,
+                         const std::vector<Files*>& helpDirectories)
     : console_(console),
       files_(files),
       clock_(clock),
       ui_(console, UiBindings{&config_.czechInput, &tabWidth_, &statusMsgShown_, &cursor_.line}),
       editor_(console, ui_, files, clock, config_, recent_, instructions_),
       menus_(ui_, editor_, config_, recent_, [this] { showTitleScreen(); }),
-      module_(ui_, editor_, files, clock, config_, recent_, link) {
+      module_(ui_, editor_, files, clock, config_, recent_, link),
+      help_(ui_, editor_, helpPlaces(files, helpDirectories), instructions_, files, clock) {
   MenuHooks& hooks = menus_.hooks;
   hooks.open = [this] { return afterItem(editor_.openFile()); };
   hooks.saveAs = [this] {
@@ -52,6 +61,10 @@ Application::Application(Console& console, Files& files, Clock& clock, const Lin
   };
   hooks.receiveValue = [this] {
     module_.receiveValueCommand();
+    return AfterItem::kReturnToEditor;
+  };
+  hooks.helpTopic = [this](std::uint8_t topic) {
+    help_.showHelpTopic(topic);
     return AfterItem::kReturnToEditor;
   };
 }
@@ -101,6 +114,12 @@ ExitStatus Application::run() {
     switch (request) {
       case EditorRequest::kQuit:
         break;
+      case EditorRequest::kHelp: {
+        const MenuEnd end = helpForWord();
+        quit = end.quit;
+        editor_.enterAt(end.entry);
+        break;
+      }
       case EditorRequest::kFileMenu:
       case EditorRequest::kToolsMenu:
       case EditorRequest::kHelpMenu: {
@@ -118,16 +137,17 @@ ExitStatus Application::run() {
         editor_.saveFileAs();
         editor_.enterAt(EditorEntry::kRedrawPoint);
         break;
-      case EditorRequest::kHelp:
-        // Not carried out yet: back to the editor as after a tool.
-        editor_.enterAt(EditorEntry::kReturnToEditor);
-        break;
     }
     if (quit) {
       if (std::optional<ExitStatus> status = shutDown()) return *status;
       editor_.enterAt(EditorEntry::kRedrawPoint);
     }
   }
+}
+
+MenuEnd Application::helpForWord() {
+  if (help_.helpForWord() == HelpViewer::WordHelp::kHelpMenu) return menus_.run(MenuName::kHelp);
+  return {false, EditorEntry::kReturnToEditor};
 }
 
 std::optional<ExitStatus> Application::shutDown() {
@@ -146,6 +166,8 @@ std::optional<ExitStatus> Application::shutDown() {
 }
 
 std::string Application::saveUnsavedText() {
+  // A text the help set aside is the one to keep.
+  editor_.swapInAfterHelp();
   const RecoveryFile recovery = writeRecoveryFile(editor_.buffer(), recent_.current().name, files_);
   if (!recovery.needed) return {};
   if (!recovery.written) return "unsaved text could not be written: " + recovery.written.error;

@@ -6,12 +6,16 @@
 // caller's and outlive it. Whatever the editor hands back (quitting, menus,
 // help, the download) is carried out here before the editor goes on; the
 // menus' items that other parts carry out are wired through menus().hooks,
-// the module link's commands are moduleCommands().
+// the module link's commands are moduleCommands(). The help file is read
+// from the current directory, or else from the first of the further
+// directories the caller names (the installed data; those Files are the
+// caller's and outlive the application).
 #pragma once
 
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/menus.h"
 #include "app/module_commands.h"
@@ -19,6 +23,7 @@
 #include "config/config.h"
 #include "compiler/instruction_table.h"
 #include "editor/editor.h"
+#include "help/help_viewer.h"
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/files.h"
@@ -31,7 +36,8 @@ struct ExitStatus {
 
 class Application {
  public:
-  Application(Console& console, Files& files, Clock& clock, const LinkOptions& link = {});
+  Application(Console& console, Files& files, Clock& clock, const LinkOptions& link = {},
+              const std::vector<Files*>& helpDirectories = {});
 
   // Start-up up to and including the title wait: settings, the file named on
   // the command line, the frame and the title screen.
@@ -59,6 +65,8 @@ class Application {
 
  private:
   void waitAfterTitle();
+  // F1: the help for the word at the cursor, or the Help menu.
+  MenuEnd helpForWord();
 
   Console& console_;
   Files& files_;
@@ -74,4 +82,5 @@ class Application {
   Editor editor_;
   Menus menus_;
   ModuleCommands module_;
+  HelpViewer help_;
 };

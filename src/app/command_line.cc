@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/application.h"
 #include "app/argument_number.h"
@@ -15,6 +16,7 @@
 #include "platform/append_file.h"
 #include "platform/clock.h"
 #include "platform/cp852.h"
+#include "platform/data_directories.h"
 #include "platform/disk_files.h"
 #include "platform/is_terminal.h"
 #include "platform/terminal.h"
@@ -50,7 +52,8 @@ constexpr std::string_view kUsage =
     "tovak.ini's. --trace LOG appends every byte sent and received, with its\n"
     "time in milliseconds and its direction, to LOG.\n"
     "Exit codes: 0 done, 1 compile error, 2 usage or file error, 3 module link\n"
-    "failure (\"tovak: DEVICE: MESSAGE\").\n";
+    "failure (\"tovak: DEVICE: MESSAGE\").\n"
+    "F1 in the editor opens the help; the manual page tovak(1) tells the rest.\n";
 
 // Usage errors and files or terminals the program cannot start on.
 constexpr int kCannotStart = 2;
@@ -93,9 +96,13 @@ int runEditor(const std::optional<CommandLineFile>& file, const LinkOptions& lin
   }
   DiskFiles files;
   SystemClock clock;
+  std::vector<DiskFiles> dataFiles;
+  for (const std::string& directory : dataDirectories()) dataFiles.emplace_back(directory);
+  std::vector<Files*> helpDirectories;
+  for (DiskFiles& data : dataFiles) helpDirectories.push_back(&data);
   ExitStatus status;
   {
-    Application application(terminal, files, clock, link);
+    Application application(terminal, files, clock, link, helpDirectories);
     terminal.setEndingHandler([&application] {
       const std::string said = application.saveUnsavedText();
       return said.empty() ? said : "tovak: " + said + "\n";

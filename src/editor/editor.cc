@@ -202,6 +202,7 @@ void Editor::redrawPoint() {
 
 void Editor::returnPath() {
   waitAltReleased(ui_);
+  swapInAfterHelp();
   if (console_.keyPressed() && console_.readKey() == 0) console_.readKey();
   view_.redrawAll = true;
   view_.columnSet = true;

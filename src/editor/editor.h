@@ -34,6 +34,7 @@
 #include "editor/display.h"
 #include "editor/editor_view.h"
 #include "editor/file_commands.h"
+#include "editor/help_swap.h"
 #include "editor/search.h"
 #include "editor/text_buffer.h"
 #include "platform/clock.h"
@@ -62,9 +63,11 @@ enum class EditorCommand : std::uint8_t {
 
 // Where the next run() begins.
 enum class EditorEntry : std::uint8_t {
-  kLoadingPoint,    // load the current file of the recent list (at start, after a file was selected)
-  kRedrawPoint,     // keep the text, draw everything again
-  kReturnToEditor,  // after a tool: wait for Alt's release, drop one waiting key, redraw
+  kLoadingPoint,  // load the current file of the recent list (at start, after a file was selected)
+  kRedrawPoint,   // keep the text, draw everything again
+  // After a tool: wait for Alt's release, take back a text the help set
+  // aside, drop one waiting key, redraw.
+  kReturnToEditor,
 };
 
 class Editor {
@@ -108,6 +111,13 @@ class Editor {
   // shows a found text, the cursor at its start. The next run() draws
   // everything again.
   void showLine(std::uint16_t line);
+
+  // The help viewer takes the text buffer for its topic: the text waits in
+  // the swap file (false, with the reason on the status line, when it cannot
+  // be written) until the way back into the editor, or swapInAfterHelp,
+  // puts it back as it was.
+  bool swapOutForHelp() { return helpSwap_.swapOutForHelp(*buffer_, view_, files_, ui_); }
+  void swapInAfterHelp() { helpSwap_.swapInAfterHelp(*buffer_, view_, files_); }
 
   TextBuffer& buffer() { return *buffer_; }
   EditorView& view() { return view_; }
@@ -159,6 +169,7 @@ class Editor {
   CompileCommand compile_;
   SaveAs saveAs_;
   FileOnDisk fileOnDisk_;  // what the text lacks of the current file
+  HelpSwap helpSwap_;
   UiBindings previousBindings_;
   EditorEntry nextEntry_ = EditorEntry::kLoadingPoint;
   std::optional<EditorCommand> nextCommand_;

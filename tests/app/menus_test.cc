@@ -328,17 +328,16 @@ TEST_F(MenusTest, AboutProgramShowsTheTitleUntilAKey) {
   EXPECT_EQ(status().substr(0, 5), "1   A");
 }
 
-TEST_F(MenusTest, HooksDecideWhereTheItemsLeadAndUnsetOnesGoBackToTheEditor) {
+TEST_F(MenusTest, HooksDecideWhereTheItemsLead) {
   start(
       "1,,1,4,1,N\r\nTXT8 ,TVX12,\r\n\r\nA.TVX       0,0,0\r\nB.TVX       0,0,0\r\nC.TVX       0,0,0\r\n"
       "D.TVX       0,0,0\r\nsteptyps=aaaaaaaaaaaaaaaa\r\n");
-  // No hooks: every such item is back in the editor.
-  for (auto [opener, item] : std::vector<std::pair<std::uint8_t, char>>{
-           {scan::kAltN, 'i'}, {scan::kAltN, 'k'}, {scan::kAltN, 'e'}}) {
-    console.extended(opener);
+  // The application wires the help topics: without a help file they say so.
+  for (char item : {'i', 'k', 'e'}) {
+    console.extended(scan::kAltN);
     console.key(static_cast<std::uint8_t>(item));
     EXPECT_EQ(play(), std::nullopt);
-    EXPECT_EQ(status().substr(0, 5), "1   A") << item;
+    EXPECT_EQ(status().substr(0, 25), "chybny soubor TOVAK.HLP: ") << item;
   }
 
   std::vector<std::uint8_t> topics;

@@ -2,9 +2,8 @@
 import os
 import signal
 import sys
-import time
 
-from tmux_harness import Pane, run_tests
+from tmux_harness import Pane, program_pid, run_tests, wait_file
 
 BINARY = os.path.abspath(sys.argv[1])
 
@@ -16,27 +15,9 @@ def start(args, files):
     return pane
 
 
-def program_pid(pane):
-    """The editor's process: the only child of the pane's shell."""
-    shell = int(pane.tmux("display-message", "-p", "#{pane_pid}").stdout.strip())
-    with open(f"/proc/{shell}/task/{shell}/children") as children:
-        return int(children.read().split()[0])
-
-
 def typed(pane, text, row=2):
     pane.literal(text)
     pane.wait_for(lambda ls: ls[row - 1].startswith(text), what=f"typed {text!r}")
-
-
-def wait_file(path, timeout=10.0):
-    deadline = time.time() + timeout
-    while time.time() < deadline:
-        if os.path.exists(path):
-            time.sleep(0.2)  # let the writer finish
-            with open(path, "rb") as f:
-                return f.read()
-        time.sleep(0.05)
-    raise AssertionError(f"{path} was not written")
 
 
 def test_sigterm_writes_the_text_beside_its_file_without_replacing_one():

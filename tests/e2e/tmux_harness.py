@@ -95,6 +95,25 @@ def start_editor(binary, files, name="a.tvx"):
     return pane
 
 
+def program_pid(pane):
+    """The editor's process: the only child of the pane's shell."""
+    shell = int(pane.tmux("display-message", "-p", "#{pane_pid}").stdout.strip())
+    with open(f"/proc/{shell}/task/{shell}/children") as children:
+        return int(children.read().split()[0])
+
+
+def wait_file(path, timeout=10.0):
+    """The bytes of a file another process writes, once it is there."""
+    deadline = time.time() + timeout
+    while time.time() < deadline:
+        if os.path.exists(path):
+            time.sleep(0.2)  # let the writer finish
+            with open(path, "rb") as f:
+                return f.read()
+        time.sleep(0.05)
+    raise AssertionError(f"{path} was not written")
+
+
 def shlex_quote(s):
     import shlex
     return shlex.quote(s)
