@@ -35,8 +35,7 @@ struct EditorView {
   std::uint16_t cursorScreenColumn = 0;  // before scrolling
   std::uint16_t preferredColumn = 0;     // the screen column vertical moves try to keep
   // The last key set the column (a horizontal move or an edit), so the
-  // preferred column follows the cursor. While a key is awaited it also marks
-  // that Alt is held.
+  // preferred column follows the cursor.
   bool columnSet = false;
   bool redrawAll = true;  // all 23 text rows must be drawn
 
