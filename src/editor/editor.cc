@@ -94,28 +94,26 @@ Editor::Editor(Console& console, UiContext& ui, Files& files, Clock& clock, Conf
 Editor::~Editor() { ui_.bindings = previousBindings_; }
 
 EditorRequest Editor::run() {
-  Step step = nextEntry_ == EditorEntry::kLoadingPoint     ? Step::kLoading
-              : nextEntry_ == EditorEntry::kReturnToEditor ? Step::kReturnPath
-                                                           : Step::kRedraw;
-  nextEntry_ = EditorEntry::kRedrawPoint;
+  Resume resume = std::exchange(nextEntry_, Resume::kRedrawPoint);
   if (nextCommand_) {
     const KeyResult result = carryOut(*std::exchange(nextCommand_, std::nullopt));
     if (result.hasRequest) return result.request;
-    step = result.next;
+    resume = result.next;
   }
   for (;;) {
-    if (step == Step::kLoading) loadingPoint();
-    if (step == Step::kReturnPath) returnPath();
-    if (step <= Step::kReturnPath) redrawPoint();
+    const ResumePhases phases = phasesOf(resume);
+    if (phases.load) loadingPoint();
+    if (phases.returnPath) returnPath();
+    if (phases.redraw) redrawPoint();
     // Whatever a dialog left in editLine must not reach the text; every way
     // here has committed the cursor line.
-    if (step <= Step::kTurnStart) buffer_->bufferLine = buffer_->editLine;
-    if (step <= Step::kTurn) turnFromStep2();
+    if (phases.dropEditLine) buffer_->bufferLine = buffer_->editLine;
+    if (phases.turn) turn();
     turnFromContinuePoint();
 
     const KeyResult result = nextKey();
     if (result.hasRequest) return result.request;
-    step = result.next;
+    resume = result.next;
   }
 }
 
@@ -220,7 +218,7 @@ void Editor::drawFileName() {
   writeText(ui_, shown);
 }
 
-void Editor::turnFromStep2() {
+void Editor::turn() {
   TextBuffer& buffer = *buffer_;
   EditorView& view = view_;
   if (view.redrawAll) buffer.countLines();
@@ -333,7 +331,7 @@ Editor::KeyResult Editor::nextKey() {
   // change the text cannot take (the buffer is full). Every other key is
   // refused until the line fits: it would either lose the change or act on
   // a text without it. The buffer-full message stays on the status line.
-  constexpr KeyResult kStayInTheLine{Step::kContinue};
+  constexpr KeyResult kStayInTheLine{Resume::kContinuePoint};
   cursorAtKey_ = {view_.cursorLine, view_.cursorColumn};
   if (const KeyWait gesture = waitForKeyOrGesture(ui_, true); gesture != KeyWait::kKey) {
     if (!commitCursorLine()) return kStayInTheLine;
@@ -392,9 +390,9 @@ Editor::KeyResult Editor::dispatchExtended(std::uint8_t code, std::uint8_t shift
     case scan::kDelete:
       if (view_.hasSelection()) {
         deleteSelection(edit);
-        return {Step::kTurnStart};
+        return {Resume::kTurnStart};
       }
-      return {stepFor(deleteForward(edit))};
+      return {deleteForward(edit)};
     default: {
       // The line is in the text already: these keys needed it there.
       switch (code) {
@@ -423,13 +421,13 @@ Editor::KeyResult Editor::dispatchExtended(std::uint8_t code, std::uint8_t shift
           movePageTop(view_);
           return afterVerticalKey();
         case scan::kCtrlInsert:
-          if (shiftFlags & shift::kCtrl) return {stepFor(copySelection(edit))};
+          if (shiftFlags & shift::kCtrl) return {copySelection(edit)};
           return afterVerticalKey();
         case scan::kShiftInsert:
-          if (shiftFlags & kEitherShift) return {stepFor(paste(edit))};
+          if (shiftFlags & kEitherShift) return {paste(edit)};
           return afterVerticalKey();
         case scan::kShiftDelete:
-          if (deleteSelection(edit)) return {Step::kTurnStart};
+          if (deleteSelection(edit)) return {Resume::kTurnStart};
           return afterVerticalKey();
         case scan::kAltF4:
           return request(EditorRequest::kQuit);
@@ -451,16 +449,16 @@ Editor::KeyResult Editor::dispatchExtended(std::uint8_t code, std::uint8_t shift
           return toggleLayout();
         case scan::kF3:
         case scan::kF8:
-          return {stepFor(search_.findNext())};
+          return {search_.findNext()};
         case scan::kF7:
-          return {stepFor(search_.findWordAtCursor())};
+          return {search_.findWordAtCursor()};
         default:
-          return {Step::kContinue};
+          return {Resume::kContinuePoint};
       }
     }
   }
   view_.columnSet = true;
-  return {Step::kTurn};
+  return {Resume::kTurn};
 }
 
 Editor::KeyResult Editor::dispatchCharacter(std::uint8_t code) {
@@ -469,32 +467,32 @@ Editor::KeyResult Editor::dispatchCharacter(std::uint8_t code) {
     case kLayoutToggleKey:
       return toggleLayout();
     case key::kEsc:
-      return {Step::kContinue};
+      return {Resume::kContinuePoint};
     case key::kBackspace:
-      return {stepFor(backspace(edit))};
+      return {backspace(edit)};
     case key::kCtrlX:
-      return {stepFor(cutSelection(edit))};
+      return {cutSelection(edit)};
     case key::kCtrlC:
-      return {stepFor(copySelection(edit))};
+      return {copySelection(edit)};
     case key::kCtrlV:
-      return {stepFor(paste(edit))};
+      return {paste(edit)};
     case key::kCtrlF:
-      return {stepFor(search_.findAndReplace())};
+      return {search_.findAndReplace()};
     default:
-      return {stepFor(insertCharacter(edit, code))};
+      return {insertCharacter(edit, code)};
   }
 }
 
 Editor::KeyResult Editor::afterVerticalKey() {
   const bool moved = view_.cursorLine != view_.lastCursorLine || view_.topLine != view_.drawnTopLine;
-  if (moved || view_.selecting || view_.selectionEnd != 0) return {Step::kTurn};
-  return {Step::kContinue};
+  if (moved || view_.selecting || view_.selectionEnd != 0) return {Resume::kTurn};
+  return {Resume::kContinuePoint};
 }
 
 Editor::KeyResult Editor::toggleLayout() {
   toggleCzech(ui_);
   drawFrame(ui_);
-  return {Step::kRedraw};
+  return {Resume::kRedrawPoint};
 }
 
 Editor::KeyResult Editor::compile() {
@@ -502,9 +500,9 @@ Editor::KeyResult Editor::compile() {
   const auto save = [this, &edit] { saveBeforeCompile(edit, recent_, fileOnDisk_); };
   switch (compile_.run(*buffer_, trimFileName(recent_.current().name), view_, display_, save)) {
     case CompileCommand::End::kEditor:
-      return {Step::kRedraw};
+      return {Resume::kRedrawPoint};
     case CompileCommand::End::kResultShown:
-      return {Step::kReturnPath};
+      return {Resume::kReturnToEditor};
     case CompileCommand::End::kDownload:
       break;
   }
@@ -519,32 +517,16 @@ Editor::KeyResult Editor::carryOut(EditorCommand command) {
     case EditorCommand::kSave: {
       EditTarget edit = target();
       saveFile(edit, recent_, fileOnDisk_, saveAs_);
-      return {Step::kRedraw};
+      return {Resume::kRedrawPoint};
     }
     case EditorCommand::kFindAndReplace:
-      return {stepFor(search_.findAndReplace())};
+      return {search_.findAndReplace()};
     case EditorCommand::kCompile:
       return compile();
     case EditorCommand::kToggleLayout:
       return toggleLayout();
   }
-  return {Step::kRedraw};
+  return {Resume::kRedrawPoint};
 }
 
-Editor::KeyResult Editor::request(EditorRequest what) { return {Step::kRedraw, true, what}; }
-
-Editor::Step Editor::stepFor(Resume resume) {
-  switch (resume) {
-    case Resume::kContinuePoint:
-      return Step::kContinue;
-    case Resume::kTurn:
-      return Step::kTurn;
-    case Resume::kTurnStart:
-      return Step::kTurnStart;
-    case Resume::kRedrawPoint:
-      return Step::kRedraw;
-    case Resume::kReturnToEditor:
-      return Step::kReturnPath;
-  }
-  return Step::kTurn;
-}
+Editor::KeyResult Editor::request(EditorRequest what) { return {Resume::kRedrawPoint, true, what}; }
