@@ -5,6 +5,7 @@
 
 #include "editor/cursor_moves.h"
 #include "editor/editing.h"
+#include "editor/key_map.h"
 #include "platform/file_names.h"
 #include "platform/key_codes.h"
 #include "ui/frame.h"
@@ -19,57 +20,6 @@ constexpr std::uint8_t kEitherShift = shift::kRightShift | shift::kLeftShift;
 constexpr std::uint16_t kWrappedLine = 60000;
 constexpr int kFileNameColumn = 66;
 constexpr std::size_t kFileNameWidth = 12;
-
-// Left, Right, Home, End, Ctrl+Left and Ctrl+Right: they work on the cursor
-// line as it is being edited.
-bool isHorizontalKey(std::uint8_t code) {
-  switch (code) {
-    case scan::kLeft:
-    case scan::kRight:
-    case scan::kHome:
-    case scan::kEnd:
-    case scan::kCtrlLeft:
-    case scan::kCtrlRight:
-      return true;
-    default:
-      return false;
-  }
-}
-
-// The keys that work on the cursor line alone, as it is being edited:
-// typing, Enter, Backspace, Esc, Delete without a selection and the
-// horizontal moves. Every other key works on the text as a whole, so the
-// line must be in the text first.
-bool worksOnTheCursorLine(std::uint8_t code, std::uint8_t extended, bool hasSelection) {
-  switch (code) {
-    case 0:
-      return isHorizontalKey(extended) || (extended == scan::kDelete && !hasSelection);
-    case kLayoutToggleKey:
-    case key::kCtrlX:
-    case key::kCtrlC:
-    case key::kCtrlV:
-    case key::kCtrlF:
-      return false;
-    default:
-      return true;
-  }
-}
-
-bool isSelectionKey(std::uint8_t code) {
-  switch (code) {
-    case scan::kDown:
-    case scan::kUp:
-    case scan::kPgDn:
-    case scan::kPgUp:
-    case scan::kCtrlEnd:
-    case scan::kCtrlHome:
-    case scan::kCtrlPgDn:
-    case scan::kCtrlPgUp:
-      return true;
-    default:
-      return isHorizontalKey(code);
-  }
-}
 
 }  // namespace
 
@@ -342,14 +292,15 @@ Editor::KeyResult Editor::nextKey() {
   const std::uint8_t flags = console_.shiftState();
   const std::uint8_t code = readKeyTranslated(ui_);
   const std::uint8_t extended = code == 0 ? console_.readKey() : 0;
-  const bool selectionKey = (flags & kEitherShift) && code == 0 && isSelectionKey(extended);
+  const KeyBinding& key = bindingFor(code, extended);
+  const bool selectionKey = (flags & kEitherShift) && key.selects;
   const bool startsSelection = selectionKey && !view_.selecting;
   view_.statusMsgShown = false;
-  if ((startsSelection || !worksOnTheCursorLine(code, extended, view_.hasSelection())) && !commitCursorLine()) {
-    return kStayInTheLine;
-  }
+  const bool commits =
+      key.commit == Commit::kAlways || (key.commit == Commit::kWithSelection && view_.hasSelection());
+  if ((startsSelection || commits) && !commitCursorLine()) return kStayInTheLine;
 
-  if (code != key::kCtrlC && extended != scan::kCtrlInsert) {
+  if (!key.keepsSelection) {
     if (selectionKey) {
       if (startsSelection) {
         view_.selectionAnchor = cursorOffset();
@@ -361,126 +312,114 @@ Editor::KeyResult Editor::nextKey() {
       view_.selecting = false;
     }
   }
-  return code == 0 ? dispatchExtended(extended, flags) : dispatchCharacter(code);
+  return perform(key.command, code, flags);
 }
 
-Editor::KeyResult Editor::dispatchExtended(std::uint8_t code, std::uint8_t shiftFlags) {
+// The horizontal moves and Delete in the line work on the line as it is
+// being edited; every other command finds it in the text.
+Editor::KeyResult Editor::perform(KeyCommand command, std::uint8_t code, std::uint8_t shiftFlags) {
+  using enum KeyCommand;
   TextBuffer& buffer = *buffer_;
   EditTarget edit = target();
-  // The horizontal keys work on the line as it is being edited.
-  switch (code) {
-    case scan::kLeft:
+  switch (command) {
+    case kMoveLeft:
       moveLeft(buffer, view_);
-      break;
-    case scan::kRight:
+      return afterHorizontalKey();
+    case kMoveRight:
       moveRight(buffer, view_);
-      break;
-    case scan::kHome:
+      return afterHorizontalKey();
+    case kMoveHome:
       moveHome(view_);
-      break;
-    case scan::kEnd:
+      return afterHorizontalKey();
+    case kMoveEnd:
       moveEnd(buffer, view_);
-      break;
-    case scan::kCtrlLeft:
+      return afterHorizontalKey();
+    case kMoveWordLeft:
       moveWordLeft(buffer, view_);
-      break;
-    case scan::kCtrlRight:
+      return afterHorizontalKey();
+    case kMoveWordRight:
       moveWordRight(buffer, view_);
-      break;
-    case scan::kDelete:
+      return afterHorizontalKey();
+    case kMoveLineDown:
+      moveLineDown(buffer, view_);
+      return afterVerticalKey();
+    case kMoveLineUp:
+      moveLineUp(view_);
+      return afterVerticalKey();
+    case kMovePageDown:
+      movePageDown(buffer, view_);
+      return afterVerticalKey();
+    case kMovePageUp:
+      movePageUp(view_);
+      return afterVerticalKey();
+    case kMoveTextEnd:
+      moveTextEnd(buffer, view_);
+      return afterVerticalKey();
+    case kMoveTextStart:
+      moveTextStart(view_);
+      return afterVerticalKey();
+    case kMovePageBottom:
+      movePageBottom(view_);
+      return afterVerticalKey();
+    case kMovePageTop:
+      movePageTop(view_);
+      return afterVerticalKey();
+    case kDelete:
       if (view_.hasSelection()) {
         deleteSelection(edit);
         return {Resume::kTurnStart};
       }
       return {deleteForward(edit)};
-    default: {
-      // The line is in the text already: these keys needed it there.
-      switch (code) {
-        case scan::kDown:
-          moveLineDown(buffer, view_);
-          return afterVerticalKey();
-        case scan::kUp:
-          moveLineUp(view_);
-          return afterVerticalKey();
-        case scan::kPgDn:
-          movePageDown(buffer, view_);
-          return afterVerticalKey();
-        case scan::kPgUp:
-          movePageUp(view_);
-          return afterVerticalKey();
-        case scan::kCtrlEnd:
-          moveTextEnd(buffer, view_);
-          return afterVerticalKey();
-        case scan::kCtrlHome:
-          moveTextStart(view_);
-          return afterVerticalKey();
-        case scan::kCtrlPgDn:
-          movePageBottom(view_);
-          return afterVerticalKey();
-        case scan::kCtrlPgUp:
-          movePageTop(view_);
-          return afterVerticalKey();
-        case scan::kCtrlInsert:
-          if (shiftFlags & shift::kCtrl) return {copySelection(edit)};
-          return afterVerticalKey();
-        case scan::kShiftInsert:
-          if (shiftFlags & kEitherShift) return {paste(edit)};
-          return afterVerticalKey();
-        case scan::kShiftDelete:
-          if (deleteSelection(edit)) return {Resume::kTurnStart};
-          return afterVerticalKey();
-        case scan::kAltF4:
-          return request(EditorRequest::kQuit);
-        case scan::kF2:
-          return request(EditorRequest::kSaveAs);
-        case scan::kAltS:
-        case scan::kF10:
-          return request(EditorRequest::kFileMenu);
-        case scan::kAltA:
-          return request(EditorRequest::kToolsMenu);
-        case scan::kAltN:
-          return request(EditorRequest::kHelpMenu);
-        case scan::kF1:
-          return request(EditorRequest::kHelp);
-        case scan::kAltR:
-        case scan::kF9:
-          return compile();
-        case scan::kAltC:
-          return toggleLayout();
-        case scan::kF3:
-        case scan::kF8:
-          return {search_.findNext()};
-        case scan::kF7:
-          return {search_.findWordAtCursor()};
-        default:
-          return {Resume::kContinuePoint};
-      }
-    }
+    case kCopyWithCtrl:
+      if (shiftFlags & shift::kCtrl) return {copySelection(edit)};
+      return afterVerticalKey();
+    case kPasteWithShift:
+      if (shiftFlags & kEitherShift) return {paste(edit)};
+      return afterVerticalKey();
+    case kDeleteSelection:
+      if (deleteSelection(edit)) return {Resume::kTurnStart};
+      return afterVerticalKey();
+    case kBackspace:
+      return {backspace(edit)};
+    case kCut:
+      return {cutSelection(edit)};
+    case kCopy:
+      return {copySelection(edit)};
+    case kPaste:
+      return {paste(edit)};
+    case kFindAndReplace:
+      return {search_.findAndReplace()};
+    case kFindNext:
+      return {search_.findNext()};
+    case kFindWordAtCursor:
+      return {search_.findWordAtCursor()};
+    case kCompile:
+      return compile();
+    case kToggleLayout:
+      return toggleLayout();
+    case kQuit:
+      return request(EditorRequest::kQuit);
+    case kSaveAs:
+      return request(EditorRequest::kSaveAs);
+    case kFileMenu:
+      return request(EditorRequest::kFileMenu);
+    case kToolsMenu:
+      return request(EditorRequest::kToolsMenu);
+    case kHelpMenu:
+      return request(EditorRequest::kHelpMenu);
+    case kHelp:
+      return request(EditorRequest::kHelp);
+    case kType:
+      return {insertCharacter(edit, code)};
+    case kNothing:
+      break;
   }
-  view_.columnSet = true;
-  return {Resume::kTurn};
+  return {Resume::kContinuePoint};
 }
 
-Editor::KeyResult Editor::dispatchCharacter(std::uint8_t code) {
-  EditTarget edit = target();
-  switch (code) {
-    case kLayoutToggleKey:
-      return toggleLayout();
-    case key::kEsc:
-      return {Resume::kContinuePoint};
-    case key::kBackspace:
-      return {backspace(edit)};
-    case key::kCtrlX:
-      return {cutSelection(edit)};
-    case key::kCtrlC:
-      return {copySelection(edit)};
-    case key::kCtrlV:
-      return {paste(edit)};
-    case key::kCtrlF:
-      return {search_.findAndReplace()};
-    default:
-      return {insertCharacter(edit, code)};
-  }
+Editor::KeyResult Editor::afterHorizontalKey() {
+  view_.columnSet = true;
+  return {Resume::kTurn};
 }
 
 Editor::KeyResult Editor::afterVerticalKey() {

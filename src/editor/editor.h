@@ -35,6 +35,7 @@
 #include "editor/editor_view.h"
 #include "editor/file_commands.h"
 #include "editor/help_swap.h"
+#include "editor/key_map.h"
 #include "editor/search.h"
 #include "editor/text_buffer.h"
 #include "platform/clock.h"
@@ -127,8 +128,9 @@ class Editor {
   void turnFromContinuePoint();
   // Waits for a key and carries it out.
   KeyResult nextKey();
-  KeyResult dispatchExtended(std::uint8_t code, std::uint8_t shiftFlags);
-  KeyResult dispatchCharacter(std::uint8_t code);
+  // Carries out the command of a key; `code` is the typed character.
+  KeyResult perform(KeyCommand command, std::uint8_t code, std::uint8_t shiftFlags);
+  KeyResult afterHorizontalKey();
   KeyResult afterVerticalKey();
   KeyResult toggleLayout();
   KeyResult compile();
