@@ -121,11 +121,7 @@ void Editor::loadingPoint() {
   view_.topLine = current.cursor.topLine;
   view_.selecting = false;
   view_.dropSelection();
-  buffer.lineStart = 0;
-  buffer.textLength = 0;
-  buffer.lineCount = 1;
-  buffer.modified = false;
-  buffer.needsCompile = true;
+  buffer.clear();
   fileOnDisk_ = {};
   if (std::string_view name = trimFileName(current.name); !name.empty()) {
     EditTarget edit = target();
