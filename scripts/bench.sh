@@ -7,9 +7,6 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 if [ -x "$build/bench/micro_bench" ]; then
   "$build/bench/micro_bench"
 fi
-for script in "$root"/bench/*.sh; do
-  [ -e "$script" ] && bash "$script" "$build"
-done
 python3 "$root/bench/terminal_cost.py" "$build/tovak" "editor without a file"
 big=$(mktemp)
 python3 -c "import sys; sys.path.insert(0, '$root/bench'); import compile_speed as c; \

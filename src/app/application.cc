@@ -56,7 +56,7 @@ Application::Application(Console& console, Files& files, Clock& clock, const Lin
   hooks.openRecent = [this](int entry) { return afterItem(editor_.openRecentFile(entry)); };
   // A received data file is opened through the loading point.
   hooks.receiveData = [this] {
-    return module_.receiveDataCommand() == EditorEntry::kLoadingPoint ? AfterItem::kLoadingPoint
+    return module_.receiveDataCommand() == Resume::kLoadingPoint ? AfterItem::kLoadingPoint
                                                                        : AfterItem::kReturnToEditor;
   };
   hooks.receiveValue = [this] {
@@ -107,7 +107,7 @@ void Application::waitAfterTitle() {
 }
 
 ExitStatus Application::run() {
-  editor_.enterAt(EditorEntry::kLoadingPoint);
+  editor_.enterAt(Resume::kLoadingPoint);
   for (;;) {
     const EditorRequest request = editor_.run();
     bool quit = request == EditorRequest::kQuit;
@@ -135,19 +135,19 @@ ExitStatus Application::run() {
         break;
       case EditorRequest::kSaveAs:
         editor_.saveFileAs();
-        editor_.enterAt(EditorEntry::kRedrawPoint);
+        editor_.enterAt(Resume::kRedrawPoint);
         break;
     }
     if (quit) {
       if (std::optional<ExitStatus> status = shutDown()) return *status;
-      editor_.enterAt(EditorEntry::kRedrawPoint);
+      editor_.enterAt(Resume::kRedrawPoint);
     }
   }
 }
 
 MenuEnd Application::helpForWord() {
   if (help_.helpForWord() == HelpViewer::WordHelp::kHelpMenu) return menus_.run(MenuName::kHelp);
-  return {false, EditorEntry::kReturnToEditor};
+  return {false, Resume::kReturnToEditor};
 }
 
 std::optional<ExitStatus> Application::shutDown() {

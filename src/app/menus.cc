@@ -83,24 +83,24 @@ Menus::Choice Menus::fileMenu() {
   const std::uint8_t result =
       pullDownMenu(ui_, kFileColumn, kMenuRow, items, descriptions, editor_.view().menuSelection);
   if (result <= menu_result::kRight)
-    return moveOrClose(result, MenuName::kHelp, MenuName::kTools, EditorEntry::kRedrawPoint);
+    return moveOrClose(result, MenuName::kHelp, MenuName::kTools, Resume::kRedrawPoint);
   editor_.drawText();
   switch (result) {
     case 'O':
-      return carryOut(hooks.open, MenuName::kFile, EditorEntry::kRedrawPoint);
+      return carryOut(hooks.open, MenuName::kFile, Resume::kRedrawPoint);
     case 'U':
       editor_.enterWith(EditorCommand::kSave);
       return {true};
     case 'A':
-      return carryOut(hooks.saveAs, MenuName::kFile, EditorEntry::kRedrawPoint);
+      return carryOut(hooks.saveAs, MenuName::kFile, Resume::kRedrawPoint);
     case 'V':
-      return carryOut(hooks.showListing, MenuName::kFile, EditorEntry::kRedrawPoint);
+      return carryOut(hooks.showListing, MenuName::kFile, Resume::kRedrawPoint);
     case 'K':
       return {true, {true}};
     default: {
       if (result < '1' || result > '6' || !hooks.openRecent) return {true};
       const int entry = result - '0' + 1;  // "1." is entry 2
-      return carryOut([this, entry] { return hooks.openRecent(entry); }, MenuName::kFile, EditorEntry::kRedrawPoint);
+      return carryOut([this, entry] { return hooks.openRecent(entry); }, MenuName::kFile, Resume::kRedrawPoint);
     }
   }
 }
@@ -111,7 +111,7 @@ Menus::Choice Menus::toolsMenu() {
                                            kToolsDescriptions, selection);
   selection = 0;
   if (result <= menu_result::kRight) {
-    return moveOrClose(result, MenuName::kFile, MenuName::kHelp, EditorEntry::kReturnToEditor);
+    return moveOrClose(result, MenuName::kFile, MenuName::kHelp, Resume::kReturnToEditor);
   }
   switch (result) {
     case 'A':
@@ -124,16 +124,16 @@ Menus::Choice Menus::toolsMenu() {
       config_.comPort = config_.comPort == 1 ? 2 : 1;
       return {false, {}, MenuName::kTools};
     case 'D':
-      return carryOut(hooks.receiveData, MenuName::kTools, EditorEntry::kReturnToEditor);
+      return carryOut(hooks.receiveData, MenuName::kTools, Resume::kReturnToEditor);
     case 'H':
-      return carryOut(hooks.receiveValue, MenuName::kTools, EditorEntry::kReturnToEditor);
+      return carryOut(hooks.receiveValue, MenuName::kTools, Resume::kReturnToEditor);
     case 'C':
       editor_.enterWith(EditorCommand::kToggleLayout);
       return {true};
     case 'T':
       return setTabWidth();
     default:
-      return {true, {false, EditorEntry::kReturnToEditor}};
+      return {true, {false, Resume::kReturnToEditor}};
   }
 }
 
@@ -141,30 +141,30 @@ Menus::Choice Menus::helpMenu() {
   const std::uint8_t result =
       pullDownMenu(ui_, kHelpColumn, kMenuRow, kHelpItems, kHelpDescriptions, editor_.view().menuSelection);
   if (result <= menu_result::kRight) {
-    return moveOrClose(result, MenuName::kTools, MenuName::kFile, EditorEntry::kReturnToEditor);
+    return moveOrClose(result, MenuName::kTools, MenuName::kFile, Resume::kReturnToEditor);
   }
   editor_.drawText();
   if (result == 'O') return aboutProgram();
-  if (!hooks.helpTopic) return {true, {false, EditorEntry::kReturnToEditor}};
-  return carryOut([this, result] { return hooks.helpTopic(result); }, MenuName::kHelp, EditorEntry::kReturnToEditor);
+  if (!hooks.helpTopic) return {true, {false, Resume::kReturnToEditor}};
+  return carryOut([this, result] { return hooks.helpTopic(result); }, MenuName::kHelp, Resume::kReturnToEditor);
 }
 
-Menus::Choice Menus::moveOrClose(std::uint8_t result, MenuName left, MenuName right, EditorEntry closed) {
+Menus::Choice Menus::moveOrClose(std::uint8_t result, MenuName left, MenuName right, Resume closed) {
   if (result == menu_result::kClosed) return {true, {false, closed}};
   // The neighbour opens over the text, not over this menu's box.
   editor_.drawText();
   return {false, {}, result == menu_result::kLeft ? left : right};
 }
 
-Menus::Choice Menus::carryOut(const std::function<AfterItem()>& hook, MenuName menu, EditorEntry unset) {
+Menus::Choice Menus::carryOut(const std::function<AfterItem()>& hook, MenuName menu, Resume unset) {
   if (!hook) return {true, {false, unset}};
   switch (hook()) {
     case AfterItem::kRedrawPoint:
-      return {true, {false, EditorEntry::kRedrawPoint}};
+      return {true, {false, Resume::kRedrawPoint}};
     case AfterItem::kLoadingPoint:
-      return {true, {false, EditorEntry::kLoadingPoint}};
+      return {true, {false, Resume::kLoadingPoint}};
     case AfterItem::kReturnToEditor:
-      return {true, {false, EditorEntry::kReturnToEditor}};
+      return {true, {false, Resume::kReturnToEditor}};
     case AfterItem::kMenuAgain:
       break;
   }
@@ -181,7 +181,7 @@ Menus::Choice Menus::setTabWidth() {
     config_.tabSettings = buffer.setTabWidth(static_cast<std::uint8_t>(width), config_.tabSettings.view());
   }
   fullScreenWindow(ui_);
-  return {true, {false, EditorEntry::kRedrawPoint}};
+  return {true, {false, Resume::kRedrawPoint}};
 }
 
 Menus::Choice Menus::aboutProgram() {
@@ -189,5 +189,5 @@ Menus::Choice Menus::aboutProgram() {
   Console& console = ui_.console;
   if (console.readKey() == 0) console.readKey();
   fullScreenWindow(ui_);
-  return {true, {false, EditorEntry::kRedrawPoint}};
+  return {true, {false, Resume::kRedrawPoint}};
 }

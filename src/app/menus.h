@@ -51,7 +51,7 @@ struct MenuHooks {
 // How a visit to the menus ends.
 struct MenuEnd {
   bool quit = false;  // Konec: the application's shut-down follows
-  EditorEntry entry = EditorEntry::kRedrawPoint;
+  Resume entry = Resume::kRedrawPoint;
 };
 
 class Menus {
@@ -76,8 +76,8 @@ class Menus {
   Choice toolsMenu();
   Choice helpMenu();
   // A neighbour (result 1 or 2) or the end of the visit (result 0).
-  Choice moveOrClose(std::uint8_t result, MenuName left, MenuName right, EditorEntry closed);
-  Choice carryOut(const std::function<AfterItem()>& hook, MenuName menu, EditorEntry unset);
+  Choice moveOrClose(std::uint8_t result, MenuName left, MenuName right, Resume closed);
+  Choice carryOut(const std::function<AfterItem()>& hook, MenuName menu, Resume unset);
   Choice setTabWidth();
   Choice aboutProgram();
 

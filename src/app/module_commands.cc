@@ -47,16 +47,16 @@ bool ModuleCommands::openLine() {
   return false;
 }
 
-EditorEntry ModuleCommands::download() {
+Resume ModuleCommands::download() {
   fullScreenWindow(ui_);
   showStatusLine(ui_, ShortStr("Na COM") + wordToText(config_.comPort).view() + " připoj modul a resetuj ho"_cp852);
-  if (!openLine()) return EditorEntry::kReturnToEditor;
+  if (!openLine()) return Resume::kReturnToEditor;
   ReadResult opened;
   std::unique_ptr<FileReader> code = files_.open(WorkFiles::kLinkedName, opened);
   if (!code) {
     showErrorLine(ui_, cp852::fromUtf8(opened.error));
     connection_.link().releaseLine();
-    return EditorEntry::kReturnToEditor;
+    return Resume::kReturnToEditor;
   }
   parkCursor(ui_);
   ScreenProgress progress(ui_);
@@ -75,7 +75,7 @@ EditorEntry ModuleCommands::download() {
     step();
   }
   connection_.link().releaseLine();
-  return EditorEntry::kReturnToEditor;
+  return Resume::kReturnToEditor;
 }
 
 void ModuleCommands::step() {
@@ -85,15 +85,15 @@ void ModuleCommands::step() {
   runStepping(ui_, connection_.link(), state_.moduleValues, steppingPointsOf(compiled), watch, view);
 }
 
-EditorEntry ModuleCommands::receiveDataCommand() {
-  if (editor_.confirmDiscard() == key::kEsc) return EditorEntry::kRedrawPoint;
+Resume ModuleCommands::receiveDataCommand() {
+  if (editor_.confirmDiscard() == key::kEsc) return Resume::kRedrawPoint;
   editor_.drawText();
-  if (!editDataLayout(ui_, config_)) return EditorEntry::kReturnToEditor;
+  if (!editDataLayout(ui_, config_)) return Resume::kReturnToEditor;
   openFramedWindow(ui_, 31, 11, 49, 11, "");
   ui_.screen().write("   OČEKÁVÁM DATA"_cp852);
   fullScreenWindow(ui_);
   ui_.console.present();
-  if (!openLine()) return EditorEntry::kReturnToEditor;
+  if (!openLine()) return Resume::kReturnToEditor;
   ScreenProgress progress(ui_);
   const DataRequest request{{config_.itemBytes, config_.itemsFirstRow, config_.itemsOtherRows}, config_.requestField};
   const DataReceived received = receiveData(connection_.link(), files_, request, progress);
@@ -101,17 +101,17 @@ EditorEntry ModuleCommands::receiveDataCommand() {
   fullScreenWindow(ui_);
   if (!received.received()) {
     if (!received.message.empty()) showErrorLine(ui_, received.message);
-    return EditorEntry::kReturnToEditor;
+    return Resume::kReturnToEditor;
   }
   CursorPlace cursor = editor_.cursor();
   selectFile(recent_, received.name, false, cursor);
-  return EditorEntry::kLoadingPoint;
+  return Resume::kLoadingPoint;
 }
 
-EditorEntry ModuleCommands::receiveValueCommand() {
+Resume ModuleCommands::receiveValueCommand() {
   editor_.drawText();
-  if (!openLine()) return EditorEntry::kReturnToEditor;
+  if (!openLine()) return Resume::kReturnToEditor;
   receiveValue(ui_, connection_.link(), state_, valueCode_, clock_);
   connection_.link().releaseLine();
-  return EditorEntry::kReturnToEditor;
+  return Resume::kReturnToEditor;
 }

@@ -32,12 +32,12 @@ class ModuleCommands {
   // After a compile whose result window is up with blocks to send: the
   // connection prompt, the download with its checksum, and the stepping mode
   // when the program was compiled with stepping points.
-  EditorEntry download();
+  Resume download();
   // Tools, "načíst Data": the unsaved-changes prompt, the layout dialog and
   // the reception into the next DATAn.TXT, which the editor then opens.
-  EditorEntry receiveDataCommand();
+  Resume receiveDataCommand();
   // Tools, "načíst Hodnotu": the value reception until Esc.
-  EditorEntry receiveValueCommand();
+  Resume receiveValueCommand();
 
  private:
   // Takes the line, or shows why it cannot be taken.

@@ -5,6 +5,7 @@
 
 #include "editor/cursor_moves.h"
 #include "editor/editing.h"
+#include "editor/key_map.h"
 #include "platform/file_names.h"
 #include "platform/key_codes.h"
 #include "ui/frame.h"
@@ -19,57 +20,6 @@ constexpr std::uint8_t kEitherShift = shift::kRightShift | shift::kLeftShift;
 constexpr std::uint16_t kWrappedLine = 60000;
 constexpr int kFileNameColumn = 66;
 constexpr std::size_t kFileNameWidth = 12;
-
-// Left, Right, Home, End, Ctrl+Left and Ctrl+Right: they work on the cursor
-// line as it is being edited.
-bool isHorizontalKey(std::uint8_t code) {
-  switch (code) {
-    case scan::kLeft:
-    case scan::kRight:
-    case scan::kHome:
-    case scan::kEnd:
-    case scan::kCtrlLeft:
-    case scan::kCtrlRight:
-      return true;
-    default:
-      return false;
-  }
-}
-
-// The keys that work on the cursor line alone, as it is being edited:
-// typing, Enter, Backspace, Esc, Delete without a selection and the
-// horizontal moves. Every other key works on the text as a whole, so the
-// line must be in the text first.
-bool worksOnTheCursorLine(std::uint8_t code, std::uint8_t extended, bool hasSelection) {
-  switch (code) {
-    case 0:
-      return isHorizontalKey(extended) || (extended == scan::kDelete && !hasSelection);
-    case kLayoutToggleKey:
-    case key::kCtrlX:
-    case key::kCtrlC:
-    case key::kCtrlV:
-    case key::kCtrlF:
-      return false;
-    default:
-      return true;
-  }
-}
-
-bool isSelectionKey(std::uint8_t code) {
-  switch (code) {
-    case scan::kDown:
-    case scan::kUp:
-    case scan::kPgDn:
-    case scan::kPgUp:
-    case scan::kCtrlEnd:
-    case scan::kCtrlHome:
-    case scan::kCtrlPgDn:
-    case scan::kCtrlPgUp:
-      return true;
-    default:
-      return isHorizontalKey(code);
-  }
-}
 
 }  // namespace
 
@@ -94,28 +44,26 @@ Editor::Editor(Console& console, UiContext& ui, Files& files, Clock& clock, Conf
 Editor::~Editor() { ui_.bindings = previousBindings_; }
 
 EditorRequest Editor::run() {
-  Step step = nextEntry_ == EditorEntry::kLoadingPoint     ? Step::kLoading
-              : nextEntry_ == EditorEntry::kReturnToEditor ? Step::kReturnPath
-                                                           : Step::kRedraw;
-  nextEntry_ = EditorEntry::kRedrawPoint;
+  Resume resume = std::exchange(nextEntry_, Resume::kRedrawPoint);
   if (nextCommand_) {
     const KeyResult result = carryOut(*std::exchange(nextCommand_, std::nullopt));
     if (result.hasRequest) return result.request;
-    step = result.next;
+    resume = result.next;
   }
   for (;;) {
-    if (step == Step::kLoading) loadingPoint();
-    if (step == Step::kReturnPath) returnPath();
-    if (step <= Step::kReturnPath) redrawPoint();
+    const ResumePhases phases = phasesOf(resume);
+    if (phases.load) loadingPoint();
+    if (phases.returnPath) returnPath();
+    if (phases.redraw) redrawPoint();
     // Whatever a dialog left in editLine must not reach the text; every way
     // here has committed the cursor line.
-    if (step <= Step::kTurnStart) buffer_->bufferLine = buffer_->editLine;
-    if (step <= Step::kTurn) turnFromStep2();
+    if (phases.dropEditLine) buffer_->bufferLine = buffer_->editLine;
+    if (phases.turn) turn();
     turnFromContinuePoint();
 
     const KeyResult result = nextKey();
     if (result.hasRequest) return result.request;
-    step = result.next;
+    resume = result.next;
   }
 }
 
@@ -173,11 +121,7 @@ void Editor::loadingPoint() {
   view_.topLine = current.cursor.topLine;
   view_.selecting = false;
   view_.dropSelection();
-  buffer.lineStart = 0;
-  buffer.textLength = 0;
-  buffer.lineCount = 1;
-  buffer.modified = false;
-  buffer.needsCompile = true;
+  buffer.clear();
   fileOnDisk_ = {};
   if (std::string_view name = trimFileName(current.name); !name.empty()) {
     EditTarget edit = target();
@@ -220,7 +164,7 @@ void Editor::drawFileName() {
   writeText(ui_, shown);
 }
 
-void Editor::turnFromStep2() {
+void Editor::turn() {
   TextBuffer& buffer = *buffer_;
   EditorView& view = view_;
   if (view.redrawAll) buffer.countLines();
@@ -333,7 +277,7 @@ Editor::KeyResult Editor::nextKey() {
   // change the text cannot take (the buffer is full). Every other key is
   // refused until the line fits: it would either lose the change or act on
   // a text without it. The buffer-full message stays on the status line.
-  constexpr KeyResult kStayInTheLine{Step::kContinue};
+  constexpr KeyResult kStayInTheLine{Resume::kContinuePoint};
   cursorAtKey_ = {view_.cursorLine, view_.cursorColumn};
   if (const KeyWait gesture = waitForKeyOrGesture(ui_, true); gesture != KeyWait::kKey) {
     if (!commitCursorLine()) return kStayInTheLine;
@@ -344,14 +288,15 @@ Editor::KeyResult Editor::nextKey() {
   const std::uint8_t flags = console_.shiftState();
   const std::uint8_t code = readKeyTranslated(ui_);
   const std::uint8_t extended = code == 0 ? console_.readKey() : 0;
-  const bool selectionKey = (flags & kEitherShift) && code == 0 && isSelectionKey(extended);
+  const KeyBinding& key = bindingFor(code, extended);
+  const bool selectionKey = (flags & kEitherShift) && key.selects;
   const bool startsSelection = selectionKey && !view_.selecting;
   view_.statusMsgShown = false;
-  if ((startsSelection || !worksOnTheCursorLine(code, extended, view_.hasSelection())) && !commitCursorLine()) {
-    return kStayInTheLine;
-  }
+  const bool commits =
+      key.commit == Commit::kAlways || (key.commit == Commit::kWithSelection && view_.hasSelection());
+  if ((startsSelection || commits) && !commitCursorLine()) return kStayInTheLine;
 
-  if (code != key::kCtrlC && extended != scan::kCtrlInsert) {
+  if (!key.keepsSelection) {
     if (selectionKey) {
       if (startsSelection) {
         view_.selectionAnchor = cursorOffset();
@@ -363,138 +308,126 @@ Editor::KeyResult Editor::nextKey() {
       view_.selecting = false;
     }
   }
-  return code == 0 ? dispatchExtended(extended, flags) : dispatchCharacter(code);
+  return perform(key.command, code, flags);
 }
 
-Editor::KeyResult Editor::dispatchExtended(std::uint8_t code, std::uint8_t shiftFlags) {
+// The horizontal moves and Delete in the line work on the line as it is
+// being edited; every other command finds it in the text.
+Editor::KeyResult Editor::perform(KeyCommand command, std::uint8_t code, std::uint8_t shiftFlags) {
+  using enum KeyCommand;
   TextBuffer& buffer = *buffer_;
   EditTarget edit = target();
-  // The horizontal keys work on the line as it is being edited.
-  switch (code) {
-    case scan::kLeft:
+  switch (command) {
+    case kMoveLeft:
       moveLeft(buffer, view_);
-      break;
-    case scan::kRight:
+      return afterHorizontalKey();
+    case kMoveRight:
       moveRight(buffer, view_);
-      break;
-    case scan::kHome:
+      return afterHorizontalKey();
+    case kMoveHome:
       moveHome(view_);
-      break;
-    case scan::kEnd:
+      return afterHorizontalKey();
+    case kMoveEnd:
       moveEnd(buffer, view_);
-      break;
-    case scan::kCtrlLeft:
+      return afterHorizontalKey();
+    case kMoveWordLeft:
       moveWordLeft(buffer, view_);
-      break;
-    case scan::kCtrlRight:
+      return afterHorizontalKey();
+    case kMoveWordRight:
       moveWordRight(buffer, view_);
-      break;
-    case scan::kDelete:
+      return afterHorizontalKey();
+    case kMoveLineDown:
+      moveLineDown(buffer, view_);
+      return afterVerticalKey();
+    case kMoveLineUp:
+      moveLineUp(view_);
+      return afterVerticalKey();
+    case kMovePageDown:
+      movePageDown(buffer, view_);
+      return afterVerticalKey();
+    case kMovePageUp:
+      movePageUp(view_);
+      return afterVerticalKey();
+    case kMoveTextEnd:
+      moveTextEnd(buffer, view_);
+      return afterVerticalKey();
+    case kMoveTextStart:
+      moveTextStart(view_);
+      return afterVerticalKey();
+    case kMovePageBottom:
+      movePageBottom(view_);
+      return afterVerticalKey();
+    case kMovePageTop:
+      movePageTop(view_);
+      return afterVerticalKey();
+    case kDelete:
       if (view_.hasSelection()) {
         deleteSelection(edit);
-        return {Step::kTurnStart};
+        return {Resume::kTurnStart};
       }
-      return {stepFor(deleteForward(edit))};
-    default: {
-      // The line is in the text already: these keys needed it there.
-      switch (code) {
-        case scan::kDown:
-          moveLineDown(buffer, view_);
-          return afterVerticalKey();
-        case scan::kUp:
-          moveLineUp(view_);
-          return afterVerticalKey();
-        case scan::kPgDn:
-          movePageDown(buffer, view_);
-          return afterVerticalKey();
-        case scan::kPgUp:
-          movePageUp(view_);
-          return afterVerticalKey();
-        case scan::kCtrlEnd:
-          moveTextEnd(buffer, view_);
-          return afterVerticalKey();
-        case scan::kCtrlHome:
-          moveTextStart(view_);
-          return afterVerticalKey();
-        case scan::kCtrlPgDn:
-          movePageBottom(view_);
-          return afterVerticalKey();
-        case scan::kCtrlPgUp:
-          movePageTop(view_);
-          return afterVerticalKey();
-        case scan::kCtrlInsert:
-          if (shiftFlags & shift::kCtrl) return {stepFor(copySelection(edit))};
-          return afterVerticalKey();
-        case scan::kShiftInsert:
-          if (shiftFlags & kEitherShift) return {stepFor(paste(edit))};
-          return afterVerticalKey();
-        case scan::kShiftDelete:
-          if (deleteSelection(edit)) return {Step::kTurnStart};
-          return afterVerticalKey();
-        case scan::kAltF4:
-          return request(EditorRequest::kQuit);
-        case scan::kF2:
-          return request(EditorRequest::kSaveAs);
-        case scan::kAltS:
-        case scan::kF10:
-          return request(EditorRequest::kFileMenu);
-        case scan::kAltA:
-          return request(EditorRequest::kToolsMenu);
-        case scan::kAltN:
-          return request(EditorRequest::kHelpMenu);
-        case scan::kF1:
-          return request(EditorRequest::kHelp);
-        case scan::kAltR:
-        case scan::kF9:
-          return compile();
-        case scan::kAltC:
-          return toggleLayout();
-        case scan::kF3:
-        case scan::kF8:
-          return {stepFor(search_.findNext())};
-        case scan::kF7:
-          return {stepFor(search_.findWordAtCursor())};
-        default:
-          return {Step::kContinue};
-      }
-    }
+      return {deleteForward(edit)};
+    case kCopyWithCtrl:
+      if (shiftFlags & shift::kCtrl) return {copySelection(edit)};
+      return afterVerticalKey();
+    case kPasteWithShift:
+      if (shiftFlags & kEitherShift) return {paste(edit)};
+      return afterVerticalKey();
+    case kDeleteSelection:
+      if (deleteSelection(edit)) return {Resume::kTurnStart};
+      return afterVerticalKey();
+    case kBackspace:
+      return {backspace(edit)};
+    case kCut:
+      return {cutSelection(edit)};
+    case kCopy:
+      return {copySelection(edit)};
+    case kPaste:
+      return {paste(edit)};
+    case kFindAndReplace:
+      return {search_.findAndReplace()};
+    case kFindNext:
+      return {search_.findNext()};
+    case kFindWordAtCursor:
+      return {search_.findWordAtCursor()};
+    case kCompile:
+      return compile();
+    case kToggleLayout:
+      return toggleLayout();
+    case kQuit:
+      return request(EditorRequest::kQuit);
+    case kSaveAs:
+      return request(EditorRequest::kSaveAs);
+    case kFileMenu:
+      return request(EditorRequest::kFileMenu);
+    case kToolsMenu:
+      return request(EditorRequest::kToolsMenu);
+    case kHelpMenu:
+      return request(EditorRequest::kHelpMenu);
+    case kHelp:
+      return request(EditorRequest::kHelp);
+    case kType:
+      return {insertCharacter(edit, code)};
+    case kNothing:
+      break;
   }
-  view_.columnSet = true;
-  return {Step::kTurn};
+  return {Resume::kContinuePoint};
 }
 
-Editor::KeyResult Editor::dispatchCharacter(std::uint8_t code) {
-  EditTarget edit = target();
-  switch (code) {
-    case kLayoutToggleKey:
-      return toggleLayout();
-    case key::kEsc:
-      return {Step::kContinue};
-    case key::kBackspace:
-      return {stepFor(backspace(edit))};
-    case key::kCtrlX:
-      return {stepFor(cutSelection(edit))};
-    case key::kCtrlC:
-      return {stepFor(copySelection(edit))};
-    case key::kCtrlV:
-      return {stepFor(paste(edit))};
-    case key::kCtrlF:
-      return {stepFor(search_.findAndReplace())};
-    default:
-      return {stepFor(insertCharacter(edit, code))};
-  }
+Editor::KeyResult Editor::afterHorizontalKey() {
+  view_.columnSet = true;
+  return {Resume::kTurn};
 }
 
 Editor::KeyResult Editor::afterVerticalKey() {
   const bool moved = view_.cursorLine != view_.lastCursorLine || view_.topLine != view_.drawnTopLine;
-  if (moved || view_.selecting || view_.selectionEnd != 0) return {Step::kTurn};
-  return {Step::kContinue};
+  if (moved || view_.selecting || view_.selectionEnd != 0) return {Resume::kTurn};
+  return {Resume::kContinuePoint};
 }
 
 Editor::KeyResult Editor::toggleLayout() {
   toggleCzech(ui_);
   drawFrame(ui_);
-  return {Step::kRedraw};
+  return {Resume::kRedrawPoint};
 }
 
 Editor::KeyResult Editor::compile() {
@@ -502,9 +435,9 @@ Editor::KeyResult Editor::compile() {
   const auto save = [this, &edit] { saveBeforeCompile(edit, recent_, fileOnDisk_); };
   switch (compile_.run(*buffer_, trimFileName(recent_.current().name), view_, display_, save)) {
     case CompileCommand::End::kEditor:
-      return {Step::kRedraw};
+      return {Resume::kRedrawPoint};
     case CompileCommand::End::kResultShown:
-      return {Step::kReturnPath};
+      return {Resume::kReturnToEditor};
     case CompileCommand::End::kDownload:
       break;
   }
@@ -519,32 +452,16 @@ Editor::KeyResult Editor::carryOut(EditorCommand command) {
     case EditorCommand::kSave: {
       EditTarget edit = target();
       saveFile(edit, recent_, fileOnDisk_, saveAs_);
-      return {Step::kRedraw};
+      return {Resume::kRedrawPoint};
     }
     case EditorCommand::kFindAndReplace:
-      return {stepFor(search_.findAndReplace())};
+      return {search_.findAndReplace()};
     case EditorCommand::kCompile:
       return compile();
     case EditorCommand::kToggleLayout:
       return toggleLayout();
   }
-  return {Step::kRedraw};
+  return {Resume::kRedrawPoint};
 }
 
-Editor::KeyResult Editor::request(EditorRequest what) { return {Step::kRedraw, true, what}; }
-
-Editor::Step Editor::stepFor(Resume resume) {
-  switch (resume) {
-    case Resume::kContinuePoint:
-      return Step::kContinue;
-    case Resume::kTurn:
-      return Step::kTurn;
-    case Resume::kTurnStart:
-      return Step::kTurnStart;
-    case Resume::kRedrawPoint:
-      return Step::kRedraw;
-    case Resume::kReturnToEditor:
-      return Step::kReturnPath;
-  }
-  return Step::kTurn;
-}
+Editor::KeyResult Editor::request(EditorRequest what) { return {Resume::kRedrawPoint, true, what}; }

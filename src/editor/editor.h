@@ -35,6 +35,7 @@
 #include "editor/editor_view.h"
 #include "editor/file_commands.h"
 #include "editor/help_swap.h"
+#include "editor/key_map.h"
 #include "editor/search.h"
 #include "editor/text_buffer.h"
 #include "platform/clock.h"
@@ -61,15 +62,6 @@ enum class EditorCommand : std::uint8_t {
   kToggleLayout,    // Alt+C
 };
 
-// Where the next run() begins.
-enum class EditorEntry : std::uint8_t {
-  kLoadingPoint,  // load the current file of the recent list (at start, after a file was selected)
-  kRedrawPoint,   // keep the text, draw everything again
-  // After a tool: wait for Alt's release, take back a text the help set
-  // aside, drop one waiting key, redraw.
-  kReturnToEditor,
-};
-
 class Editor {
  public:
   Editor(Console& console, UiContext& ui, Files& files, Clock& clock, Config& config, RecentFiles& recent,
@@ -83,7 +75,7 @@ class Editor {
   EditorRequest run();
   // Chooses where the next run() begins; run() itself continues at the
   // redraw point afterwards.
-  void enterAt(EditorEntry entry) { nextEntry_ = entry; }
+  void enterAt(Resume entry) { nextEntry_ = entry; }
   // The next run() begins by carrying out `command` as its key does, with
   // the text rows drawn anew afterwards, and goes on where that leads.
   void enterWith(EditorCommand command) { nextCommand_ = command; }
@@ -123,9 +115,8 @@ class Editor {
   EditorView& view() { return view_; }
 
  private:
-  enum class Step : std::uint8_t { kLoading, kRedraw, kReturnPath, kTurnStart, kTurn, kContinue };
   struct KeyResult {
-    Step next = Step::kTurn;
+    Resume next = Resume::kTurn;
     bool hasRequest = false;
     EditorRequest request = EditorRequest::kQuit;
   };
@@ -133,18 +124,18 @@ class Editor {
   void loadingPoint();
   void redrawPoint();
   void returnPath();
-  void turnFromStep2();
+  void turn();
   void turnFromContinuePoint();
   // Waits for a key and carries it out.
   KeyResult nextKey();
-  KeyResult dispatchExtended(std::uint8_t code, std::uint8_t shiftFlags);
-  KeyResult dispatchCharacter(std::uint8_t code);
+  // Carries out the command of a key; `code` is the typed character.
+  KeyResult perform(KeyCommand command, std::uint8_t code, std::uint8_t shiftFlags);
+  KeyResult afterHorizontalKey();
   KeyResult afterVerticalKey();
   KeyResult toggleLayout();
   KeyResult compile();
   KeyResult carryOut(EditorCommand command);
   static KeyResult request(EditorRequest what);
-  static Step stepFor(Resume resume);
 
   // Writes back the cursor line; a text that would outgrow the buffer keeps
   // the change in the line and says so on the status line (false).
@@ -171,7 +162,7 @@ class Editor {
   FileOnDisk fileOnDisk_;  // what the text lacks of the current file
   HelpSwap helpSwap_;
   UiBindings previousBindings_;
-  EditorEntry nextEntry_ = EditorEntry::kLoadingPoint;
+  Resume nextEntry_ = Resume::kLoadingPoint;
   std::optional<EditorCommand> nextCommand_;
   // Where the cursor stood when the key being carried out was read.
   LineColumn cursorAtKey_;

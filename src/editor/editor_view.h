@@ -35,8 +35,7 @@ struct EditorView {
   std::uint16_t cursorScreenColumn = 0;  // before scrolling
   std::uint16_t preferredColumn = 0;     // the screen column vertical moves try to keep
   // The last key set the column (a horizontal move or an edit), so the
-  // preferred column follows the cursor. While a key is awaited it also marks
-  // that Alt is held.
+  // preferred column follows the cursor.
   bool columnSet = false;
   bool redrawAll = true;  // all 23 text rows must be drawn
 
@@ -59,7 +58,8 @@ struct EditorView {
   void dropSelection() { selectionEnd = 0; }
 };
 
-// Where the main loop goes on after an operation.
+// Where the main loop goes on: after an operation, and where the application
+// has the next run() begin. Each value runs the phases phasesOf() gives it.
 enum class Resume : std::uint8_t {
   // Only the cursor line changed (typing, a character deleted in the line):
   // the cursor column is limited, the line redrawn, the cursor placed.
@@ -73,8 +73,39 @@ enum class Resume : std::uint8_t {
   kTurnStart,
   // After a dialog: the whole screen is drawn again (file name, all rows).
   kRedrawPoint,
-  // After a tool action (search, result window): waits until Alt is
-  // released, throws one waiting key away, then the redraw point with the
-  // column taken as set.
+  // After a tool action (search, result window, a menu's tool): waits until
+  // Alt is released, takes back a text the help set aside, throws one waiting
+  // key away, then the redraw point with the column taken as set.
   kReturnToEditor,
+  // The current file of the recent list is loaded (at start, after a file
+  // was selected), then the redraw point.
+  kLoadingPoint,
 };
+
+// The phases of the main loop's turn that a Resume runs, in this order; the
+// continue point ends every one.
+struct ResumePhases {
+  bool load = false;
+  bool returnPath = false;
+  bool redraw = false;
+  bool dropEditLine = false;  // whatever a dialog left in editLine
+  bool turn = false;          // commit the cursor line, keep the cursor in the text, read the line
+};
+
+constexpr ResumePhases phasesOf(Resume resume) {
+  switch (resume) {
+    case Resume::kContinuePoint:
+      return {};
+    case Resume::kTurn:
+      return {.turn = true};
+    case Resume::kTurnStart:
+      return {.dropEditLine = true, .turn = true};
+    case Resume::kRedrawPoint:
+      return {.redraw = true, .dropEditLine = true, .turn = true};
+    case Resume::kReturnToEditor:
+      return {.returnPath = true, .redraw = true, .dropEditLine = true, .turn = true};
+    case Resume::kLoadingPoint:
+      return {.load = true, .redraw = true, .dropEditLine = true, .turn = true};
+  }
+  return {.turn = true};
+}

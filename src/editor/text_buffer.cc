@@ -91,6 +91,14 @@ std::uint16_t TextBuffer::lineLength(std::uint16_t start) const {
   return static_cast<std::uint16_t>(lineEnd(start) - std::min(start, textLength));
 }
 
+void TextBuffer::clear() {
+  lineStart = 0;
+  textLength = 0;
+  lineCount = 1;
+  modified = false;
+  needsCompile = true;
+}
+
 std::uint16_t TextBuffer::countLines() {
   lineCount = static_cast<std::uint16_t>(1 + std::count(bytes.data(), bytes.data() + textLength, kCr));
   return lineCount;

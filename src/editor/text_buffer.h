@@ -106,6 +106,9 @@ struct TextBuffer {
   // The length of the line at `start` as the text holds it, up to its CR or
   // the end of the text, however long it is.
   std::uint16_t lineLength(std::uint16_t start) const;
+  // An empty text before a file is loaded into it: one empty line, the
+  // cursor line at its start, nothing to save, not compiled yet.
+  void clear();
   // Recomputes lineCount: 1 plus the CRs of the text.
   std::uint16_t countLines();
 

@@ -76,7 +76,7 @@ TEST_F(ModuleCommandsTest, TheDownloadEndsInTheEditorWhenTheChecksumMatches) {
   openFile("X=1\r\nY=2\r\n");
   ASSERT_TRUE(compile());
   moduleTakesTheBlock(firstBlock().sum);
-  EXPECT_EQ(commands.download(), EditorEntry::kReturnToEditor);
+  EXPECT_EQ(commands.download(), Resume::kReturnToEditor);
   EXPECT_NE(row(10, 29, 23).find("ODESLÁNÍ DAT"_cp852), std::string::npos);
   EXPECT_EQ(row(25, 2, 33), "Na COM1 připoj modul a resetuj ho"_cp852);
   EXPECT_NE(console.screen().cell(2, 25).bg, kRed);
@@ -167,7 +167,7 @@ TEST_F(ModuleCommandsTest, TheReceivedDataFileBecomesTheCurrentFile) {
   Bytes data{10, 20, 30};
   data.push_back(frameChecksum(data));
   playScript(serial, {{6, {{0}, 2}}, {6, {announcement, 20, 1}}, {7, {data, 2, 1}}});
-  EXPECT_EQ(commands.receiveDataCommand(), EditorEntry::kLoadingPoint);
+  EXPECT_EQ(commands.receiveDataCommand(), Resume::kLoadingPoint);
   EXPECT_EQ(files.files["DATA1.TXT"], "10\t20\r\n30\r\n");
   EXPECT_EQ(recent.current().name, "DATA1.TXT   ");
   EXPECT_EQ(recent.entries[1].name, "A.TVX       ");
@@ -177,7 +177,7 @@ TEST_F(ModuleCommandsTest, TheReceivedDataFileBecomesTheCurrentFile) {
 TEST_F(ModuleCommandsTest, AFailedReceptionStaysWithTheText) {
   openFile("X=1\r\n");
   console.keyAt(0, key::kEnter);
-  EXPECT_EQ(commands.receiveDataCommand(), EditorEntry::kReturnToEditor);
+  EXPECT_EQ(commands.receiveDataCommand(), Resume::kReturnToEditor);
   EXPECT_EQ(row(25, 2, 17), "1 přenos přerušen"_cp852);
   EXPECT_TRUE(files.files.count("DATA1.TXT") == 0);
   EXPECT_EQ(recent.current().name, "A.TVX       ");
@@ -186,7 +186,7 @@ TEST_F(ModuleCommandsTest, AFailedReceptionStaysWithTheText) {
 TEST_F(ModuleCommandsTest, TheValueReceptionRunsUntilEsc) {
   console.keyAt(0, key::kEnter);
   console.keyAt(11'000'000'000, key::kEsc);
-  EXPECT_EQ(commands.receiveValueCommand(), EditorEntry::kReturnToEditor);
+  EXPECT_EQ(commands.receiveValueCommand(), Resume::kReturnToEditor);
   EXPECT_EQ(row(5, 26, 15), " Příjem hodnoty"_cp852);
   EXPECT_EQ(row(9, 30, 14), "není signál   "_cp852);
 }

@@ -38,7 +38,7 @@ TEST_F(HelpSwapTest, TheTextComesBackExactlyAsItWasAndItsFileGoes) {
     editor->view().cursorLine = 9;
 
     // The editor's way back from a tool puts it back.
-    editor->enterAt(EditorEntry::kReturnToEditor);
+    editor->enterAt(Resume::kReturnToEditor);
     play();
     EXPECT_EQ(buffer().text(), text);
     EXPECT_EQ(buffer().modified, modified);

@@ -138,7 +138,7 @@ void playRandomKeys(std::string_view startText, unsigned seed, int keys) {
     try {
       editor->run();
       // As the application does until its menus and tools exist.
-      editor->enterAt(EditorEntry::kReturnToEditor);
+      editor->enterAt(Resume::kReturnToEditor);
     } catch (const FakeConsole::ScriptExhausted&) {
       break;
     }
