@@ -10,7 +10,7 @@
 #include "expr/constants.h"
 #include "expr/expression.h"
 #include "expr/operand_encoder.h"
-#include "linker/code_image.h"
+#include "compiler/shared/emitter.h"
 #include "platform/cp852.h"
 #include "platform/text.h"
 

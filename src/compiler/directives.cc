@@ -9,7 +9,7 @@
 #include "expr/constants.h"
 #include "expr/expression.h"
 #include "expr/operand_encoder.h"
-#include "linker/code_image.h"
+#include "compiler/shared/emitter.h"
 #include "platform/cp852.h"
 #include "platform/text.h"
 
@@ -47,7 +47,7 @@ void jumpOverData(CompileContext& ctx) {
 
 // ORG and TEMPADR: a constant address for the code image; no listing line.
 void compileAddressDirective(CompileContext& ctx, std::size_t pos,
-                             void (*apply)(CompileContext&, std::uint16_t, std::uint16_t)) {
+                             Status (*apply)(EmitContext&, std::uint16_t, std::uint16_t)) {
   OperandKind kind = kMissing;
   const std::uint16_t address = EvalConstOperand(ctx, ctx.statement.text, pos, kind);
   apply(ctx, address, kind);

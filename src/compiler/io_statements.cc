@@ -5,13 +5,13 @@
 
 #include "compiler/compile_context.h"
 #include "compiler/instruction_table.h"
-#include "compiler/listing_writer.h"
+#include "compiler/shared/listing_writer.h"
 #include "compiler/names.h"
 #include "compiler/statement_compiler.h"
 #include "expr/constants.h"
 #include "expr/expression.h"
 #include "expr/operand_encoder.h"
-#include "linker/code_image.h"
+#include "compiler/shared/emitter.h"
 #include "platform/cp852.h"
 #include "platform/text.h"
 

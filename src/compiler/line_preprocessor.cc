@@ -11,7 +11,7 @@
 
 #include "compiler/compile_context.h"
 #include "compiler/directives.h"
-#include "compiler/listing_writer.h"
+#include "compiler/shared/listing_writer.h"
 #include "compiler/names.h"
 #include "compiler/statement_compiler.h"
 #include "platform/cp852.h"

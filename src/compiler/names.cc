@@ -276,21 +276,12 @@ int LookupVariable(CompileContext& ctx, std::string_view text, std::size_t& pos)
   return index;
 }
 
-void DefineLabel(CompileContext& ctx, std::string_view name) {
+Status DefineLabel(CompileContext& ctx, std::string_view name) {
   NameTable& table = ctx.names.names;
-  if (table.nextFree >= NameTable::kCapacity) {
-    reportError(ctx, "mávěští vyčerpána"_cp852);
-    return;
-  }
+  if (table.nextFree >= NameTable::kCapacity) return reportError(ctx, "mávěští vyčerpána"_cp852);
   while (!name.empty() && name[0] == ' ') name.remove_prefix(1);
-  if (table.findUser(name) >= 0) {
-    reportError(ctx, (ShortStr("jméno "_cp852) + name + " obsazeno").view());
-    return;
-  }
-  if (name.size() > NameTable::kNameLength) {
-    reportError(ctx, "dlouhé jméno"_cp852);
-    return;
-  }
+  if (table.findUser(name) >= 0) return reportError(ctx, (ShortStr("jméno "_cp852) + name + " obsazeno").view());
+  if (name.size() > NameTable::kNameLength) return reportError(ctx, "dlouhé jméno"_cp852);
   const CodeImage& image = ctx.code;
   std::uint16_t value = image.RunAddress;
   // A label of a stepped line names the mark in front of its code.
@@ -308,4 +299,5 @@ void DefineLabel(CompileContext& ctx, std::string_view name) {
     entry.type = static_cast<std::uint8_t>(ctx.names.sections.count * 4 + 1);
   }
   table.lastLabel = table.nextFree++;
+  return Status::success();
 }

@@ -22,6 +22,7 @@
 #include <string_view>
 #include <vector>
 
+#include "compiler/shared/diagnostics.h"
 #include "platform/short_str.h"
 
 struct CompileContext;
@@ -203,4 +204,4 @@ int LookupName(CompileContext& context, std::string_view name);
 int LookupVariable(CompileContext& context, std::string_view text, std::size_t& pos);
 
 // Enters a label at the RunAddress; errors go through the error procedure.
-void DefineLabel(CompileContext& context, std::string_view name);
+Status DefineLabel(CompileContext& context, std::string_view name);

@@ -11,7 +11,7 @@
 #include "compiler/instruction_table.h"
 #include "compiler/io_statements.h"
 #include "compiler/line_preprocessor.h"
-#include "compiler/listing_writer.h"
+#include "compiler/shared/listing_writer.h"
 #include "compiler/names.h"
 #include "expr/expression.h"
 #include "expr/operand_encoder.h"
@@ -132,9 +132,15 @@ void prepareAndDispatch(CompileContext& ctx) {
     reportError(ctx, (ShortStr("\"") + S + "\"=nepřípustná insrukce"_cp852).view());
     return;
   }
-  if (charAt(S, 1) == '"') return compileCharSubstitution(ctx, s);
+  if (charAt(S, 1) == '"') {
+    compileCharSubstitution(ctx, s);
+    return;
+  }
   if (charAt(S, 1) == '!') return compileStepping(ctx);
-  if (textBeginsWith(S, "SYMBOL") || charAt(S, 1) == '@') return compileDefinition(ctx, s);
+  if (textBeginsWith(S, "SYMBOL") || charAt(S, 1) == '@') {
+    compileDefinition(ctx, s);
+    return;
+  }
   if (textBeginsWith(S, "DISPL") && charAt(S, 6) != '=' && charAt(S, 6) != '(') return compileDisplayData(ctx);
   if (ctx.code.defer.open()) {
     flushPendingDisplay(ctx, true);
@@ -297,16 +303,15 @@ void definePendingDataLabel(CompileContext& ctx) {
   defineLocalLabel(ctx);
 }
 
-bool checkLeftover(CompileContext& ctx, std::size_t pos) {
-  if (!ctx.ok()) return false;
+Status checkLeftover(CompileContext& ctx, std::size_t pos) {
+  if (!ctx.ok()) return Status::failure();
   const ShortStr& line = ctx.lines.line;
   const std::size_t from = lineColumn(ctx, pos);
   const std::size_t end = ctx.statement.endColumn;
-  if (from >= end || from > line.size()) return true;
+  if (from >= end || from > line.size()) return Status::success();
   const std::string_view rest = line.view().substr(from - 1, std::min(end, line.size() + 1) - from);
-  if (rest.find_first_not_of(' ') == std::string_view::npos) return true;
-  reportError(ctx, (ShortStr("\"") + rest + "\" znak(y) bez významu"_cp852).view());
-  return false;
+  if (rest.find_first_not_of(' ') == std::string_view::npos) return Status::success();
+  return reportError(ctx, (ShortStr("\"") + rest + "\" znak(y) bez významu"_cp852).view());
 }
 
 void finishStatement(CompileContext& ctx, std::size_t pos) {

@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "compiler/shared/diagnostics.h"
 #include "platform/short_str.h"
 #include "platform/text.h"
 
@@ -50,8 +51,8 @@ void definePendingDataLabel(CompileContext& ctx);
 void finishStatement(CompileContext& ctx, std::size_t pos);
 
 // The line from the column of S's position `pos` up to the statement's end
-// must be blank; otherwise "\"...\" znak(y) bez významu". False on error.
-bool checkLeftover(CompileContext& ctx, std::size_t pos);
+// must be blank; otherwise "\"...\" znak(y) bez významu".
+Status checkLeftover(CompileContext& ctx, std::size_t pos);
 
 // A statement that must stand alone on its line (DATA, FILL, INCLUDE,
 // display data, BEGIN, END). False, with the error reported, otherwise.

@@ -11,6 +11,7 @@
 #include "expr/constants.h"
 #include "expr/expression.h"
 #include "expr/operand_encoder.h"
+#include "compiler/shared/emitter.h"
 #include "platform/cp852.h"
 #include "platform/text.h"
 
@@ -110,7 +111,7 @@ class Peephole {
 
   void registerB();
   bool shortensToOneLoad(std::size_t end);
-  void restoreRegisterB(std::size_t at, std::size_t replaced, std::initializer_list<char> replacement);
+  Status restoreRegisterB(std::size_t at, std::size_t replaced, std::initializer_list<char> replacement);
   void shortenInRounds();
   void foldConstants();
   void incrementDecrement();
@@ -186,7 +187,7 @@ bool Peephole::shortensToOneLoad(std::size_t end) {
 // the list pushes the statement's #B, and the `replaced` tokens from the
 // separator on give way to `replacement`, which pops it back into #B (and
 // complements it for NOT #B).
-void Peephole::restoreRegisterB(std::size_t at, std::size_t replaced, std::initializer_list<char> replacement) {
+Status Peephole::restoreRegisterB(std::size_t at, std::size_t replaced, std::initializer_list<char> replacement) {
   const bool complement = t_[at + 1].complement;
   const std::size_t size = t_.size() - replaced + replacement.size() + 1 + (complement ? 1 : 0);
   if (size > static_cast<std::size_t>(ExprTokens::kCapacity)) return reportError(ctx_, "příliš dlouhý tvar"_cp852);
@@ -194,6 +195,7 @@ void Peephole::restoreRegisterB(std::size_t at, std::size_t replaced, std::initi
   for (char code : replacement) t_.insert(at++, ExprToken{code});
   if (complement) t_.insert(at, ExprToken{'N'});
   t_.pushFront(ExprToken{'U'});
+  return Status::success();
 }
 
 // A constant text is one term when no operator stands in it outside quotes,

@@ -6,7 +6,7 @@
 #include "compiler/instruction_table.h"
 #include "compiler/names.h"
 #include "expr/constants.h"
-#include "linker/reference_record.h"
+#include "compiler/shared/emitter.h"
 #include "platform/cp852.h"
 #include "platform/text.h"
 
@@ -228,30 +228,4 @@ bool EncodeOperands(CompileContext& ctx, std::string_view source, std::size_t& p
     items = rest;
   }
   return ctx.ok();
-}
-
-void EmitForwardRef(CompileContext& ctx, std::string_view operand) {
-  if (!ctx.ok()) return;
-  if (!operand.empty() && operand[0] == ' ') operand.remove_prefix(1);
-  bool quoted = false;
-  std::size_t end = 0;
-  for (; end < operand.size(); ++end) {
-    if (operand[end] == '"') quoted = !quoted;
-    if (operand[end] == ',' && !quoted) break;
-  }
-  ShortStr text(operand.substr(0, end));
-  upcaseOutsideQuotes(text);
-  DeferBuffer& defer = ctx.code.defer;
-  if (defer.open()) {
-    // The held-back bytes get their address only when they are emitted.
-    if (!defer.holdReference(text, ctx.driver.EditorLine, ctx.lines.currentEnd(), ctx.driver.SourceLine)) {
-      reportError(ctx, "příliš mnoho dat displeje"_cp852);
-      return;
-    }
-  } else {
-    PlaceDueTraceMark(ctx);
-    WriteReferenceRecord(ctx, text.view(), ctx.driver.EditorLine, ctx.lines.currentEnd(), ctx.driver.SourceLine);
-  }
-  EmitCode(ctx, 0);
-  EmitCode(ctx, 0);
 }

@@ -8,9 +8,8 @@
 // defaults and offsets, and the stop letters r, c and e that leave the rest
 // to the caller's expression. The encoder keeps no state; every byte goes
 // through EmitCode, every failure through the error procedure.
-//
-// EmitForwardRef records an operand that is not yet known: a reference line
-// for the second pass and a two-byte placeholder in the code.
+// An operand that is not yet known becomes a forward reference
+// (emitter.h).
 #pragma once
 
 #include <cstddef>
@@ -26,8 +25,3 @@ inline constexpr int kMaxPin = 7;
 // false after an error.
 bool EncodeOperands(CompileContext& context, std::string_view source, std::size_t& pos,
                     std::string_view form);
-
-// Records `operand` (cut at its first comma outside double quotes, one
-// leading blank removed, upper-cased outside quotes) for the second pass and
-// emits the two placeholder bytes 0, 0.
-void EmitForwardRef(CompileContext& context, std::string_view operand);

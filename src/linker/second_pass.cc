@@ -12,7 +12,7 @@
 #include "compiler/compile_context.h"
 #include "compiler/names.h"
 #include "expr/constants.h"
-#include "linker/reference_record.h"
+#include "compiler/shared/reference_record.h"
 #include "platform/cp852.h"
 #include "platform/files.h"
 #include "platform/text.h"
@@ -504,7 +504,8 @@ void SecondPass(CompileContext& ctx, std::uint16_t editorLines) {
     case Stop::Kind::Escape:
       // A stop that leaves the code file unwritten is no quiet one.
       writeFile(ctx, WorkFiles::kLinkedName, linked);
-      return stopByUser(ctx);
+      stopByUser(ctx);
+      return;
     case Stop::Kind::Failed:
       // The editor shows the statement that made the reference; the code
       // copied so far is left behind it, and a failure to write it would

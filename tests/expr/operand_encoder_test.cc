@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "compiler/instruction_table.h"
+#include "compiler/shared/emitter.h"
 #include "context_fixture.h"
 #include "platform/cp852.h"
 

@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "../expr/context_fixture.h"
-#include "compiler/listing_writer.h"
+#include "compiler/shared/listing_writer.h"
 #include "expr/constants.h"
 #include "expr/operand_encoder.h"
-#include "linker/code_image.h"
+#include "compiler/shared/emitter.h"
 #include "platform/cp852.h"
 #include "platform/text.h"
 

@@ -5,16 +5,14 @@
 // address, the listing line of the statement's text, the listing column of
 // the placeholder, the editor line, the statement's end column and the
 // SourceLine. The operand text never holds a comma outside quotes
-// (EmitForwardRef cuts it there). The file lives in the context's work
-// files and never leaves memory.
+// (EmitForwardRef cuts it there). The file is one of the work files
+// (work_files.h) and never leaves memory.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
-
-struct CompileContext;
 
 struct ReferenceRecord {
   std::string_view operand;  // a view into the file that holds the record
@@ -65,9 +63,3 @@ class ReferenceFile {
   std::string operands_;
   std::vector<Entry> entries_;
 };
-
-// Appends a record for a placeholder about to be emitted at the
-// LocationCounter, in the statement's next listing line, when the reference
-// file is open.
-void WriteReferenceRecord(CompileContext& context, std::string_view operand, std::uint16_t editorLine,
-                          std::uint16_t statementEnd, std::uint16_t sourceLine);

@@ -11,12 +11,12 @@
 #include <cstdint>
 #include <string_view>
 
-struct CompileContext;
+struct EmitContext;
 
 // One line as it stands, followed by CR LF.
-void writeListingLine(CompileContext& ctx, std::string_view text);
+void writeListingLine(EmitContext& ctx, std::string_view text);
 
 // The statement's entry from the address its code starts at, the label shown
 // in front of its text, the listing text and the ListingCodes, which are then
 // cleared.
-void writeStatementListing(CompileContext& ctx, std::uint16_t address, std::string_view label, std::string_view text);
+void writeStatementListing(EmitContext& ctx, std::uint16_t address, std::string_view label, std::string_view text);

@@ -1,10 +1,9 @@
-#include "compiler/listing_writer.h"
+#include "compiler/shared/listing_writer.h"
 
 #include <algorithm>
 #include <string>
 
-#include "compiler/compile_context.h"
-#include "linker/code_image.h"
+#include "compiler/shared/emit_context.h"
 #include "platform/text.h"
 
 namespace {
@@ -30,7 +29,7 @@ char* putLineEnd(char* out) {
 
 }  // namespace
 
-void writeListingLine(CompileContext& ctx, std::string_view text) {
+void writeListingLine(EmitContext& ctx, std::string_view text) {
   WorkFiles& work = ctx.work;
   ++work.nextListingLine;
   if (!work.listing.open) return;
@@ -39,7 +38,7 @@ void writeListingLine(CompileContext& ctx, std::string_view text) {
 
 // Every statement passes here: the entry's size is worked out first and its
 // pieces go straight into the listing.
-void writeStatementListing(CompileContext& ctx, std::uint16_t address, std::string_view label, std::string_view text) {
+void writeStatementListing(EmitContext& ctx, std::uint16_t address, std::string_view label, std::string_view text) {
   const std::string_view codes = ctx.code.ListingCodes.view();
   const std::size_t codeLines = (codes.size() + kCodesPerLine - 1) / kCodesPerLine;
   WorkFiles& work = ctx.work;

@@ -1,8 +1,8 @@
-#include "linker/code_image.h"
+#include "compiler/shared/emitter.h"
 
 #include <gtest/gtest.h>
 
-#include "../expr/context_fixture.h"
+#include "../../expr/context_fixture.h"
 #include "compiler/names.h"
 #include "expr/constants.h"
 #include "expr/operand_encoder.h"

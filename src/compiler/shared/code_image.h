@@ -4,17 +4,17 @@
 // the RunAddress (the address labels receive; TEMPADR moves it alone), the
 // small CodeWindow that keeps the latest bytes open for patching, the
 // BlockTable of at most 8 blocks, the TraceTable of stepping marks and the
-// DeferBuffer that holds back display bytes until their count is known. One CodeImage lives in the compile
-// context and is reset at the start of each run of pass 1.
+// DeferBuffer that holds back display bytes until their count is known. One
+// CodeImage lives in the emit context (emit_context.h) and is reset at the
+// start of each run of pass 1.
 //
 // The member procedures do the mechanics and return an error text (CP852,
 // empty when all went well) so that they can be tried on their own; the
-// compiler calls the free procedures at the bottom, which route a failure
-// through the compile's error procedure. Every code byte of the compiler goes
-// through EmitCode. Bytes leave the window for the code file "tvx_1.tmp", the
-// context's work file: while that file is open (the second run) bytes are
-// kept and blocks and overlaps tracked; in the pre-pass flushed bytes are
-// dropped.
+// compiler calls the procedures of emitter.h, which route a failure through
+// the compile's error procedure. Bytes leave the window for the code file
+// "tvx_1.tmp", a work file: while that file is open (the second run) bytes
+// are kept and blocks and overlaps tracked; in the pre-pass flushed bytes
+// are dropped.
 #pragma once
 
 #include <array>
@@ -23,11 +23,9 @@
 #include <string>
 #include <string_view>
 
-#include "compiler/work_file.h"
+#include "compiler/shared/work_files.h"
 #include "platform/short_str.h"
 #include "platform/text.h"
-
-struct CompileContext;
 
 struct Block {
   std::uint16_t start = 0;
@@ -219,21 +217,3 @@ struct CodeImage {
   // address; empty when none does.
   std::string_view earlierBlockOverlap() const;
 };
-
-// The emitter every compiler part uses: defers, places trace marks, stores.
-void EmitCode(CompileContext& context, std::uint8_t byte);
-// The stepping mark that the next code byte of a stepped line would get,
-// placed now (a reference records its placeholder's address behind it).
-void PlaceDueTraceMark(CompileContext& context);
-// A word, low byte first.
-void EmitWord(CompileContext& context, std::uint16_t word);
-// The block directives, reporting through the error procedure.
-void StartBlock(CompileContext& context, std::uint16_t address, std::uint16_t kind);
-void SetRunAddress(CompileContext& context, std::uint16_t address, std::uint16_t kind);
-// Closes the deferral and emits what it held: 5, the number of bytes, the
-// bytes. Nothing when no deferral is open.
-void EmitDeferred(CompileContext& context);
-// SENDV: `byte` goes in front of the last emitted byte.
-void InsertBeforeLastByte(CompileContext& context, std::uint8_t byte);
-// End of the second run: the window's bytes to the code file.
-void FlushCode(CompileContext& context);

@@ -1,4 +1,4 @@
-#include "linker/reference_record.h"
+#include "compiler/shared/reference_record.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,6 @@
-#include "linker/reference_record.h"
+#include "compiler/shared/reference_record.h"
 
 #include <array>
-
-#include "compiler/compile_context.h"
-#include "platform/text.h"
 
 namespace {
 
@@ -65,17 +62,4 @@ void ReferenceFile::add(const ReferenceRecord& record) {
   ReferenceRecord last = record;
   last.operand = operand;
   store(last);
-}
-
-void WriteReferenceRecord(CompileContext& ctx, std::string_view operand, std::uint16_t editorLine,
-                          std::uint16_t statementEnd, std::uint16_t sourceLine) {
-  ReferenceFile& file = ctx.work.references;
-  if (!file.open) return;
-  const CodeImage& code = ctx.code;
-  // The placeholder's "0 0" starts at character column + 5 of the code
-  // line " address<TAB> codes".
-  const std::size_t addressLength = wordLength(ctx.statement.statementAddress);
-  const auto column = static_cast<std::uint16_t>(addressLength + code.ListingCodes.size() - 1);
-  file.add(ReferenceRecord{operand, code.LocationCounter, ctx.work.nextListingLine, column, editorLine, statementEnd,
-                           sourceLine});
 }
