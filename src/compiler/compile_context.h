@@ -31,18 +31,12 @@
 #include <string>
 #include <string_view>
 
-#include "compiler/names.h"
+#include "compiler/expr/expression_context.h"
 #include "compiler/program_files.h"
 #include "compiler/shared/compile_observer.h"
-#include "compiler/shared/emit_context.h"
 #include "compiler/shared/source_place.h"
-#include "expr/expression.h"
 #include "platform/file_lines.h"
 #include "platform/short_str.h"
-
-class Clock;
-class Files;
-class InstructionTable;
 
 // The driver's state for one compile.
 struct DriverState {
@@ -132,12 +126,10 @@ struct SaveCodeSettings {
   ShortStr fileName = "savecode.txt";
 };
 
-struct CompileContext : SourcePlace, EmitContext {
+struct CompileContext : SourcePlace, ExpressionContext {
   CompileContext(const InstructionTable& table_, Files& files_, Clock& clock_, CompileObserver& observer_)
-      : EmitContext(files_, *this), table(table_), clock(clock_), observer(observer_) {}
+      : ExpressionContext(table_, files_, clock_, *this), observer(observer_) {}
 
-  const InstructionTable& table;
-  Clock& clock;
   CompileObserver& observer;
 
   DriverState driver;
@@ -145,10 +137,6 @@ struct CompileContext : SourcePlace, EmitContext {
   StatementState statement;
   SaveCodeSettings saveCode;
   CompiledSources sources;
-  // The name tables and the expression state are members here too, each
-  // declared by its own stage's header.
-  NameTables names;
-  ExpressionState expr;
 
   bool prePass() const override { return driver.PrePass; }
   bool inSection() const override { return driver.InSection; }

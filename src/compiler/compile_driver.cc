@@ -5,7 +5,7 @@
 #include "compiler/line_preprocessor.h"
 #include "compiler/program_files.h"
 #include "compiler/statement_compiler.h"
-#include "expr/constants.h"
+#include "compiler/expr/constants.h"
 #include "compiler/shared/emitter.h"
 #include "compiler/shared/reference_record.h"
 #include "linker/save_code.h"

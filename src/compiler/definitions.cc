@@ -1,11 +1,11 @@
 #include "compiler/definitions.h"
 
 #include "compiler/compile_context.h"
-#include "compiler/instruction_table.h"
-#include "compiler/names.h"
+#include "compiler/names/instruction_table.h"
+#include "compiler/names/names.h"
 #include "compiler/statement_compiler.h"
-#include "expr/constants.h"
-#include "expr/operand_encoder.h"
+#include "compiler/expr/constants.h"
+#include "compiler/expr/operand_encoder.h"
 #include "compiler/shared/emitter.h"
 #include "platform/cp852.h"
 

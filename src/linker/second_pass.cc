@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "compiler/compile_context.h"
-#include "compiler/names.h"
-#include "expr/constants.h"
+#include "compiler/names/names.h"
+#include "compiler/expr/constants.h"
 #include "compiler/shared/reference_record.h"
 #include "platform/cp852.h"
 #include "platform/files.h"

@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "../compiler/program_fixture.h"
-#include "../expr/context_fixture.h"
+#include "../compiler/context_fixture.h"
 #include "platform/file_names.h"
 
 namespace {

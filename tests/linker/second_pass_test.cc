@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include "../expr/context_fixture.h"
+#include "../compiler/context_fixture.h"
 #include "compiler/shared/listing_writer.h"
-#include "expr/constants.h"
-#include "expr/operand_encoder.h"
+#include "compiler/expr/constants.h"
+#include "compiler/expr/operand_encoder.h"
 #include "compiler/shared/emitter.h"
 #include "platform/cp852.h"
 #include "platform/text.h"

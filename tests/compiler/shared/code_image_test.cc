@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include "../../expr/context_fixture.h"
-#include "compiler/names.h"
-#include "expr/constants.h"
-#include "expr/operand_encoder.h"
+#include "../context_fixture.h"
+#include "compiler/names/names.h"
+#include "compiler/expr/constants.h"
+#include "compiler/expr/operand_encoder.h"
 #include "platform/cp852.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "tests/expr/random_expressions.h"
+#include "tests/compiler/expr/random_expressions.h"
 
 #include <cstdint>
 #include <string>

@@ -1,8 +1,8 @@
 // The compiler's name tables: labels and named constants, variables, text
 // symbols, character substitutions and BEGIN..END sections.
 //
-// All five live in one NameTables struct inside the compile context and are
-// reset at the start of each run of pass 1; the sections only in the
+// All five live in one NameTables struct inside the name context
+// (name_context.h) and are reset at the start of each run of pass 1; the sections only in the
 // pre-pass, because the second run reads what the pre-pass recorded. The
 // tables have the fixed capacities the module language promises (901 names,
 // 24 variables, 30 symbols, 20 substitutions, 24 sections); a definition that
@@ -25,7 +25,7 @@
 #include "compiler/shared/diagnostics.h"
 #include "platform/short_str.h"
 
-struct CompileContext;
+struct NameContext;
 
 struct NameEntry {
   ShortStr name;  // at most 10 characters; empty = free
@@ -197,11 +197,11 @@ ShortStr checkLabelName(std::string_view name);
 // The entry of `name` (upper-cased) in the NameTable, or -1. A time name
 // takes its value from the clock; in the pre-pass a label of a section tells
 // the section bookkeeping of the reference.
-int LookupName(CompileContext& context, std::string_view name);
+int LookupName(NameContext& context, std::string_view name);
 // Reads a run of name characters at 1-based `pos` and finds it among the
 // variables. On a match pos moves past the name; otherwise the first free
 // entry (or 24) is returned and pos stays.
-int LookupVariable(CompileContext& context, std::string_view text, std::size_t& pos);
+int LookupVariable(NameContext& context, std::string_view text, std::size_t& pos);
 
 // Enters a label at the RunAddress; errors go through the error procedure.
-Status DefineLabel(CompileContext& context, std::string_view name);
+Status DefineLabel(NameContext& context, std::string_view name);

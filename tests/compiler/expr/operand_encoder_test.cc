@@ -1,10 +1,10 @@
-#include "expr/operand_encoder.h"
+#include "compiler/expr/operand_encoder.h"
 
 #include <gtest/gtest.h>
 
-#include "compiler/instruction_table.h"
+#include "compiler/names/instruction_table.h"
 #include "compiler/shared/emitter.h"
-#include "context_fixture.h"
+#include "../context_fixture.h"
 #include "platform/cp852.h"
 
 namespace {

@@ -12,9 +12,9 @@
 #include <array>
 #include <cstddef>
 
-#include "expr/expr_token.h"
+#include "compiler/expr/expr_token.h"
 
-struct CompileContext;
+struct ExpressionContext;
 class InstructionTable;
 
 struct ExprEntry {
@@ -42,7 +42,7 @@ struct ExprEntries {
 // Appends the tokens computing entries[first, last) into #B; the value's
 // sign is resolved, so #B holds the value itself. Errors go through the
 // error procedure.
-void OrderEntries(CompileContext& ctx, const ExprEntries& entries, std::size_t first, std::size_t last);
+void OrderEntries(ExpressionContext& ctx, const ExprEntries& entries, std::size_t first, std::size_t last);
 
 // Whether the source form of `number` has an item with this letter after its
 // opcode ('v', 'c', 'e', 'r').

@@ -1,7 +1,7 @@
-#include "expr/constants.h"
+#include "compiler/expr/constants.h"
 
-#include "compiler/compile_context.h"
-#include "compiler/names.h"
+#include "compiler/expr/expression_context.h"
+#include "compiler/names/names.h"
 
 namespace {
 
@@ -179,7 +179,7 @@ std::uint16_t ParseNumber(std::string_view text, std::size_t& pos, int& size) {
   }
 }
 
-std::uint16_t EvalConstOperand(CompileContext& ctx, std::string_view text, std::size_t& pos,
+std::uint16_t EvalConstOperand(ExpressionContext& ctx, std::string_view text, std::size_t& pos,
                                OperandKind& kind) {
   kind = kByte;
   ctx.expr.DataTargetFlag = false;

@@ -11,9 +11,9 @@
 #include <iterator>
 #include <span>
 
-#include "compiler/compile_context.h"
-#include "expr/expression.h"
-#include "expr/expression_entries.h"
+#include "compiler/expr/expression_context.h"
+#include "compiler/expr/expression.h"
+#include "compiler/expr/expression_entries.h"
 #include "platform/cp852.h"
 
 namespace {
@@ -80,7 +80,7 @@ bool isCommutative(char op) { return op == '*' || op == 'A' || op == 'O' || op =
 
 class Orderer {
  public:
-  Orderer(CompileContext& ctx, const ExprEntries& entries)
+  Orderer(ExpressionContext& ctx, const ExprEntries& entries)
       : ctx_(ctx), entries_(entries), firstToken_(ctx.expr.tokens.count) {}
 
   void order(std::size_t first, std::size_t last, bool topLevel);
@@ -116,7 +116,7 @@ class Orderer {
   // computed into it yet.
   bool registerBIntact() const { return ctx_.expr.tokens.count == firstToken_; }
 
-  CompileContext& ctx_;
+  ExpressionContext& ctx_;
   const ExprEntries& entries_;
   int firstToken_;
 };
@@ -372,7 +372,7 @@ void Orderer::order(std::size_t first, std::size_t last, bool topLevel) {
 
 }  // namespace
 
-void OrderEntries(CompileContext& ctx, const ExprEntries& entries, std::size_t first, std::size_t last) {
+void OrderEntries(ExpressionContext& ctx, const ExprEntries& entries, std::size_t first, std::size_t last) {
   if (first >= last) return;
   Orderer(ctx, entries).order(first, last, true);
 }

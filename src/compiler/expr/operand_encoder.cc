@@ -1,11 +1,11 @@
-#include "expr/operand_encoder.h"
+#include "compiler/expr/operand_encoder.h"
 
 #include <cstdint>
 
-#include "compiler/compile_context.h"
-#include "compiler/instruction_table.h"
-#include "compiler/names.h"
-#include "expr/constants.h"
+#include "compiler/expr/expression_context.h"
+#include "compiler/names/instruction_table.h"
+#include "compiler/names/names.h"
+#include "compiler/expr/constants.h"
 #include "compiler/shared/emitter.h"
 #include "platform/cp852.h"
 #include "platform/text.h"
@@ -26,7 +26,7 @@ struct Item {
 
 // Reads the default in brackets at item[i] ("[7]", "[NAME[3]]", "[[0]]").
 // False when it is not a one- or two-byte constant.
-bool readDefault(CompileContext& ctx, std::string_view item, std::size_t& i, std::uint16_t& value) {
+bool readDefault(ExpressionContext& ctx, std::string_view item, std::size_t& i, std::uint16_t& value) {
   std::size_t pos = i + 2;  // 1-based, behind the "["
   int size = 0;
   value = ParseNumber(item, pos, size);
@@ -48,7 +48,7 @@ bool readDefault(CompileContext& ctx, std::string_view item, std::size_t& i, std
 }
 
 // The bracketed default and "+offset" behind an item's letter.
-bool readItem(CompileContext& ctx, std::string_view item, Item& out) {
+bool readItem(ExpressionContext& ctx, std::string_view item, Item& out) {
   out.letter = item.empty() ? 0 : item[0];
   std::size_t i = 1;
   if (i < item.size() && item[i] == '[') {
@@ -82,19 +82,19 @@ ShortStr badPinMessage(std::string_view source, std::size_t stop) {
   return ShortStr(text) + " =chybné určení pinu (0;7)"_cp852;
 }
 
-bool fail(CompileContext& ctx, std::string_view message) {
+bool fail(ExpressionContext& ctx, std::string_view message) {
   reportError(ctx, message);
   return false;
 }
 
-void addToLastByte(CompileContext& ctx, unsigned amount) {
+void addToLastByte(ExpressionContext& ctx, unsigned amount) {
   CodeImage& code = ctx.code;
   code.replaceLastByte(static_cast<std::uint8_t>(code.lastByte() + amount));
 }
 
 // The variable template "v*2+144": the variable named by the operand takes
 // the place of v and the value is emitted as one byte.
-bool encodeVariable(CompileContext& ctx, std::string_view source, std::size_t& pos, std::string_view item) {
+bool encodeVariable(ExpressionContext& ctx, std::string_view source, std::size_t& pos, std::string_view item) {
   std::size_t start = pos;
   int number = 0;
   if (at(source, pos) == '#') {
@@ -128,7 +128,7 @@ bool encodeVariable(CompileContext& ctx, std::string_view source, std::size_t& p
 
 }  // namespace
 
-bool EncodeOperands(CompileContext& ctx, std::string_view source, std::size_t& pos, std::string_view form) {
+bool EncodeOperands(ExpressionContext& ctx, std::string_view source, std::size_t& pos, std::string_view form) {
   std::string_view items = InstructionTable::itemList(form);
   if (!items.empty()) items.remove_prefix(1);
   const std::string_view name = InstructionTable::formName(form);

@@ -1,4 +1,4 @@
-#include "expr/expr_token.h"
+#include "compiler/expr/expr_token.h"
 
 #include "platform/text.h"
 

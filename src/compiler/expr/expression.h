@@ -19,7 +19,7 @@
 //   E exchange, N complement, I increment, D decrement, U push #B, p pop #A
 //   b                   the value already in #B (emits nothing; written
 //                       NOT #B, it complements that value)
-// The ExpressionState lives in the compile context.
+// The ExpressionState lives in the expression context (expression_context.h).
 #pragma once
 
 #include <cstddef>
@@ -27,10 +27,10 @@
 #include <string>
 #include <string_view>
 
-#include "expr/expr_token.h"
-#include "expr/expression_entries.h"
+#include "compiler/expr/expr_token.h"
+#include "compiler/expr/expression_entries.h"
 
-struct CompileContext;
+struct ExpressionContext;
 
 struct ExpressionState {
   ExprTokens tokens;
@@ -48,17 +48,17 @@ struct ExpressionState {
 // Appends a fixed token or a constant given in its written form ("U", "E",
 // "K12"); variables and forms come from the parser only. A 31st token, or
 // one longer than 30 characters, is "příliš dlouhý tvar".
-void AppendToken(CompileContext& context, std::string_view token);
+void AppendToken(ExpressionContext& context, std::string_view token);
 // Appends a decoded token, with the same limits.
-void AppendToken(CompileContext& context, const ExprToken& token);
+void AppendToken(ExpressionContext& context, const ExprToken& token);
 
 // Parses the expression at 1-based `pos` up to the end of the statement or a
 // top-level comma, appends its tokens and moves pos to its end.
-void CompileExpression(CompileContext& context, std::string_view text, std::size_t& pos);
+void CompileExpression(ExpressionContext& context, std::string_view text, std::size_t& pos);
 
 // The peephole pass over the token list; returns the greatest stack depth.
-std::uint8_t OptimiseTokens(CompileContext& context);
+std::uint8_t OptimiseTokens(ExpressionContext& context);
 // Emits every token of the list in order.
-void EmitTokens(CompileContext& context);
+void EmitTokens(ExpressionContext& context);
 // OptimiseTokens then EmitTokens; returns the stack depth.
-std::uint8_t GenerateExpression(CompileContext& context);
+std::uint8_t GenerateExpression(ExpressionContext& context);

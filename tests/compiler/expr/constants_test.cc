@@ -1,9 +1,9 @@
-#include "expr/constants.h"
+#include "compiler/expr/constants.h"
 
 #include <gtest/gtest.h>
 
-#include "compiler/names.h"
-#include "context_fixture.h"
+#include "compiler/names/names.h"
+#include "../context_fixture.h"
 
 namespace {
 

@@ -1,15 +1,15 @@
-#include "expr/expression.h"
+#include "compiler/expr/expression.h"
 
 #include <algorithm>
 #include <array>
 #include <cassert>
 #include <cstddef>
 
-#include "compiler/compile_context.h"
-#include "compiler/instruction_table.h"
-#include "compiler/names.h"
-#include "expr/constants.h"
-#include "expr/expression_entries.h"
+#include "compiler/expr/expression_context.h"
+#include "compiler/names/instruction_table.h"
+#include "compiler/names/names.h"
+#include "compiler/expr/constants.h"
+#include "compiler/expr/expression_entries.h"
 #include "platform/cp852.h"
 #include "platform/text.h"
 
@@ -71,7 +71,7 @@ ExpressionScan scanExpression(std::string_view text, std::size_t pos) {
 }
 
 // "@n" and "@SYMBOL" become the decimal value of bit n. False on error.
-bool rewriteBitNumbers(CompileContext& ctx, std::string& region) {
+bool rewriteBitNumbers(ExpressionContext& ctx, std::string& region) {
   bool quoted = false;
   for (std::size_t i = 0; i < region.size(); ++i) {
     if (region[i] == '"') quoted = !quoted;
@@ -129,7 +129,7 @@ std::size_t argumentEnd(std::string_view text, std::size_t from) {
 
 // Checks one of the two channel arguments of AD(: "" when it may pass,
 // otherwise the word of the message.
-std::string_view checkChannel(CompileContext& ctx, std::string_view argument) {
+std::string_view checkChannel(ExpressionContext& ctx, std::string_view argument) {
   std::size_t p = 1;
   OperandKind kind = kMissing;
   std::uint16_t value = EvalConstOperand(ctx, argument, p, kind);
@@ -139,7 +139,7 @@ std::string_view checkChannel(CompileContext& ctx, std::string_view argument) {
 }
 
 // AD(p,a,b) reads channel a+8*b; a constant sum becomes its value.
-bool rewriteAdArguments(CompileContext& ctx, std::string& region) {
+bool rewriteAdArguments(ExpressionContext& ctx, std::string& region) {
   for (std::size_t i = region.find("AD("); i != std::string::npos; i = region.find("AD(", i + 3)) {
     if (i > 0 && isNameChar(static_cast<std::uint8_t>(region[i - 1]))) continue;
     std::size_t pinEnd = argumentEnd(region, i + 3);
@@ -263,7 +263,7 @@ class ParseText {
 
 class Parser {
  public:
-  Parser(CompileContext& ctx, ParseText& text, ExprEntries& entries)
+  Parser(ExpressionContext& ctx, ParseText& text, ExprEntries& entries)
       : ctx_(ctx), text_(text), entries_(entries), tokens_(ctx.expr.tokens) {
     entries_.count = 0;
   }
@@ -294,7 +294,7 @@ class Parser {
   bool parseOperand(char op, std::size_t& pos);
   bool parseForm(char op, bool complement, int form, std::size_t& pos);
 
-  CompileContext& ctx_;
+  ExpressionContext& ctx_;
   ParseText& text_;
   ExprEntries& entries_;
   ExprTokens& tokens_;
@@ -526,7 +526,7 @@ bool formHasItem(const InstructionTable& table, int number, char letter) {
   return false;
 }
 
-void AppendToken(CompileContext& ctx, const ExprToken& token) {
+void AppendToken(ExpressionContext& ctx, const ExprToken& token) {
   ExprTokens& tokens = ctx.expr.tokens;
   if (tokens.count >= ExprTokens::kCapacity || tokens.writtenSize(token) > ExprTokens::kTokenLength) {
     reportError(ctx, "příliš dlouhý tvar"_cp852);
@@ -535,7 +535,7 @@ void AppendToken(CompileContext& ctx, const ExprToken& token) {
   tokens[++tokens.count] = token;
 }
 
-void AppendToken(CompileContext& ctx, std::string_view token) {
+void AppendToken(ExpressionContext& ctx, std::string_view token) {
   ExprTokens& tokens = ctx.expr.tokens;
   if (tokens.count >= ExprTokens::kCapacity || token.size() > ExprTokens::kTokenLength) {
     reportError(ctx, "příliš dlouhý tvar"_cp852);
@@ -545,7 +545,7 @@ void AppendToken(CompileContext& ctx, std::string_view token) {
   tokens[++tokens.count] = code == 'K' || code == 'k' ? tokens.constant(code, token.substr(1)) : ExprToken{code};
 }
 
-void CompileExpression(CompileContext& ctx, std::string_view original, std::size_t& pos) {
+void CompileExpression(ExpressionContext& ctx, std::string_view original, std::size_t& pos) {
   if (!ctx.ok()) return;
   while (at(original, pos) == ' ') ++pos;
   const ExpressionScan scan = scanExpression(original, pos);

@@ -1,7 +1,7 @@
 // The machine model on code written by hand, so that it can be trusted as
 // the oracle of the compiled code: the values are worked out from the
 // meaning of each opcode.
-#include "tests/expr/machine_model.h"
+#include "tests/compiler/expr/machine_model.h"
 
 #include <gtest/gtest.h>
 

@@ -15,7 +15,7 @@
 #include <cstddef>
 #include <string_view>
 
-struct CompileContext;
+struct ExpressionContext;
 
 inline constexpr int kMaxPin = 7;
 
@@ -23,5 +23,5 @@ inline constexpr int kMaxPin = 7;
 // the operands in `source` from 1-based `pos`, which is advanced. True when
 // the list was worked through or a stop letter or a v item was reached;
 // false after an error.
-bool EncodeOperands(CompileContext& context, std::string_view source, std::size_t& pos,
+bool EncodeOperands(ExpressionContext& context, std::string_view source, std::size_t& pos,
                     std::string_view form);

@@ -15,8 +15,8 @@
 #include <utility>
 #include <vector>
 
-#include "tests/expr/machine_fixture.h"
-#include "tests/expr/random_expressions.h"
+#include "tests/compiler/expr/machine_fixture.h"
+#include "tests/compiler/expr/random_expressions.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
-#include "compiler/names.h"
+#include "compiler/names/names.h"
 
 #include <algorithm>
 
-#include "compiler/compile_context.h"
+#include "compiler/names/name_context.h"
 #include "platform/clock.h"
 #include "platform/cp852.h"
 #include "platform/text.h"
@@ -246,7 +246,7 @@ ShortStr checkLabelName(std::string_view name) {
   return {};
 }
 
-int LookupName(CompileContext& ctx, std::string_view name) {
+int LookupName(NameContext& ctx, std::string_view name) {
   UpperName upper(name);
   NameTable& table = ctx.names.names;
   int index = table.find(upper.view());
@@ -254,13 +254,13 @@ int LookupName(CompileContext& ctx, std::string_view name) {
   NameEntry& entry = table.entries[index];
   if (index < NameTable::kFirstUser) {
     entry.value = timeValue(ctx.clock.now(), index);
-  } else if (ctx.driver.PrePass && entry.type >= 4) {
-    ctx.names.sections.noteReference(entry.type / 4, ctx.driver.SourceLine, ctx.driver.InSection);
+  } else if (entry.type >= 4 && ctx.place.prePass()) {
+    ctx.names.sections.noteReference(entry.type / 4, ctx.place.sourceLine(), ctx.place.inSection());
   }
   return index;
 }
 
-int LookupVariable(CompileContext& ctx, std::string_view text, std::size_t& pos) {
+int LookupVariable(NameContext& ctx, std::string_view text, std::size_t& pos) {
   const std::string_view rest = pos >= 1 && pos <= text.size() ? text.substr(pos - 1) : std::string_view();
   // The name is folded as it is read, cut like any short string.
   std::array<char, ShortStr::kCapacity> upper;
@@ -276,7 +276,7 @@ int LookupVariable(CompileContext& ctx, std::string_view text, std::size_t& pos)
   return index;
 }
 
-Status DefineLabel(CompileContext& ctx, std::string_view name) {
+Status DefineLabel(NameContext& ctx, std::string_view name) {
   NameTable& table = ctx.names.names;
   if (table.nextFree >= NameTable::kCapacity) return reportError(ctx, "mávěští vyčerpána"_cp852);
   while (!name.empty() && name[0] == ' ') name.remove_prefix(1);
@@ -295,7 +295,7 @@ Status DefineLabel(CompileContext& ctx, std::string_view name) {
   entry.name = name;
   entry.value = value;
   entry.type = 1;
-  if (ctx.driver.PrePass && ctx.driver.InSection) {
+  if (ctx.place.prePass() && ctx.place.inSection()) {
     entry.type = static_cast<std::uint8_t>(ctx.names.sections.count * 4 + 1);
   }
   table.lastLabel = table.nextFree++;

@@ -1,4 +1,4 @@
-#include "tests/expr/machine_model.h"
+#include "tests/compiler/expr/machine_model.h"
 
 #include <optional>
 #include <string>

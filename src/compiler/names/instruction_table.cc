@@ -1,4 +1,4 @@
-#include "compiler/instruction_table.h"
+#include "compiler/names/instruction_table.h"
 
 #include <bit>
 

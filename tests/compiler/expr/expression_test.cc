@@ -1,9 +1,9 @@
-#include "expr/expression.h"
+#include "compiler/expr/expression.h"
 
 #include <gtest/gtest.h>
 
-#include "compiler/names.h"
-#include "context_fixture.h"
+#include "compiler/names/names.h"
+#include "../context_fixture.h"
 #include "platform/cp852.h"
 
 namespace {

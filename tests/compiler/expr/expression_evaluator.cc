@@ -1,4 +1,4 @@
-#include "tests/expr/expression_evaluator.h"
+#include "tests/compiler/expr/expression_evaluator.h"
 
 #include <cctype>
 #include <cstdint>

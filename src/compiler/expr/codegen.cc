@@ -6,11 +6,11 @@
 #include <initializer_list>
 #include <string_view>
 
-#include "compiler/compile_context.h"
-#include "compiler/instruction_table.h"
-#include "expr/constants.h"
-#include "expr/expression.h"
-#include "expr/operand_encoder.h"
+#include "compiler/expr/expression_context.h"
+#include "compiler/names/instruction_table.h"
+#include "compiler/expr/constants.h"
+#include "compiler/expr/expression.h"
+#include "compiler/expr/operand_encoder.h"
 #include "compiler/shared/emitter.h"
 #include "platform/cp852.h"
 #include "platform/text.h"
@@ -95,8 +95,8 @@ bool readsA(const ExprToken& token) {
 
 class Peephole {
  public:
-  explicit Peephole(CompileContext& ctx) : Peephole(ctx, ctx.expr.tokens) {}
-  Peephole(CompileContext& ctx, ExprTokens& list) : ctx_(ctx), t_(list) {}
+  explicit Peephole(ExpressionContext& ctx) : Peephole(ctx, ctx.expr.tokens) {}
+  Peephole(ExpressionContext& ctx, ExprTokens& list) : ctx_(ctx), t_(list) {}
 
   std::uint8_t run();
 
@@ -123,7 +123,7 @@ class Peephole {
   void memsumDivision();
   bool constantValue(const ExprToken& token, std::uint16_t& value);
 
-  CompileContext& ctx_;
+  ExpressionContext& ctx_;
   TokenRun t_;
 };
 
@@ -431,13 +431,13 @@ std::uint8_t Peephole::run() {
   return static_cast<std::uint8_t>(greatest);
 }
 
-void emitComplementInA(CompileContext& ctx) {
+void emitComplementInA(ExpressionContext& ctx) {
   EmitCode(ctx, 52);
   EmitCode(ctx, 51);
   EmitCode(ctx, 52);
 }
 
-void emitConstant(CompileContext& ctx, const ExprToken& token, std::string_view text) {
+void emitConstant(ExpressionContext& ctx, const ExprToken& token, std::string_view text) {
   const bool intoB = token.code == 'K';
   if (intoB && (text == "0" || text == "-1")) {
     EmitCode(ctx, 4);
@@ -459,7 +459,7 @@ void emitConstant(CompileContext& ctx, const ExprToken& token, std::string_view 
   }
 }
 
-void emitForm(CompileContext& ctx, const ExprToken& token, std::string_view arguments) {
+void emitForm(ExpressionContext& ctx, const ExprToken& token, std::string_view arguments) {
   const bool intoB = token.code == 'F';
   std::size_t pos = 1;
   if (!EncodeOperands(ctx, arguments, pos, ctx.table.sourceForm(token.number))) return;
@@ -500,7 +500,7 @@ Operation operation(char code) {
   return {{}, 0};
 }
 
-void emitToken(CompileContext& ctx, const ExprToken& token) {
+void emitToken(ExpressionContext& ctx, const ExprToken& token) {
   switch (token.code) {
     case 'K':
     case 'k': emitConstant(ctx, token, ctx.expr.tokens.text(token)); break;
@@ -527,14 +527,14 @@ void emitToken(CompileContext& ctx, const ExprToken& token) {
 
 }  // namespace
 
-std::uint8_t OptimiseTokens(CompileContext& ctx) { return Peephole(ctx).run(); }
+std::uint8_t OptimiseTokens(ExpressionContext& ctx) { return Peephole(ctx).run(); }
 
-void EmitTokens(CompileContext& ctx) {
+void EmitTokens(ExpressionContext& ctx) {
   const ExprTokens& list = ctx.expr.tokens;
   for (int i = 1; i <= list.count && ctx.ok(); ++i) emitToken(ctx, list[i]);
 }
 
-std::uint8_t GenerateExpression(CompileContext& ctx) {
+std::uint8_t GenerateExpression(ExpressionContext& ctx) {
   if (!ctx.ok()) return 0;
   std::uint8_t depth = OptimiseTokens(ctx);
   EmitTokens(ctx);
