@@ -4,13 +4,13 @@
 #include <string>
 
 #include "compiler/compile_context.h"
-#include "compiler/names/instruction_table.h"
-#include "compiler/names/names.h"
-#include "compiler/statement_compiler.h"
 #include "compiler/expr/constants.h"
 #include "compiler/expr/expression.h"
 #include "compiler/expr/operand_encoder.h"
+#include "compiler/names/instruction_table.h"
+#include "compiler/names/names.h"
 #include "compiler/shared/emitter.h"
+#include "compiler/statement_compiler.h"
 #include "platform/cp852.h"
 #include "platform/text.h"
 

@@ -11,8 +11,8 @@
 
 #include "compiler/compile_context.h"
 #include "compiler/directives.h"
-#include "compiler/shared/listing_writer.h"
 #include "compiler/names/names.h"
+#include "compiler/shared/listing_writer.h"
 #include "compiler/statement_compiler.h"
 #include "platform/cp852.h"
 #include "platform/file_lines.h"

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "context_fixture.h"
 #include "compiler/definitions.h"
+#include "context_fixture.h"
 #include "platform/cp852.h"
 #include "platform/text.h"
 

@@ -6,11 +6,11 @@
 #include <initializer_list>
 #include <string_view>
 
-#include "compiler/expr/expression_context.h"
-#include "compiler/names/instruction_table.h"
 #include "compiler/expr/constants.h"
 #include "compiler/expr/expression.h"
+#include "compiler/expr/expression_context.h"
 #include "compiler/expr/operand_encoder.h"
+#include "compiler/names/instruction_table.h"
 #include "compiler/shared/emitter.h"
 #include "platform/cp852.h"
 #include "platform/text.h"

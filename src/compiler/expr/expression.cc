@@ -5,11 +5,11 @@
 #include <cassert>
 #include <cstddef>
 
+#include "compiler/expr/constants.h"
 #include "compiler/expr/expression_context.h"
+#include "compiler/expr/expression_entries.h"
 #include "compiler/names/instruction_table.h"
 #include "compiler/names/names.h"
-#include "compiler/expr/constants.h"
-#include "compiler/expr/expression_entries.h"
 #include "platform/cp852.h"
 #include "platform/text.h"
 

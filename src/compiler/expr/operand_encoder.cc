@@ -2,10 +2,10 @@
 
 #include <cstdint>
 
+#include "compiler/expr/constants.h"
 #include "compiler/expr/expression_context.h"
 #include "compiler/names/instruction_table.h"
 #include "compiler/names/names.h"
-#include "compiler/expr/constants.h"
 #include "compiler/shared/emitter.h"
 #include "platform/cp852.h"
 #include "platform/text.h"

@@ -11,8 +11,8 @@
 #include <iterator>
 #include <span>
 
-#include "compiler/expr/expression_context.h"
 #include "compiler/expr/expression.h"
+#include "compiler/expr/expression_context.h"
 #include "compiler/expr/expression_entries.h"
 #include "platform/cp852.h"
 

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "compiler/names/names.h"
 #include "../context_fixture.h"
+#include "compiler/names/names.h"
 #include "platform/cp852.h"
 
 namespace {

@@ -18,9 +18,9 @@
 #include <vector>
 
 #include "platform/cp852.h"
-#include "tests/compiler/program_fixture.h"
 #include "tests/compiler/expr/expression_evaluator.h"
 #include "tests/compiler/expr/machine_model.h"
+#include "tests/compiler/program_fixture.h"
 
 inline constexpr std::string_view kVariableDefinitions = "@X=#8\n@Y=#9\n@Z=#10\n@W=#11\n@R=#12\n@KONST=300\n";
 inline constexpr std::string_view kLaterDefinitions = "\n@LATER=1234";

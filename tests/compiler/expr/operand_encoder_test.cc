@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "../context_fixture.h"
 #include "compiler/names/instruction_table.h"
 #include "compiler/shared/emitter.h"
-#include "../context_fixture.h"
 #include "platform/cp852.h"
 
 namespace {

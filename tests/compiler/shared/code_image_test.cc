@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "../context_fixture.h"
-#include "compiler/names/names.h"
 #include "compiler/expr/constants.h"
 #include "compiler/expr/operand_encoder.h"
+#include "compiler/names/names.h"
 #include "platform/cp852.h"
 
 namespace {

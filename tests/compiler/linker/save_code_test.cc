@@ -1,12 +1,13 @@
-#include "linker/save_code.h"
+#include "compiler/linker/save_code.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <utility>
 
-#include "../compiler/program_fixture.h"
-#include "../compiler/context_fixture.h"
+#include "../context_fixture.h"
+#include "../program_fixture.h"
+#include "compiler/link_steps.h"
 #include "platform/file_names.h"
 
 namespace {

@@ -1,8 +1,7 @@
-#include "linker/save_code.h"
+#include "compiler/linker/save_code.h"
 
 #include <algorithm>
 
-#include "compiler/compile_context.h"
 #include "platform/text.h"
 
 std::string SaveCodeText(std::string_view code, unsigned mode) {
@@ -25,10 +24,4 @@ std::string SaveCodeText(std::string_view code, unsigned mode) {
     onLine = 0;
   }
   return out;
-}
-
-FileResult WriteSaveCode(CompileContext& ctx) {
-  const SaveCodeSettings& settings = ctx.saveCode;
-  if (settings.mode == 0) return {};
-  return ctx.files.writeOwnFile(settings.fileName.view(), SaveCodeText(ctx.work.linked, settings.mode));
 }

@@ -1,12 +1,12 @@
-#include "linker/second_pass.h"
+#include "compiler/link_steps.h"
 
 #include <gtest/gtest.h>
 
-#include "../compiler/context_fixture.h"
-#include "compiler/shared/listing_writer.h"
+#include "../context_fixture.h"
 #include "compiler/expr/constants.h"
 #include "compiler/expr/operand_encoder.h"
 #include "compiler/shared/emitter.h"
+#include "compiler/shared/listing_writer.h"
 #include "platform/cp852.h"
 #include "platform/text.h"
 
