@@ -188,7 +188,7 @@ CompileOutcome compileProgram(CompileContext& ctx, const CompileSource& source) 
   closeWorkFile(ctx, ctx.work.code, WorkFiles::kCodeName);
   // The second pass writes the listing once, patched or not; without code
   // there is no second pass.
-  if (ctx.code.LocationCounter == 0) closeWorkFile(ctx, ctx.work.listing, WorkFiles::kListingName);
+  if (ctx.code.LocationCounter == 0) closeListing(ctx);
   if (!ctx.ok()) return failed(ctx, driver.EditorLine);
   if (ctx.code.LocationCounter == 0) {
     closeRunFiles(ctx);

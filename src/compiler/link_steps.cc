@@ -3,7 +3,6 @@
 #include <utility>
 
 #include "compiler/compile_context.h"
-#include "compiler/linker/listing_patcher.h"
 #include "compiler/linker/save_code.h"
 #include "compiler/linker/second_pass.h"
 #include "platform/cp852.h"
@@ -21,13 +20,13 @@ void SecondPass(CompileContext& ctx, std::uint16_t editorLines) {
                         ctx.code.blocks,            ctx.code.trace.count > 0,
                         !ctx.driver.FirstStatementIsData, editorLines};
   LinkResult linked = linkCode(input, ctx, ctx.observer);
-  WorkFile& listing = ctx.work.listing;
   if (linked.stop == LinkResult::Stop::Overlap) {
-    if (closeWorkFile(ctx, listing, WorkFiles::kListingName)) reportError(ctx, "překrytí bloku"_cp852);
+    if (closeListing(ctx)) reportError(ctx, "překrytí bloku"_cp852);
     return;
   }
-  if (linked.stop == LinkResult::Stop::None) patchListing(listing.bytes, linked.listingPatches);
-  if (!closeWorkFile(ctx, listing, WorkFiles::kListingName)) return;
+  // The values go into the listing only when the pass got through.
+  if (!closeListing(ctx, linked.stop == LinkResult::Stop::None ? linked.listingPatches : std::vector<ListingPatch>{}))
+    return;
   ctx.code.blocks = linked.blocks;
   switch (linked.stop) {
     case LinkResult::Stop::Escape:

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "compiler/shared/code_image.h"
+#include "compiler/shared/listing.h"
 #include "compiler/shared/reference_record.h"
 #include "platform/short_str.h"
 
@@ -38,15 +39,6 @@ struct LinkInput {
   std::uint16_t editorLines = 1;  // the buffer's line count, for the progress
 };
 
-// A value the listing shows in place of a placeholder: at `column` of the
-// code line that follows listing line `listingLine` (the reference record's
-// numbers).
-struct ListingPatch {
-  std::uint16_t listingLine = 0;
-  std::uint16_t listingColumn = 0;
-  std::uint16_t value = 0;
-};
-
 struct LinkResult {
   enum class Stop {
     None,     // linked: `code` is the final code
@@ -59,7 +51,8 @@ struct LinkResult {
   // The final ends (block 1 with its trailer) and sums; as pass 1 left them
   // on an overlap.
   BlockTable blocks;
-  // In the order of the records; for the listing of a linked program.
+  // The values the listing shows, in the order of the records; for a
+  // program that was linked.
   std::vector<ListingPatch> listingPatches;
   // With SUMBLOCK the code went through a fresh "tvx_1.tmp" that then took
   // the name "tvx_2.tmp": the old one is to go.

@@ -17,17 +17,31 @@ Status stopByUser(EmitContext& ctx) {
   return stopped;
 }
 
-bool closeWorkFile(EmitContext& ctx, WorkFile& file, std::string_view name) {
-  if (!file.open) return true;
-  file.open = false;
-  if (ctx.work.trial) return true;
-  if (ctx.files.writeWorkFile(name, file.bytes)) return true;
+namespace {
+
+bool writeWorkFile(EmitContext& ctx, std::string_view name, std::string_view bytes) {
+  if (ctx.files.writeWorkFile(name, bytes)) return true;
   reportError(ctx, (ShortStr("nelze zapsat soubor "_cp852) + name).view());
   return false;
 }
 
+}  // namespace
+
+bool closeWorkFile(EmitContext& ctx, WorkFile& file, std::string_view name) {
+  if (!file.open) return true;
+  file.open = false;
+  return ctx.work.trial || writeWorkFile(ctx, name, file.bytes);
+}
+
+bool closeListing(EmitContext& ctx, std::span<const ListingPatch> patches) {
+  Listing& listing = ctx.work.listing;
+  if (!listing.open) return true;
+  listing.open = false;
+  return ctx.work.trial || writeWorkFile(ctx, WorkFiles::kListingName, listing.text(patches));
+}
+
 void closeWorkFiles(EmitContext& ctx) {
   closeWorkFile(ctx, ctx.work.code, WorkFiles::kCodeName);
-  closeWorkFile(ctx, ctx.work.listing, WorkFiles::kListingName);
+  closeListing(ctx);
   ctx.work.references.open = false;
 }

@@ -24,6 +24,7 @@
 //    the reset at the start of every run of pass 1.
 #pragma once
 
+#include <span>
 #include <string_view>
 
 #include "compiler/shared/code_image.h"
@@ -61,3 +62,5 @@ void closeWorkFiles(EmitContext& context);
 // Writes one open work file to disk under `name` and marks it closed; false
 // (and the error reported) when the write fails.
 bool closeWorkFile(EmitContext& context, WorkFile& file, std::string_view name);
+// The same for the listing, with the values of `patches` in place.
+bool closeListing(EmitContext& context, std::span<const ListingPatch> patches = {});

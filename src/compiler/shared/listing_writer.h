@@ -1,11 +1,10 @@
-// Listing lines of pass 1: what each compiled statement adds to "tovak.lst".
+// Listing entries of pass 1: what each compiled statement adds to
+// "tovak.lst" (listing.h).
 //
-// A statement's entry is a text line (its label, a TAB, its text) and, when
-// it emitted bytes, a code line (a blank, the address, a TAB and the
-// ListingCodes, continued on TAB-led lines every 65 characters). The lines go
-// to the in-memory listing work file while it is open (the second run) and
-// are counted in every run, so that references can name the line that holds
-// their statement.
+// A statement's entry is its label, its text and, when it emitted bytes,
+// its address and ListingCodes. The entries are recorded while the listing
+// is open (the second run) and their lines counted in every run, so that
+// references can name the line that holds their statement.
 #pragma once
 
 #include <cstdint>
@@ -13,7 +12,7 @@
 
 struct EmitContext;
 
-// One line as it stands, followed by CR LF.
+// One line as it stands.
 void writeListingLine(EmitContext& ctx, std::string_view text);
 
 // The statement's entry from the address its code starts at, the label shown

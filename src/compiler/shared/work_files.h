@@ -1,10 +1,10 @@
 // The pass-1 work files, held in memory.
 //
 // The code file and the listing are written to the current directory when
-// they are closed (emit_context.h) and keep their bytes in memory for the
-// second pass; the reference file never goes to disk (it would be deleted
-// at every close anyway). Every run of pass 1 empties them. Text files hold
-// lines ending in CR LF.
+// they are closed (emit_context.h); the code keeps its bytes in memory for
+// the second pass, the listing its entries (listing.h), which become text
+// when it is written. The reference file never goes to disk (it would be
+// deleted at every close anyway). Every run of pass 1 empties them.
 #pragma once
 
 #include <cstddef>
@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 
+#include "compiler/shared/listing.h"
 #include "compiler/shared/reference_record.h"
 
 // One file; `open` tells whether the current run writes it.
@@ -29,7 +30,7 @@ struct WorkFiles {
   static constexpr std::string_view kPatchedListingName = "tovak.l_t";
 
   WorkFile code;             // the code bytes in the order emitted
-  WorkFile listing;          // the listing
+  Listing listing;
   ReferenceFile references;  // one ReferenceRecord per unresolved operand
   // The linked code as the second pass wrote it to "tvx_2.tmp": the code
   // dump is made from it, never from the file, which another compile in the

@@ -50,7 +50,7 @@ class SecondPassTest : public ::testing::Test {
   void link() {
     FlushCode(ctx);
     ctx.work.code.open = false;
-    pass1Listing = ctx.work.listing.bytes;
+    pass1Listing = ctx.work.listing.text();
     SecondPass(ctx, 10);
   }
   Bytes linked() {
