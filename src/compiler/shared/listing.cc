@@ -1,13 +1,16 @@
 #include "compiler/shared/listing.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "platform/text.h"
 
 namespace {
 
 constexpr std::string_view kLineEnd = "\r\n";
+
+char* put(char* out, const char* from, std::size_t count) { return std::copy(from, from + count, out); }
+
+char* putLineEnd(char* out) { return put(out, kLineEnd.data(), kLineEnd.size()); }
 
 }  // namespace
 
@@ -21,12 +24,14 @@ void Listing::reserveFor(std::size_t sourceLength) {
 void Listing::clear() {
   entries_.clear();
   texts_.clear();
+  lineCount_ = 0;
 }
 
 void Listing::addLine(std::string_view text) {
   entries_.push_back(Entry{static_cast<std::uint32_t>(texts_.size()), 0, 0, static_cast<std::uint16_t>(text.size()),
                            0, false});
   texts_ += text;
+  ++lineCount_;
 }
 
 void Listing::addStatement(std::uint16_t address, std::string_view label, std::string_view text,
@@ -34,78 +39,98 @@ void Listing::addStatement(std::uint16_t address, std::string_view label, std::s
   entries_.push_back(Entry{static_cast<std::uint32_t>(texts_.size()), address,
                            static_cast<std::uint16_t>(label.size()), static_cast<std::uint16_t>(text.size()),
                            static_cast<std::uint16_t>(codes.size()), true});
-  texts_ += label;
-  texts_ += text;
-  texts_ += codes;
+  texts_.append(label).append(text).append(codes);
+  lineCount_ += statementLines(codes.size());
 }
 
-// The listing as numbered lines (from 0): each entry's lines in turn, a
-// statement's text line first and then its code lines.
-class Listing::Lines {
+std::size_t Listing::partSize(const Entry& entry, std::size_t part) {
+  if (!entry.statement) return entry.textSize;
+  if (part == 0) return entry.labelSize + 1u + entry.textSize;
+  const std::size_t codes = std::min(kCodesPerLine, entry.codesSize - (part - 1) * kCodesPerLine);
+  return (part == 1 ? 1 + wordLength(entry.address) : 0) + 1 + codes;
+}
+
+char* Listing::writePart(char* out, const Entry& entry, std::size_t part) const {
+  const char* const texts = texts_.data() + entry.at;
+  if (!entry.statement) return put(out, texts, entry.textSize);
+  if (part == 0) {
+    out = put(out, texts, entry.labelSize);
+    *out++ = '\t';
+    return put(out, texts + entry.labelSize, entry.textSize);
+  }
+  if (part == 1) {
+    *out++ = ' ';
+    out = writeWord(out, entry.address);
+  }
+  *out++ = '\t';
+  const std::size_t from = (part - 1) * kCodesPerLine;
+  return put(out, texts + entry.labelSize + entry.textSize + from, std::min(kCodesPerLine, entry.codesSize - from));
+}
+
+// Walks the lines of the listing in order, from line 0: each entry's lines
+// in turn, a statement's text line (its part 0) and then its code lines.
+class Listing::Cursor {
  public:
-  explicit Lines(const Listing& listing) : listing_(listing) {
-    for (std::size_t entry = 0; entry < listing.entries_.size(); ++entry) {
-      const std::size_t parts = partsOf(listing.entries_[entry]);
-      for (std::size_t part = 0; part < parts; ++part) lines_.push_back(Line{entry, part});
+  explicit Cursor(const Listing& listing) : listing_(listing) {}
+
+  std::size_t line() const { return line_; }
+  const Entry& entry() const { return listing_.entries_[entry_]; }
+  std::size_t part() const { return part_; }
+
+  // Moves on to line n, from a line before it; n is at most the line count.
+  void seek(std::size_t n) {
+    for (; line_ < n; ++line_) {
+      if (++part_ == partsOf(entry())) {
+        ++entry_;
+        part_ = 0;
+      }
     }
   }
 
-  std::size_t count() const { return lines_.size(); }
-
-  // The text of line k, without its line end.
-  std::string text(std::size_t k) const {
-    std::string out;
-    appendLine(out, k);
-    return out;
+  // Whether the line begins with a TAB: a continuation of codes, or the
+  // text line of a statement without a label.
+  bool startsWithTab() const {
+    const Entry& current = entry();
+    if (!current.statement) return current.textSize > 0 && listing_.texts_[current.at] == '\t';
+    return part_ >= 2 || (part_ == 0 && current.labelSize == 0);
   }
-  void appendLine(std::string& out, std::size_t k) const {
-    listing_.appendPart(out, listing_.entries_[lines_[k].entry], lines_[k].part);
-  }
-  // Whether line k begins with a TAB: a continuation of codes, or the text
-  // line of a statement without a label.
-  bool startsWithTab(std::size_t k) const {
-    const Entry& entry = listing_.entries_[lines_[k].entry];
-    if (!entry.statement) return listing_.textOf(entry).starts_with('\t');
-    const std::size_t part = lines_[k].part;
-    return part >= 2 || (part == 0 && entry.labelSize == 0);
-  }
-
-  static std::size_t partsOf(const Entry& entry) { return entry.statement ? statementLines(entry.codesSize) : 1; }
 
  private:
-  struct Line {
-    std::size_t entry;
-    std::size_t part;
-  };
-
   const Listing& listing_;
-  std::vector<Line> lines_;
+  std::size_t entry_ = 0;
+  std::size_t part_ = 0;
+  std::size_t line_ = 0;
 };
 
 // Works the patches into copies of the lines they change, in the order of
-// the patches. The lines of one statement's code (the group) are edited
+// the patches. The lines of one statement's code (a group) are edited
 // together: patches of the same listing line work on the same group, and
 // every patch shifts the ones behind it in its line by its growth.
 class Listing::Patcher {
  public:
-  // A run of lines from `first` on, as the patches left them.
+  // A copied line: where it stands in texts_ and how much the patches have
+  // lengthened it.
+  struct Line {
+    std::size_t at = 0;
+    std::size_t size = 0;
+    std::size_t shift = 0;
+  };
+  // The lines from listing line `first` on, lines_[firstLine] and the
+  // `count` - 1 after it.
   struct Group {
-    struct Line {
-      std::string text;
-      std::size_t shift = 0;  // how much the patches have lengthened it
-    };
     std::size_t first = 0;
-    std::vector<Line> lines;
+    std::size_t firstLine = 0;
+    std::size_t count = 0;
   };
 
-  explicit Patcher(const Listing& listing) : lines_(listing) {}
+  explicit Patcher(const Listing& listing) : listing_(listing), cursor_(listing) {}
 
   void patch(const ListingPatch& patch) {
     const std::size_t n = patch.listingLine;
     if (n == 0) return;
     if (groups_.empty() || n != groups_.back().first) {
       // A line at or before the end of the group is behind the patches.
-      if (n < taken_ + (groups_.empty() ? 0 : 1) || !open(n)) return;
+      if (n < cursor_.line() + (groups_.empty() ? 0 : 1) || !open(n)) return;
     }
     if (codesStart_ == 0) return;
     const long low = static_cast<long>(patch.listingColumn) + 4 - static_cast<long>(codesStart_);
@@ -122,18 +147,32 @@ class Listing::Patcher {
   }
 
   const std::vector<Group>& groups() const { return groups_; }
+  std::string_view text(const Line& line) const { return std::string_view(texts_).substr(line.at, line.size); }
+  const Line& line(const Group& group, std::size_t k) const { return lines_[group.firstLine + k]; }
 
  private:
   // The code line behind text line n (line n counted from 0) begins the
   // group; false when the listing has no such line.
   bool open(std::size_t n) {
-    if (n >= lines_.count()) return false;
-    groups_.push_back(Group{n, {{lines_.text(n), 0}}});
-    taken_ = n + 1;
+    if (n >= listing_.lineCount_) return false;
+    cursor_.seek(n);
+    groups_.push_back(Group{n, lines_.size(), 0});
+    take();
     // Patches land behind the code line's first TAB, which so stays put.
-    const std::size_t tab = groups_.back().lines[0].text.find('\t');
-    codesStart_ = tab == std::string::npos ? 0 : tab + 1;
+    const std::size_t tab = text(lines_.back()).find('\t');
+    codesStart_ = tab == std::string_view::npos ? 0 : tab + 1;
     return true;
+  }
+
+  // Copies the cursor's line into the group and moves on.
+  void take() {
+    const std::size_t size = partSize(cursor_.entry(), cursor_.part());
+    const std::size_t at = texts_.size();
+    texts_.resize(at + size);
+    listing_.writePart(texts_.data() + at, cursor_.entry(), cursor_.part());
+    lines_.push_back(Line{at, size, 0});
+    ++groups_.back().count;
+    cursor_.seek(cursor_.line() + 1);
   }
 
   // Takes TAB-led lines into the group until it has line `line`. A
@@ -141,27 +180,24 @@ class Listing::Patcher {
   // that many continuation lines; a line that starts with a TAB after a code
   // line may just as well be the next statement's text.
   bool reach(std::size_t line) {
-    Group& group = groups_.back();
-    while (group.lines.size() <= line && taken_ < lines_.count() && lines_.startsWithTab(taken_)) {
-      group.lines.push_back({lines_.text(taken_++), 0});
-    }
-    return line < group.lines.size();
+    while (groups_.back().count <= line && cursor_.line() < listing_.lineCount_ && cursor_.startsWithTab()) take();
+    return line < groups_.back().count;
   }
 
   // Where the character at index q of the statement's codes stands now: its
-  // group line and the index in that line.
+  // line in lines_ and the index in that line.
   bool locate(std::size_t q, std::size_t& line, std::size_t& index) const {
     const Group& group = groups_.back();
-    line = q / kCodesPerLine;
-    if (line >= group.lines.size()) return false;
-    const std::size_t prefix = line == 0 ? codesStart_ : 1;
-    index = prefix + q % kCodesPerLine + group.lines[line].shift;
-    return index < group.lines[line].text.size();
+    if (q / kCodesPerLine >= group.count) return false;
+    line = group.firstLine + q / kCodesPerLine;
+    const std::size_t prefix = line == group.firstLine ? codesStart_ : 1;
+    index = prefix + q % kCodesPerLine + lines_[line].shift;
+    return index < lines_[line].size;
   }
 
   bool isZero(std::size_t q) {
     std::size_t line = 0, index = 0;
-    return reach(q / kCodesPerLine) && locate(q, line, index) && groups_.back().lines[line].text[index] == '0';
+    return reach(q / kCodesPerLine) && locate(q, line, index) && texts_[lines_[line].at + index] == '0';
   }
 
   // The placeholder digit at index q becomes the decimal `value`.
@@ -170,7 +206,7 @@ class Listing::Patcher {
     replaceAt(q, 1, std::string_view(digits, static_cast<std::size_t>(writeWord(digits, value) - digits)));
   }
 
-  // The two placeholder digits at q and q + 2, on one group line, become the
+  // The two placeholder digits at q and q + 2, on one line, become the
   // decimal low and high bytes of `value` in one edit; the character between
   // them stays.
   void replacePair(std::size_t q, std::uint16_t value) {
@@ -178,80 +214,67 @@ class Listing::Patcher {
     if (!locate(q + 1, line, index)) return;
     char digits[11];
     char* out = writeWord(digits, value & 0xFF);
-    *out++ = groups_.back().lines[line].text[index];
+    *out++ = texts_[lines_[line].at + index];
     out = writeWord(out, value >> 8);
     replaceAt(q, 3, std::string_view(digits, static_cast<std::size_t>(out - digits)));
   }
 
-  // The `count` characters from index q of the codes become `text`.
+  // The `count` characters from index q of the codes become `text`. The
+  // open group's lines are the last in texts_; those behind the edited one
+  // move by its growth.
   void replaceAt(std::size_t q, std::size_t count, std::string_view text) {
     std::size_t line = 0, index = 0;
     if (!reach(q / kCodesPerLine) || !locate(q, line, index)) return;
-    Group::Line& edited = groups_.back().lines[line];
-    edited.text.replace(index, count, text);
-    edited.shift += text.size() - count;
+    texts_.replace(lines_[line].at + index, count, text);
+    const std::size_t growth = text.size() - count;
+    lines_[line].size += growth;
+    lines_[line].shift += growth;
+    for (std::size_t k = line + 1; k < lines_.size(); ++k) lines_[k].at += growth;
   }
 
-  Lines lines_;
+  const Listing& listing_;
+  Cursor cursor_;  // on the first line behind the open group
   std::vector<Group> groups_;  // in line order; the last one is open
-  std::size_t taken_ = 0;      // the lines up to the end of the open group
+  std::vector<Line> lines_;
+  std::string texts_;
   // Where the codes start in the open group's first line: behind its first
   // TAB; 0 when it has none.
   std::size_t codesStart_ = 0;
 };
 
-std::string_view Listing::textOf(const Entry& entry) const {
-  return std::string_view(texts_).substr(entry.at + entry.labelSize, entry.textSize);
-}
-
-void Listing::appendPart(std::string& out, const Entry& entry, std::size_t part) const {
-  const std::string_view texts = std::string_view(texts_).substr(entry.at);
-  if (!entry.statement) {
-    out += texts.substr(0, entry.textSize);
-    return;
-  }
-  if (part == 0) {
-    out += texts.substr(0, entry.labelSize);
-    out += '\t';
-    out += texts.substr(entry.labelSize, entry.textSize);
-    return;
-  }
-  if (part == 1) {
-    char address[6] = {' '};
-    out.append(address, static_cast<std::size_t>(writeWord(address + 1, entry.address) - address));
-  }
-  out += '\t';
-  out += texts.substr(entry.labelSize + entry.textSize + (part - 1) * kCodesPerLine,
-                      std::min<std::size_t>(kCodesPerLine, entry.codesSize - (part - 1) * kCodesPerLine));
-}
-
 std::string Listing::text(std::span<const ListingPatch> patches) const {
-  std::vector<Patcher::Group> groups;
-  if (!patches.empty()) {
-    Patcher patcher(*this);
-    for (const ListingPatch& patch : patches) patcher.patch(patch);
-    groups = patcher.groups();
+  Patcher patcher(*this);
+  for (const ListingPatch& patch : patches) patcher.patch(patch);
+  const std::vector<Patcher::Group>& groups = patcher.groups();
+
+  std::size_t size = texts_.size() + lineCount_ * kLineEnd.size();
+  for (const Entry& entry : entries_) {
+    if (!entry.statement) continue;
+    const std::size_t codeLines = partsOf(entry) - 1;
+    size += 1 + (codeLines == 0 ? 0 : 1 + wordLength(entry.address) + codeLines);
   }
-  // Each line's text and line end, plus the address and the TABs.
-  std::string out;
-  out.reserve(texts_.size() + entries_.size() * 12 + 64);
+  for (const Patcher::Group& group : groups) {
+    for (std::size_t k = 0; k < group.count; ++k) size += patcher.line(group, k).shift;
+  }
+  std::string out(size, '\0');
+  char* at = out.data();
   std::size_t line = 0;
   std::size_t nextGroup = 0;
   std::size_t skipTo = 0;  // the lines before it stand in a group
   for (const Entry& entry : entries_) {
-    const std::size_t parts = Lines::partsOf(entry);
+    const std::size_t parts = partsOf(entry);
     for (std::size_t part = 0; part < parts; ++part, ++line) {
       if (line < skipTo) continue;
       if (nextGroup < groups.size() && groups[nextGroup].first == line) {
-        for (const Patcher::Group::Line& edited : groups[nextGroup].lines) {
-          out += edited.text;
-          out += kLineEnd;
+        const Patcher::Group& group = groups[nextGroup++];
+        for (std::size_t k = 0; k < group.count; ++k) {
+          const std::string_view edited = patcher.text(patcher.line(group, k));
+          at = putLineEnd(put(at, edited.data(), edited.size()));
         }
-        skipTo = line + groups[nextGroup++].lines.size();
+        skipTo = line + group.count;
         continue;
       }
-      appendPart(out, entry, part);
-      out += kLineEnd;
+      at = putLineEnd(writePart(at, entry, part));
     }
   }
   return out;

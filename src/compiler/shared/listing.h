@@ -68,13 +68,16 @@ class Listing {
     std::uint16_t codesSize = 0;
     bool statement = false;  // false: a line as it stands (the text only)
   };
-  class Lines;
+  class Cursor;
   class Patcher;
 
-  std::string_view textOf(const Entry& entry) const;
-  // Appends line `part` of the entry (0: its text line), without its end.
-  void appendPart(std::string& out, const Entry& entry, std::size_t part) const;
+  static std::size_t partsOf(const Entry& entry) { return entry.statement ? statementLines(entry.codesSize) : 1; }
+  // The size of line `part` of the entry (0: its text line) without its end.
+  static std::size_t partSize(const Entry& entry, std::size_t part);
+  // Writes that line at `out`; returns the end of what was written.
+  char* writePart(char* out, const Entry& entry, std::size_t part) const;
 
   std::string texts_;
   std::vector<Entry> entries_;
+  std::size_t lineCount_ = 0;
 };
