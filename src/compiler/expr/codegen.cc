@@ -529,9 +529,10 @@ void emitToken(ExpressionContext& ctx, const ExprToken& token) {
 
 std::uint8_t OptimiseTokens(ExpressionContext& ctx) { return Peephole(ctx).run(); }
 
-void EmitTokens(ExpressionContext& ctx) {
+Status EmitTokens(ExpressionContext& ctx) {
   const ExprTokens& list = ctx.expr.tokens;
   for (int i = 1; i <= list.count && ctx.ok(); ++i) emitToken(ctx, list[i]);
+  return ctx.status();
 }
 
 std::uint8_t GenerateExpression(ExpressionContext& ctx) {

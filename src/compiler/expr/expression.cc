@@ -71,7 +71,7 @@ ExpressionScan scanExpression(std::string_view text, std::size_t pos) {
 }
 
 // "@n" and "@SYMBOL" become the decimal value of bit n. False on error.
-bool rewriteBitNumbers(ExpressionContext& ctx, std::string& region) {
+Status rewriteBitNumbers(ExpressionContext& ctx, std::string& region) {
   bool quoted = false;
   for (std::size_t i = 0; i < region.size(); ++i) {
     if (region[i] == '"') quoted = !quoted;
@@ -97,15 +97,12 @@ bool rewriteBitNumbers(ExpressionContext& ctx, std::string& region) {
         used = p - 1;
       }
     }
-    if (number < 0 || number > 15) {
-      reportError(ctx, "chybné pořadí bitu"_cp852);
-      return false;
-    }
+    if (number < 0 || number > 15) return reportError(ctx, "chybné pořadí bitu"_cp852);
     std::string value = wordToText(static_cast<std::uint16_t>(1u << number)).str();
     region.replace(i, used + 1, value);
     i += value.size() - 1;
   }
-  return true;
+  return Status::success();
 }
 
 // The end (0-based, exclusive) of an argument starting at `from`: the next
@@ -139,7 +136,7 @@ std::string_view checkChannel(ExpressionContext& ctx, std::string_view argument)
 }
 
 // AD(p,a,b) reads channel a+8*b; a constant sum becomes its value.
-bool rewriteAdArguments(ExpressionContext& ctx, std::string& region) {
+Status rewriteAdArguments(ExpressionContext& ctx, std::string& region) {
   for (std::size_t i = region.find("AD("); i != std::string::npos; i = region.find("AD(", i + 3)) {
     if (i > 0 && isNameChar(static_cast<std::uint8_t>(region[i - 1]))) continue;
     std::size_t pinEnd = argumentEnd(region, i + 3);
@@ -164,10 +161,9 @@ bool rewriteAdArguments(ExpressionContext& ctx, std::string& region) {
         continue;
       }
     }
-    reportError(ctx, (ShortStr(word) + " parametr(0;7)").view());
-    return false;
+    return reportError(ctx, (ShortStr(word) + " parametr(0;7)").view());
   }
-  return true;
+  return Status::success();
 }
 
 // The operator in front of an operand, or 0 when none stands at pos. A word
@@ -269,30 +265,27 @@ class Parser {
   }
 
   // Parses from pos; entries_ gets the operands. pos is left at the end.
-  bool parse(std::size_t& pos);
+  Status parse(std::size_t& pos);
   ExprEntries& entries() { return entries_; }
   // How many constant entries were made.
   int constants() const { return constants_; }
 
  private:
-  bool fail(std::string_view message) {
-    reportError(ctx_, message);
-    return false;
-  }
-  bool addEntry(char op, const ExprToken& token) {
+  Status fail(std::string_view message) { return reportError(ctx_, message); }
+  Status addEntry(char op, const ExprToken& token) {
     if (entries_.count >= kMaxExprEntries) return fail("příliš dlouhý tvar"_cp852);
     entries_[entries_.count++] = ExprEntry{op, token};
-    return true;
+    return Status::success();
   }
-  bool addConstant(char op, std::string_view text) {
+  Status addConstant(char op, std::string_view text) {
     ++constants_;
     return addEntry(op, tokens_.constant('K', text));
   }
-  bool addVariable(char op, bool complement, int number) {
+  Status addVariable(char op, bool complement, int number) {
     return addEntry(op, ExprToken{'V', complement, static_cast<std::uint8_t>(number)});
   }
-  bool parseOperand(char op, std::size_t& pos);
-  bool parseForm(char op, bool complement, int form, std::size_t& pos);
+  Status parseOperand(char op, std::size_t& pos);
+  Status parseForm(char op, bool complement, int form, std::size_t& pos);
 
   ExpressionContext& ctx_;
   ParseText& text_;
@@ -304,7 +297,7 @@ class Parser {
   bool signAllowed_ = true;
 };
 
-bool Parser::parse(std::size_t& pos) {
+Status Parser::parse(std::size_t& pos) {
   // Forms with two run-time arguments rewrite the text while it is parsed,
   // so it is read afresh after every operand.
   while (pos <= text_.view().size() && text_.view()[pos - 1] == ' ') ++pos;
@@ -314,7 +307,7 @@ bool Parser::parse(std::size_t& pos) {
     while (at(text, pos) == ' ') ++pos;
     if (endsExpression(text, pos)) break;
     if (text[pos - 1] == ')') {
-      if (!addEntry(')', ExprToken{')'})) return false;
+      if (!addEntry(')', ExprToken{')'})) return Status::failure();
       ++pos;
       signAllowed_ = false;
       continue;
@@ -331,12 +324,12 @@ bool Parser::parse(std::size_t& pos) {
     }
     while (at(text, pos) == ' ') ++pos;
     if (pos > text.size()) return fail("chybný zápis čísla"_cp852);
-    if (!parseOperand(op, pos)) return false;
+    if (!parseOperand(op, pos)) return Status::failure();
   }
-  return ctx_.ok();
+  return ctx_.status();
 }
 
-bool Parser::parseOperand(char op, std::size_t& pos) {
+Status Parser::parseOperand(char op, std::size_t& pos) {
   const std::string_view text = text_.view();
   signAllowed_ = false;
   if (at(text, pos) == '(') {
@@ -392,7 +385,7 @@ bool Parser::parseOperand(char op, std::size_t& pos) {
   return addConstant(op, run);
 }
 
-bool Parser::parseForm(char op, bool complement, int form, std::size_t& pos) {
+Status Parser::parseForm(char op, bool complement, int form, std::size_t& pos) {
   std::string_view entry = ctx_.table.sourceForm(form);
   ExprToken token{'F', complement, static_cast<std::uint8_t>(form)};
   for (auto [letter, item] : {std::pair{'v', kFormHasV}, {'c', kFormHasC}, {'e', kFormHasE}}) {
@@ -435,7 +428,7 @@ bool Parser::parseForm(char op, bool complement, int form, std::size_t& pos) {
         text_.replace(pos - 1, bEnd - (pos - 1), divided);
       }
       finish();
-      if (!addEntry(op, token)) return false;
+      if (!addEntry(op, token)) return Status::failure();
       groupOpened = true;
       signAllowed_ = true;
       return addEntry('(', ExprToken{'('});
@@ -526,27 +519,27 @@ bool formHasItem(const InstructionTable& table, int number, char letter) {
   return false;
 }
 
-void AppendToken(ExpressionContext& ctx, const ExprToken& token) {
+Status AppendToken(ExpressionContext& ctx, const ExprToken& token) {
   ExprTokens& tokens = ctx.expr.tokens;
   if (tokens.count >= ExprTokens::kCapacity || tokens.writtenSize(token) > ExprTokens::kTokenLength) {
-    reportError(ctx, "příliš dlouhý tvar"_cp852);
-    return;
+    return reportError(ctx, "příliš dlouhý tvar"_cp852);
   }
   tokens[++tokens.count] = token;
+  return ctx.status();
 }
 
-void AppendToken(ExpressionContext& ctx, std::string_view token) {
+Status AppendToken(ExpressionContext& ctx, std::string_view token) {
   ExprTokens& tokens = ctx.expr.tokens;
   if (tokens.count >= ExprTokens::kCapacity || token.size() > ExprTokens::kTokenLength) {
-    reportError(ctx, "příliš dlouhý tvar"_cp852);
-    return;
+    return reportError(ctx, "příliš dlouhý tvar"_cp852);
   }
   const char code = token.empty() ? '\0' : token[0];
   tokens[++tokens.count] = code == 'K' || code == 'k' ? tokens.constant(code, token.substr(1)) : ExprToken{code};
+  return ctx.status();
 }
 
-void CompileExpression(ExpressionContext& ctx, std::string_view original, std::size_t& pos) {
-  if (!ctx.ok()) return;
+Status CompileExpression(ExpressionContext& ctx, std::string_view original, std::size_t& pos) {
+  if (!ctx.ok()) return Status::failure();
   while (at(original, pos) == ' ') ++pos;
   const ExpressionScan scan = scanExpression(original, pos);
   const std::size_t end = scan.end;
@@ -554,14 +547,12 @@ void CompileExpression(ExpressionContext& ctx, std::string_view original, std::s
   // "#A" may only stand alone, at the start.
   const bool startsWithA = region.starts_with("#A");
   if (scan.registerAs > (startsWithA ? 1 : 0)) {
-    reportError(ctx, "registr #A takto nelze použít!"_cp852);
     pos = original.size() + 1;
-    return;
+    return reportError(ctx, "registr #A takto nelze použít!"_cp852);
   }
   if (startsWithA) {
-    AppendToken(ctx, "E");
     pos += 2;
-    return;
+    return AppendToken(ctx, "E");
   }
   // Bit numbers and AD( arguments are rewritten in a copy of the text;
   // positions behind them are moved back by the growth when pos is handed
@@ -569,16 +560,16 @@ void CompileExpression(ExpressionContext& ctx, std::string_view original, std::s
   ParseText text(original, ctx.expr.parsedText);
   if (original.size() > pos + 4 && scan.rewritten) {
     std::string rewritten(region);
-    if (!rewriteBitNumbers(ctx, rewritten) || !rewriteAdArguments(ctx, rewritten)) return;
+    if (!rewriteBitNumbers(ctx, rewritten) || !rewriteAdArguments(ctx, rewritten)) return Status::failure();
     text.adopt(original, pos - 1, end - 1, rewritten);
   }
   std::size_t p = pos;
   Parser parser(ctx, text, ctx.expr.parsedEntries);
-  if (!parser.parse(p)) return;
+  if (!parser.parse(p)) return Status::failure();
   const long growth = static_cast<long>(text.view().size()) - static_cast<long>(original.size());
   pos = std::max(pos, static_cast<std::size_t>(std::max(1L, static_cast<long>(p) - growth)));
   ExprEntries& entries = parser.entries();
   // Summing takes two constants.
   if (parser.constants() > 1) foldConstants(ctx.expr.tokens, entries);
-  OrderEntries(ctx, entries, 0, entries.size());
+  return OrderEntries(ctx, entries, 0, entries.size());
 }

@@ -28,6 +28,7 @@
 #include <string_view>
 
 #include "compiler/expr/expr_token.h"
+#include "compiler/shared/diagnostics.h"
 #include "compiler/expr/expression_entries.h"
 
 struct ExpressionContext;
@@ -48,17 +49,17 @@ struct ExpressionState {
 // Appends a fixed token or a constant given in its written form ("U", "E",
 // "K12"); variables and forms come from the parser only. A 31st token, or
 // one longer than 30 characters, is "příliš dlouhý tvar".
-void AppendToken(ExpressionContext& context, std::string_view token);
+Status AppendToken(ExpressionContext& context, std::string_view token);
 // Appends a decoded token, with the same limits.
-void AppendToken(ExpressionContext& context, const ExprToken& token);
+Status AppendToken(ExpressionContext& context, const ExprToken& token);
 
 // Parses the expression at 1-based `pos` up to the end of the statement or a
 // top-level comma, appends its tokens and moves pos to its end.
-void CompileExpression(ExpressionContext& context, std::string_view text, std::size_t& pos);
+Status CompileExpression(ExpressionContext& context, std::string_view text, std::size_t& pos);
 
 // The peephole pass over the token list; returns the greatest stack depth.
 std::uint8_t OptimiseTokens(ExpressionContext& context);
 // Emits every token of the list in order.
-void EmitTokens(ExpressionContext& context);
+Status EmitTokens(ExpressionContext& context);
 // OptimiseTokens then EmitTokens; returns the stack depth.
 std::uint8_t GenerateExpression(ExpressionContext& context);

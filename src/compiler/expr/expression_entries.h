@@ -13,6 +13,7 @@
 #include <cstddef>
 
 #include "compiler/expr/expr_token.h"
+#include "compiler/shared/diagnostics.h"
 
 struct ExpressionContext;
 class InstructionTable;
@@ -42,7 +43,7 @@ struct ExprEntries {
 // Appends the tokens computing entries[first, last) into #B; the value's
 // sign is resolved, so #B holds the value itself. Errors go through the
 // error procedure.
-void OrderEntries(ExpressionContext& ctx, const ExprEntries& entries, std::size_t first, std::size_t last);
+Status OrderEntries(ExpressionContext& ctx, const ExprEntries& entries, std::size_t first, std::size_t last);
 
 // Whether the source form of `number` has an item with this letter after its
 // opcode ('v', 'c', 'e', 'r').

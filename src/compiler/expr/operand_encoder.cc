@@ -82,11 +82,6 @@ ShortStr badPinMessage(std::string_view source, std::size_t stop) {
   return ShortStr(text) + " =chybné určení pinu (0;7)"_cp852;
 }
 
-bool fail(ExpressionContext& ctx, std::string_view message) {
-  reportError(ctx, message);
-  return false;
-}
-
 void addToLastByte(ExpressionContext& ctx, unsigned amount) {
   CodeImage& code = ctx.code;
   code.replaceLastByte(static_cast<std::uint8_t>(code.lastByte() + amount));
@@ -94,23 +89,23 @@ void addToLastByte(ExpressionContext& ctx, unsigned amount) {
 
 // The variable template "v*2+144": the variable named by the operand takes
 // the place of v and the value is emitted as one byte.
-bool encodeVariable(ExpressionContext& ctx, std::string_view source, std::size_t& pos, std::string_view item) {
+Status encodeVariable(ExpressionContext& ctx, std::string_view source, std::size_t& pos, std::string_view item) {
   std::size_t start = pos;
   int number = 0;
   if (at(source, pos) == '#') {
     std::size_t p = pos + 1;
     int size = 0;
     std::uint16_t value = ParseNumber(source, p, size);
-    if (size != 1) return fail(ctx, "chybí pořadí proměnné 8 az 23"_cp852);
+    if (size != 1) return reportError(ctx, "chybí pořadí proměnné 8 az 23"_cp852);
     number = value;
     pos = p;
   } else {
     number = LookupVariable(ctx, source, pos);
     if (pos == start) {
-      return fail(ctx, (ShortStr(source.substr(std::min(start - 1, source.size()))) + "  neznámé jméno"_cp852).view());
+      return reportError(ctx, (ShortStr(source.substr(std::min(start - 1, source.size()))) + "  neznámé jméno"_cp852).view());
     }
   }
-  if (number < 8 || number > 23) return fail(ctx, "přenos 1 Bytu lze jen u proměnné 8 az 23"_cp852);
+  if (number < 8 || number > 23) return reportError(ctx, "přenos 1 Bytu lze jen u proměnné 8 az 23"_cp852);
   ShortStr expression;
   for (char ch : item) {
     if (ch == 'v') {
@@ -122,13 +117,12 @@ bool encodeVariable(ExpressionContext& ctx, std::string_view source, std::size_t
   std::size_t p = 1;
   OperandKind kind = kMissing;
   std::uint16_t value = EvalConstOperand(ctx, expression.view(), p, kind);
-  EmitCode(ctx, static_cast<std::uint8_t>(value));
-  return ctx.ok();
+  return EmitCode(ctx, static_cast<std::uint8_t>(value));
 }
 
 }  // namespace
 
-bool EncodeOperands(ExpressionContext& ctx, std::string_view source, std::size_t& pos, std::string_view form) {
+Status EncodeOperands(ExpressionContext& ctx, std::string_view source, std::size_t& pos, std::string_view form) {
   std::string_view items = InstructionTable::itemList(form);
   if (!items.empty()) items.remove_prefix(1);
   const std::string_view name = InstructionTable::formName(form);
@@ -149,9 +143,9 @@ bool EncodeOperands(ExpressionContext& ctx, std::string_view source, std::size_t
       continue;
     }
     Item parsed;
-    if (!readItem(ctx, item, parsed)) return fail(ctx, "CHYBA V SEZNAMU INSTRUKCÍ"_cp852);
+    if (!readItem(ctx, item, parsed)) return reportError(ctx, "CHYBA V SEZNAMU INSTRUKCÍ"_cp852);
     const char letter = parsed.letter;
-    if (letter == 'c' || letter == 'r' || letter == 'e') return true;
+    if (letter == 'c' || letter == 'r' || letter == 'e') return Status::success();
 
     if (at(source, pos) == ',') ++pos;
     const std::size_t start = pos;
@@ -160,7 +154,7 @@ bool EncodeOperands(ExpressionContext& ctx, std::string_view source, std::size_t
       OperandKind kind = kMissing;
       std::uint32_t hundredths = ParsePauseTime(source, pos, kind);
       std::uint32_t eighths = hundredths * 2 / 25;
-      if (kind == kMissing || eighths > 255) return fail(ctx, "chybné trvání pauzy (0;0.2;..;31.8)sec"_cp852);
+      if (kind == kMissing || eighths > 255) return reportError(ctx, "chybné trvání pauzy (0;0.2;..;31.8)sec"_cp852);
       EmitCode(ctx, static_cast<std::uint8_t>(eighths));
       items = rest;
       continue;
@@ -169,7 +163,7 @@ bool EncodeOperands(ExpressionContext& ctx, std::string_view source, std::size_t
     OperandKind kind = kMissing;
     std::uint16_t value = 0;
     if (at(source, pos) != ',') value = EvalConstOperand(ctx, source, pos, kind);
-    if (!ctx.ok()) return false;
+    if (!ctx.ok()) return Status::failure();
     std::string_view operandText = source.substr(std::min(start - 1, source.size()), pos - start);
     while (!operandText.empty() && operandText[0] == ' ') operandText.remove_prefix(1);
     const bool missing = kind == kMissing;
@@ -179,53 +173,53 @@ bool EncodeOperands(ExpressionContext& ctx, std::string_view source, std::size_t
 
     switch (letter) {
       case 'a':
-        if (missing && !useDefault) return fail(ctx, "schází adresa"_cp852);
+        if (missing && !useDefault) return reportError(ctx, "schází adresa"_cp852);
         if (kind == kUnknownName) {
           EmitForwardRef(ctx, operandText);
           break;
         }
-        if (kind == kMalformed) return fail(ctx, "chybný zápis"_cp852);
+        if (kind == kMalformed) return reportError(ctx, "chybný zápis"_cp852);
         if (ctx.expr.DataTargetFlag && !useDefault &&
             (name.starts_with("GOTO") || name.starts_with("GOSUB") || name.starts_with("KEYGOTO"))) {
-          return fail(ctx, "skok do oblasti dat"_cp852);
+          return reportError(ctx, "skok do oblasti dat"_cp852);
         }
         EmitWord(ctx, value);
         break;
       case 'b':
-        if (missing && !useDefault) return fail(ctx, "schází parametr (0;255)"_cp852);
-        if (notConstant) return fail(ctx, "chybný parametr (0;255)"_cp852);
-        if (value > 255) return fail(ctx, rangeMessage(operandText, " mimo rozsah (0;255)").view());
+        if (missing && !useDefault) return reportError(ctx, "schází parametr (0;255)"_cp852);
+        if (notConstant) return reportError(ctx, "chybný parametr (0;255)"_cp852);
+        if (value > 255) return reportError(ctx, rangeMessage(operandText, " mimo rozsah (0;255)").view());
         EmitCode(ctx, static_cast<std::uint8_t>(value));
         break;
       case 'p':
-        if (missing && !useDefault) return fail(ctx, "schází určení pinu (0;7)"_cp852);
-        if (notConstant) return fail(ctx, badPinMessage(source, pos).view());
-        if (value > kMaxPin) return fail(ctx, rangeMessage(operandText, " mimo rozsah (0;7)").view());
+        if (missing && !useDefault) return reportError(ctx, "schází určení pinu (0;7)"_cp852);
+        if (notConstant) return reportError(ctx, badPinMessage(source, pos).view());
+        if (value > kMaxPin) return reportError(ctx, rangeMessage(operandText, " mimo rozsah (0;7)").view());
         EmitCode(ctx, static_cast<std::uint8_t>(value + parsed.offset));
         break;
       case 'i':
-        if (missing && !useDefault) return fail(ctx, "schází maxtrvání (0;8)"_cp852);
-        if (notConstant) return fail(ctx, "chybné maxtrvani(0;8)"_cp852);
-        if (value > 8) return fail(ctx, rangeMessage(operandText, " mimo rozsah (0;8)").view());
+        if (missing && !useDefault) return reportError(ctx, "schází maxtrvání (0;8)"_cp852);
+        if (notConstant) return reportError(ctx, "chybné maxtrvani(0;8)"_cp852);
+        if (value > 8) return reportError(ctx, rangeMessage(operandText, " mimo rozsah (0;8)").view());
         addToLastByte(ctx, value * 16u);
         break;
       case 'j':
-        if (missing) return fail(ctx, "schází stav pinu (0;1)"_cp852);
+        if (missing) return reportError(ctx, "schází stav pinu (0;1)"_cp852);
         // A state that is no constant would leave the byte unchanged and the
         // instruction testing the wrong state, so it is refused like 2.
-        if (notConstant || value > 1) return fail(ctx, "chybný stav pinu (0;1)"_cp852);
+        if (notConstant || value > 1) return reportError(ctx, "chybný stav pinu (0;1)"_cp852);
         addToLastByte(ctx, value);
         break;
       case 'd':
-        if (missing && !useDefault) return fail(ctx, "schází adresa desky (0;31)"_cp852);
-        if (notConstant) return fail(ctx, "chybná adresa desky(0;31)"_cp852);
-        if (value > 31) return fail(ctx, rangeMessage(operandText, " mimo rozsah (0;31)").view());
+        if (missing && !useDefault) return reportError(ctx, "schází adresa desky (0;31)"_cp852);
+        if (notConstant) return reportError(ctx, "chybná adresa desky(0;31)"_cp852);
+        if (value > 31) return reportError(ctx, rangeMessage(operandText, " mimo rozsah (0;31)").view());
         addToLastByte(ctx, value * 8u);
         break;
       default:
-        return fail(ctx, "CHYBA V SEZNAMU INSTRUKCÍ"_cp852);
+        return reportError(ctx, "CHYBA V SEZNAMU INSTRUKCÍ"_cp852);
     }
     items = rest;
   }
-  return ctx.ok();
+  return ctx.status();
 }

@@ -15,13 +15,15 @@
 #include <cstddef>
 #include <string_view>
 
+#include "compiler/shared/diagnostics.h"
+
 struct ExpressionContext;
 
 inline constexpr int kMaxPin = 7;
 
 // Works through `form` (its name up to the first comma is skipped) against
-// the operands in `source` from 1-based `pos`, which is advanced. True when
-// the list was worked through or a stop letter or a v item was reached;
-// false after an error.
-bool EncodeOperands(ExpressionContext& context, std::string_view source, std::size_t& pos,
+// the operands in `source` from 1-based `pos`, which is advanced. Success
+// when the list was worked through or a stop letter or a v item was
+// reached.
+Status EncodeOperands(ExpressionContext& context, std::string_view source, std::size_t& pos,
                     std::string_view form);

@@ -372,7 +372,7 @@ void Orderer::order(std::size_t first, std::size_t last, bool topLevel) {
 
 }  // namespace
 
-void OrderEntries(ExpressionContext& ctx, const ExprEntries& entries, std::size_t first, std::size_t last) {
-  if (first >= last) return;
-  Orderer(ctx, entries).order(first, last, true);
+Status OrderEntries(ExpressionContext& ctx, const ExprEntries& entries, std::size_t first, std::size_t last) {
+  if (first < last) Orderer(ctx, entries).order(first, last, true);
+  return ctx.status();
 }

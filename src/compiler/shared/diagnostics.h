@@ -26,7 +26,7 @@ class Status {
   static Status failure() { return Status(false); }
 
   bool ok() const { return ok_; }
-  explicit operator bool() const { return ok_; }
+  operator bool() const { return ok_; }
 
  private:
   explicit Status(bool ok) : ok_(ok) {}
