@@ -36,10 +36,14 @@ Status defineInlineData(CompileContext& ctx, std::string_view S, std::size_t sta
   OperandKind kind = kMissing;
   std::uint16_t value = EvalConstOperand(ctx, S, pos, kind);
   switch (kind) {
-    case kByte: return EmitCode(ctx, static_cast<std::uint8_t>(value));
-    case kWord: return EmitWord(ctx, value);
-    case kUnknownName: return EmitForwardRef(ctx, from(S, start));
-    default: return reportError(ctx, "chybná definice"_cp852);
+    case kByte:
+      return EmitCode(ctx, static_cast<std::uint8_t>(value));
+    case kWord:
+      return EmitWord(ctx, value);
+    case kUnknownName:
+      return EmitForwardRef(ctx, from(S, start));
+    default:
+      return reportError(ctx, "chybná definice"_cp852);
   }
 }
 
@@ -54,7 +58,7 @@ Status defineConstant(CompileContext& ctx, std::string_view name, std::uint16_t 
     table.entries[static_cast<std::size_t>(index)].type = 0;
   }
   table.entries[static_cast<std::size_t>(index)].value = value;
-  return Status::success();
+  return ctx.status();
 }
 
 // "@NAME=#" and "@NAME=#n"; `pos` is just behind the "#".
@@ -66,16 +70,12 @@ Status defineVariable(CompileContext& ctx, std::string_view S, std::string_view 
     if (free >= VariableTable::kCount) return reportError(ctx, "proměnné jsou vyčerpány"_cp852);
     if (name.size() > VariableTable::kNameLength) return reportError(ctx, "dlouhé jméno"_cp852);
     variables.define(free, name);
-    return Status::success();
+    return ctx.status();
   }
   OperandKind kind = kMissing;
   std::uint16_t n = EvalConstOperand(ctx, S, pos, kind);
-  if (kind != kByte && kind != kWord) {
-    return reportError(ctx, "chybné pořadí proměnné (\"#\" nebo \"#X\""_cp852);
-  }
-  if (variables.isNamed(n) && variables.name(n) != "*") {
-    return reportError(ctx, "pozice obsazena"_cp852);
-  }
+  if (kind != kByte && kind != kWord) return reportError(ctx, "chybné pořadí proměnné (\"#\" nebo \"#X\""_cp852);
+  if (variables.isNamed(n) && variables.name(n) != "*") return reportError(ctx, "pozice obsazena"_cp852);
   if (name.size() > VariableTable::kNameLength) return reportError(ctx, "dlouhé jméno"_cp852);
   if (n >= VariableTable::kCount) return reportError(ctx, "var=#8..#23"_cp852);
   variables.define(n, name);
@@ -91,7 +91,7 @@ Status defineTextSymbol(CompileContext& ctx, std::string_view name, std::string_
   symbols.names[static_cast<std::size_t>(symbols.count)] = name.substr(0, SymbolTable::kNameLength);
   symbols.texts[static_cast<std::size_t>(symbols.count)] = text;
   symbols.poolUsed += text.size() + 1;
-  return Status::success();
+  return ctx.status();
 }
 
 }  // namespace
@@ -113,7 +113,7 @@ Status compileLabelLine(CompileContext& ctx, const ShortStr& statement) {
     NameEntry& entry = ctx.names.names.entries[static_cast<std::size_t>(ctx.names.names.lastLabel)];
     entry.type = static_cast<std::uint8_t>((entry.type & ~1) | 2);
   }
-  return Status::success();
+  return ctx.status();
 }
 
 Status compileDefinition(CompileContext& ctx, const ShortStr& statement) {
@@ -182,7 +182,7 @@ Status compileCharSubstitution(CompileContext& ctx, const ShortStr& statement) {
   // first letter would always win. The table is only sorted once it holds
   // three entries: programs written for the module rely on how two entries
   // stand as they were defined.
-  if (index < 2) return Status::success();
+  if (index < 2) return ctx.status();
   for (int i = 0; i <= index; ++i) {
     for (int j = i + 1; j <= index; ++j) {
       if (!table.entries[i].twoCharacters() && table.entries[j].twoCharacters()) {
@@ -190,5 +190,5 @@ Status compileCharSubstitution(CompileContext& ctx, const ShortStr& statement) {
       }
     }
   }
-  return Status::success();
+  return ctx.status();
 }

@@ -337,7 +337,7 @@ std::size_t statementEnd(std::string_view line, std::size_t pos, bool& lineEnds)
 }
 
 // Cuts the line into statements and compiles them in order.
-void compileStatements(CompileContext& ctx) {
+Status compileStatements(CompileContext& ctx) {
   StatementState& statement = ctx.statement;
   statement.numberInLine = 1;
   std::size_t pos = 1;
@@ -357,6 +357,7 @@ void compileStatements(CompileContext& ctx) {
     // A statement compiler that left its end behind its start would loop.
     pos = next > pos ? next : pos + 1;
   }
+  return ctx.status();
 }
 
 // The first free include slot, or 0 after the error.
@@ -388,29 +389,30 @@ std::unique_ptr<FileReader> openIncluded(CompileContext& ctx, const ShortStr& wr
 // The include that a dropped line opened in the pre-pass: without its lines
 // the code run would count fewer lines than the pre-pass did, and the
 // sections recorded behind it would no longer stand where their lines are.
-void openDroppedInclude(CompileContext& ctx, const SectionInclude& recorded) {
+Status openDroppedInclude(CompileContext& ctx, const SectionInclude& recorded) {
   LineState& state = ctx.lines;
   const int slot = freeIncludeSlot(ctx);
-  if (slot == 0) return;
+  if (slot == 0) return ctx.status();
   if (slot == 1) state.includeColumn = recorded.column;
   ShortStr name;
   std::unique_ptr<FileReader> reader = openIncluded(ctx, recorded.written, name);
-  if (!reader) return;
+  if (!reader) return ctx.status();
   IncludeSlot& include = state.includes[static_cast<std::size_t>(slot)];
   include.name = name;
   include.lines = std::make_unique<FileLineReader>(std::move(reader));
   include.dropped = true;
+  return ctx.status();
 }
 
 // Steps 2 to 11 for the line in the context's LineState.
-void preprocess(CompileContext& ctx) {
+Status preprocess(CompileContext& ctx) {
   DriverState& driver = ctx.driver;
   ++driver.SourceLine;
   if (!driver.PrePass && ctx.names.sections.inside(driver.SourceLine)) {
     if (const SectionInclude* include = ctx.names.sections.includeAt(driver.SourceLine)) {
       openDroppedInclude(ctx, *include);
     }
-    return;
+    return ctx.status();
   }
   LineState& state = ctx.lines;
   ShortStr& text = state.line;
@@ -418,15 +420,15 @@ void preprocess(CompileContext& ctx) {
   ctx.code.trace.lineStart = true;
   normaliseBlanks(text, seen.leading);
   const bool substituted = substituteSymbols(ctx);
-  if (!ctx.ok()) return;
+  if (!ctx.ok()) return Status::failure();
   // Blank normalisation never joins an APPEND to its parenthesis; a SYMBOL
   // text may bring one in.
   if (seen.appendForm || substituted) expandAppendBits(text);
   for (std::size_t tab = text.view().find('\t'); tab != std::string_view::npos; tab = text.view().find('\t', tab + 1)) {
     text[tab] = ' ';
   }
-  if (driver.StopAtEnd || text.empty()) return;
-  compileStatements(ctx);
+  if (driver.StopAtEnd || text.empty()) return ctx.status();
+  return compileStatements(ctx);
 }
 
 }  // namespace
@@ -446,7 +448,7 @@ std::size_t findOutsideStrings(std::string_view pattern, std::string_view text, 
   return 0;
 }
 
-void preprocessAndCompileLine(CompileContext& ctx) {
+Status preprocessAndCompileLine(CompileContext& ctx) {
   bool pending = true;
   LineState& state = ctx.lines;
   while (ctx.ok() && (pending || state.deepestInclude() > 0)) {
@@ -479,20 +481,21 @@ void preprocessAndCompileLine(CompileContext& ctx) {
       preprocess(ctx);
     }
   }
+  return ctx.status();
 }
 
-void openInclude(CompileContext& ctx, const ShortStr& statement) {
+Status openInclude(CompileContext& ctx, const ShortStr& statement) {
   LineState& state = ctx.lines;
   const int slot = freeIncludeSlot(ctx);
-  if (slot == 0) return;
+  if (slot == 0) return ctx.status();
   const ShortStr written = statement.substr(8, 12);
   const std::uint16_t column = state.currentEnd();
   if (slot == 1) state.includeColumn = column;
   ShortStr name;
   std::unique_ptr<FileReader> reader = openIncluded(ctx, written, name);
-  if (!reader) return;
+  if (!reader) return ctx.status();
   // A dump requested before the INCLUDE may name the file.
-  if (refuseSaveCodeOverwrite(ctx)) return;
+  if (refuseSaveCodeOverwrite(ctx)) return ctx.status();
   IncludeSlot& include = state.includes[static_cast<std::size_t>(slot)];
   include.name = name;
   include.lines = std::make_unique<FileLineReader>(std::move(reader));
@@ -500,4 +503,5 @@ void openInclude(CompileContext& ctx, const ShortStr& statement) {
   if (ctx.driver.PrePass && ctx.driver.InSection) {
     ctx.names.sections.includes.push_back(SectionInclude{ctx.driver.SourceLine, written, column});
   }
+  return ctx.status();
 }

@@ -16,9 +16,12 @@ void writeFile(CompileContext& ctx, std::string_view name, std::string_view byte
 }  // namespace
 
 void SecondPass(CompileContext& ctx, std::uint16_t editorLines) {
-  const LinkInput input{ctx.work.code.bytes,        ctx.work.references,
-                        ctx.code.blocks,            ctx.code.trace.count > 0,
-                        !ctx.driver.FirstStatementIsData, editorLines};
+  const LinkInput input{ctx.work.code.bytes,
+                        ctx.work.references,
+                        ctx.code.blocks,
+                        ctx.code.trace.count > 0,
+                        !ctx.driver.FirstStatementIsData,
+                        editorLines};
   LinkResult linked = linkCode(input, ctx, ctx.observer);
   if (linked.stop == LinkResult::Stop::Overlap) {
     if (closeListing(ctx)) reportError(ctx, "překrytí bloku"_cp852);

@@ -39,8 +39,7 @@ class Letters {
 // lists are a load or two, which no rewrite changes.
 class TokenRun {
  public:
-  explicit TokenRun(ExprTokens& list)
-      : list_(list), t_(&list.tokens[1]), size_(static_cast<std::size_t>(list.count)) {
+  explicit TokenRun(ExprTokens& list) : list_(list), t_(&list.tokens[1]), size_(static_cast<std::size_t>(list.count)) {
     for (const ExprToken& token : *this) letters_.add(token.code);
   }
 
@@ -195,7 +194,7 @@ Status Peephole::restoreRegisterB(std::size_t at, std::size_t replaced, std::ini
   for (char code : replacement) t_.insert(at++, ExprToken{code});
   if (complement) t_.insert(at, ExprToken{'N'});
   t_.pushFront(ExprToken{'U'});
-  return Status::success();
+  return ctx_.status();
 }
 
 // A constant text is one term when no operator stands in it outside quotes,
@@ -217,11 +216,16 @@ bool singleTerm(std::string_view text) {
 // The written operator that joins two constant texts, or "" for none.
 std::string_view writtenOperator(char code) {
   switch (code) {
-    case '+': return "+";
-    case '-': return "-";
-    case 'A': return " AND ";
-    case 'O': return " OR ";
-    case 'X': return " XOR ";
+    case '+':
+      return "+";
+    case '-':
+      return "-";
+    case 'A':
+      return " AND ";
+    case 'O':
+      return " OR ";
+    case 'X':
+      return " XOR ";
   }
   return "";
 }
@@ -481,21 +485,36 @@ struct Operation {
 
 Operation operation(char code) {
   switch (code) {
-    case '+': return {{21}, 1};
-    case '-': return {{22}, 1};
-    case '*': return {{16}, 1};
-    case 'L': return {{16, 52}, 2};
-    case '/': return {{15}, 1};
-    case 'M': return {{15, 52}, 2};
-    case 'A': return {{23}, 1};
-    case 'O': return {{24}, 1};
-    case 'X': return {{25}, 1};
-    case 'E': return {{52}, 1};
-    case 'N': return {{51}, 1};
-    case 'I': return {{54}, 1};
-    case 'D': return {{55}, 1};
-    case 'U': return {{44}, 1};
-    case 'p': return {{46}, 1};
+    case '+':
+      return {{21}, 1};
+    case '-':
+      return {{22}, 1};
+    case '*':
+      return {{16}, 1};
+    case 'L':
+      return {{16, 52}, 2};
+    case '/':
+      return {{15}, 1};
+    case 'M':
+      return {{15, 52}, 2};
+    case 'A':
+      return {{23}, 1};
+    case 'O':
+      return {{24}, 1};
+    case 'X':
+      return {{25}, 1};
+    case 'E':
+      return {{52}, 1};
+    case 'N':
+      return {{51}, 1};
+    case 'I':
+      return {{54}, 1};
+    case 'D':
+      return {{55}, 1};
+    case 'U':
+      return {{44}, 1};
+    case 'p':
+      return {{46}, 1};
   }
   return {{}, 0};
 }
@@ -503,7 +522,9 @@ Operation operation(char code) {
 void emitToken(ExpressionContext& ctx, const ExprToken& token) {
   switch (token.code) {
     case 'K':
-    case 'k': emitConstant(ctx, token, ctx.expr.tokens.text(token)); break;
+    case 'k':
+      emitConstant(ctx, token, ctx.expr.tokens.text(token));
+      break;
     case 'V':
       EmitCode(ctx, static_cast<std::uint8_t>(192 + token.number));
       if (token.complement) EmitCode(ctx, 51);
@@ -513,7 +534,9 @@ void emitToken(ExpressionContext& ctx, const ExprToken& token) {
       if (token.complement) emitComplementInA(ctx);
       break;
     case 'F':
-    case 'f': emitForm(ctx, token, ctx.expr.tokens.text(token)); break;
+    case 'f':
+      emitForm(ctx, token, ctx.expr.tokens.text(token));
+      break;
     case 'b':
       // The value is in #B already; NOT #B complements it there.
       if (token.complement) EmitCode(ctx, 51);

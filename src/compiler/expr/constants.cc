@@ -99,8 +99,10 @@ bool endsOperand(std::string_view text, std::size_t pos) {
     case ',':
     case ';':
     case ')':
-    case '=': return true;
-    default: return false;
+    case '=':
+      return true;
+    default:
+      return false;
   }
 }
 
@@ -122,12 +124,23 @@ char readOperator(std::string_view text, std::size_t& pos) {
     case '+':
     case '-':
     case '*':
-    case '/': ++pos; return ch;
-    case 'M': word = "MOD "; break;
-    case 'A': word = "AND "; break;
-    case 'O': word = "OR "; break;
-    case 'X': word = "XOR "; break;
-    default: return 0;
+    case '/':
+      ++pos;
+      return ch;
+    case 'M':
+      word = "MOD ";
+      break;
+    case 'A':
+      word = "AND ";
+      break;
+    case 'O':
+      word = "OR ";
+      break;
+    case 'X':
+      word = "XOR ";
+      break;
+    default:
+      return 0;
   }
   if (!startsWith(text, pos, word)) return 0;
   pos += word.size();
@@ -136,7 +149,9 @@ char readOperator(std::string_view text, std::size_t& pos) {
 
 bool applyMultiplicative(char op, std::uint16_t& left, std::uint16_t right) {
   switch (op) {
-    case '*': left = static_cast<std::uint16_t>(left * right); return true;
+    case '*':
+      left = static_cast<std::uint16_t>(left * right);
+      return true;
     case '/':
       if (right == 0) return false;
       left = static_cast<std::uint16_t>(left / right);
@@ -145,9 +160,15 @@ bool applyMultiplicative(char op, std::uint16_t& left, std::uint16_t right) {
       if (right == 0) return false;
       left = static_cast<std::uint16_t>(left % right);
       return true;
-    case 'A': left &= right; return true;
-    case 'O': left |= right; return true;
-    case 'X': left ^= right; return true;
+    case 'A':
+      left &= right;
+      return true;
+    case 'O':
+      left |= right;
+      return true;
+    case 'X':
+      left ^= right;
+      return true;
   }
   return true;
 }
@@ -159,8 +180,10 @@ std::uint16_t ParseNumber(std::string_view text, std::size_t& pos, int& size) {
   while (pos <= text.size() && (text[pos - 1] == ' ' || text[pos - 1] == ',')) ++pos;
   if (pos > text.size()) return 0;
   switch (text[pos - 1]) {
-    case '%': return parseBinary(text, pos, pos, size);
-    case '$': return parseHex(text, pos, pos, size);
+    case '%':
+      return parseBinary(text, pos, pos, size);
+    case '$':
+      return parseHex(text, pos, pos, size);
     case '"':
       if (pos + 2 <= text.size() && text[pos + 1] == '"') {
         size = 1;
@@ -175,12 +198,12 @@ std::uint16_t ParseNumber(std::string_view text, std::size_t& pos, int& size) {
         return value;
       }
       return 0;
-    default: return parseDecimal(text, pos, pos, size);
+    default:
+      return parseDecimal(text, pos, pos, size);
   }
 }
 
-std::uint16_t EvalConstOperand(ExpressionContext& ctx, std::string_view text, std::size_t& pos,
-                               OperandKind& kind) {
+std::uint16_t EvalConstOperand(ExpressionContext& ctx, std::string_view text, std::size_t& pos, OperandKind& kind) {
   kind = kByte;
   ctx.expr.DataTargetFlag = false;
   if ((at(text, pos) == ',' || at(text, pos) == ' ') && pos + 1 <= text.size() && text[pos] == ',') {

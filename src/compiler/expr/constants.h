@@ -35,8 +35,7 @@ std::uint16_t ParseNumber(std::string_view text, std::size_t& pos, int& size);
 // names joined by + - * / MOD AND OR XOR, NOT before a term. pos is left on
 // the character that ended it. Unsigned 16-bit arithmetic; a division by 0
 // makes the operand malformed.
-std::uint16_t EvalConstOperand(ExpressionContext& context, std::string_view text, std::size_t& pos,
-                               OperandKind& kind);
+std::uint16_t EvalConstOperand(ExpressionContext& context, std::string_view text, std::size_t& pos, OperandKind& kind);
 
 // A duration in seconds with at most two decimals, in hundredths of a second
 // (at most 65535; longer durations come back as 65535). kind is kMissing

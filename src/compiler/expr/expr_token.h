@@ -68,7 +68,9 @@ struct ExprTokens {
   ExprToken& operator[](int n) { return tokens[static_cast<std::size_t>(n)]; }
 
   // A constant's text or a form's arguments (",a,b").
-  std::string_view text(const ExprToken& token) const { return std::string_view(texts).substr(token.textStart, token.textSize); }
+  std::string_view text(const ExprToken& token) const {
+    return std::string_view(texts).substr(token.textStart, token.textSize);
+  }
   // Stores `text` for a new token; `text` must not stand in the store.
   void storeText(ExprToken& token, std::string_view text);
   // A constant token (code 'K' or 'k') with this text.

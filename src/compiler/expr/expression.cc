@@ -180,24 +180,39 @@ char readOperator(std::string_view text, std::size_t& pos) {
       if (doubled) return ch == '/' ? 'M' : 'L';
       return ch;
     case '+':
-    case '-': ++pos; return ch;
-    case '&': ++pos; return 'A';
-    case '^': ++pos; return 'X';
-    case '|': ++pos; return 'O';
-    case 'M': word = "MOD "; break;
-    case 'A': word = "AND "; break;
-    case 'X': word = "XOR "; break;
-    case 'O': word = "OR "; break;
-    default: return 0;
+    case '-':
+      ++pos;
+      return ch;
+    case '&':
+      ++pos;
+      return 'A';
+    case '^':
+      ++pos;
+      return 'X';
+    case '|':
+      ++pos;
+      return 'O';
+    case 'M':
+      word = "MOD ";
+      break;
+    case 'A':
+      word = "AND ";
+      break;
+    case 'X':
+      word = "XOR ";
+      break;
+    case 'O':
+      word = "OR ";
+      break;
+    default:
+      return 0;
   }
   if (!startsWith(text, pos, word)) return 0;
   pos += word.size();
   return ch;
 }
 
-bool isOperandChar(char ch) {
-  return isNameChar(static_cast<std::uint8_t>(ch)) || ch == '#' || ch == '$' || ch == '%';
-}
+bool isOperandChar(char ch) { return isNameChar(static_cast<std::uint8_t>(ch)) || ch == '#' || ch == '$' || ch == '%'; }
 
 // The operand run at pos: name characters, "#", "$", "%" and quoted strings;
 // a trailing word NOT takes the next word with it.
@@ -476,8 +491,8 @@ void foldConstants(ExprTokens& tokens, ExprEntries& entries) {
       if (level > 0) --level;
       continue;
     }
-    const bool additive = entry.token.code == 'K' && isAdditive(entry.op) &&
-                          (i + 1 == entries.size() || isAdditive(entries[i + 1].op));
+    const bool additive =
+        entry.token.code == 'K' && isAdditive(entry.op) && (i + 1 == entries.size() || isAdditive(entries[i + 1].op));
     if (!additive) {
       keep(i);
       continue;

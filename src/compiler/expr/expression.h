@@ -28,8 +28,8 @@
 #include <string_view>
 
 #include "compiler/expr/expr_token.h"
-#include "compiler/shared/diagnostics.h"
 #include "compiler/expr/expression_entries.h"
+#include "compiler/shared/diagnostics.h"
 
 struct ExpressionContext;
 

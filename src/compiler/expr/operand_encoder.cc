@@ -102,7 +102,8 @@ Status encodeVariable(ExpressionContext& ctx, std::string_view source, std::size
   } else {
     number = LookupVariable(ctx, source, pos);
     if (pos == start) {
-      return reportError(ctx, (ShortStr(source.substr(std::min(start - 1, source.size()))) + "  neznámé jméno"_cp852).view());
+      return reportError(
+          ctx, (ShortStr(source.substr(std::min(start - 1, source.size()))) + "  neznámé jméno"_cp852).view());
     }
   }
   if (number < 8 || number > 23) return reportError(ctx, "přenos 1 Bytu lze jen u proměnné 8 az 23"_cp852);

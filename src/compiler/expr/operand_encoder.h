@@ -25,5 +25,4 @@ inline constexpr int kMaxPin = 7;
 // the operands in `source` from 1-based `pos`, which is advanced. Success
 // when the list was worked through or a stop letter or a v item was
 // reached.
-Status EncodeOperands(ExpressionContext& context, std::string_view source, std::size_t& pos,
-                    std::string_view form);
+Status EncodeOperands(ExpressionContext& context, std::string_view source, std::size_t& pos, std::string_view form);

@@ -87,7 +87,9 @@ class Orderer {
 
  private:
   const ExprToken& token(std::size_t entry) const { return entries_[entry].token; }
-  bool isRegisterB(const Unit& unit) const { return unit.kind == UnitKind::Plain && entries_[unit.entry].isRegisterB(); }
+  bool isRegisterB(const Unit& unit) const {
+    return unit.kind == UnitKind::Plain && entries_[unit.entry].isRegisterB();
+  }
   bool containsRegisterB(const Unit& unit) const {
     if (unit.kind == UnitKind::Plain) return isRegisterB(unit);
     for (std::size_t i = unit.first; i < unit.last; ++i) {
@@ -168,7 +170,9 @@ bool Orderer::splitUnits(std::size_t first, std::size_t last, EntryBoundList<Uni
 
 void Orderer::computeUnit(const Unit& unit) {
   switch (unit.kind) {
-    case UnitKind::Plain: append(token(unit.entry)); break;
+    case UnitKind::Plain:
+      append(token(unit.entry));
+      break;
     case UnitKind::Group:
       order(unit.first, unit.last, false);
       if (token(unit.entry).complement) append('N');
@@ -214,8 +218,8 @@ void Orderer::applyOperand(const Unit& unit, char op) {
 
 void Orderer::computePart(const Part& part) {
   const std::span<const Unit> units = part.units();
-  const bool firstLoadable = units[0].kind == UnitKind::Plain && !isRegisterB(units[0]) &&
-                             token(units[0].entry).isSwitchableLoad();
+  const bool firstLoadable =
+      units[0].kind == UnitKind::Plain && !isRegisterB(units[0]) && token(units[0].entry).isSwitchableLoad();
   // The right operand must be computed in #B; the left one then comes to #A.
   const bool rightFirst =
       units.size() > 1 && firstLoadable && (units[1].kind != UnitKind::Plain || isRegisterB(units[1]));

@@ -134,7 +134,8 @@ class CodeCopier {
     const auto chunkStart = static_cast<std::uint16_t>(current.start + readInBlock_);
     std::size_t chunk = std::min<std::size_t>(60, remaining);
     // A placeholder across the chunk's end would be split between two chunks.
-    if (target && *target >= chunkStart + 59 && *target <= chunkStart + 60) chunk = std::min<std::size_t>(62, remaining);
+    if (target && *target >= chunkStart + 59 && *target <= chunkStart + 60)
+      chunk = std::min<std::size_t>(62, remaining);
     chunk = std::min(chunk, input_.size() > inputPos_ ? input_.size() - inputPos_ : 0);
     if (chunk == 0) {
       readInBlock_ = length;  // the code file ended early

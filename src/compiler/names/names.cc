@@ -299,5 +299,5 @@ Status DefineLabel(NameContext& ctx, std::string_view name) {
     entry.type = static_cast<std::uint8_t>(ctx.names.sections.count * 4 + 1);
   }
   table.lastLabel = table.nextFree++;
-  return Status::success();
+  return ctx.status();
 }

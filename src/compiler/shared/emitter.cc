@@ -28,8 +28,7 @@ Status routed(EmitContext& ctx, std::string_view error) {
 Status PlaceDueTraceMark(EmitContext& ctx) {
   CodeImage& image = ctx.code;
   TraceTable& trace = image.trace;
-  if (image.defer.open() || trace.linesToMark == 0 || !trace.lineStart ||
-      refusesTraceMark(ctx.place.statementText())) {
+  if (image.defer.open() || trace.linesToMark == 0 || !trace.lineStart || refusesTraceMark(ctx.place.statementText())) {
     return ctx.status();
   }
   // A run of single "!" statements is never checked against the table's
@@ -37,12 +36,12 @@ Status PlaceDueTraceMark(EmitContext& ctx) {
   if (trace.count == TraceTable::kCapacity) return reportError(ctx, "krokovat lze max.50 řádků"_cp852);
   TraceEntry& entry = trace.entries[static_cast<std::size_t>(++trace.count)];
   entry.address = image.LocationCounter;
-  const Status stored = storeByte(ctx, kTraceMark);
+  storeByte(ctx, kTraceMark);
   entry.line = static_cast<std::uint16_t>(ctx.place.editorLine() - 1);
   --trace.linesToMark;
   trace.lineStart = false;
   trace.markPlaced = true;
-  return stored;
+  return ctx.status();
 }
 
 Status EmitCode(EmitContext& ctx, std::uint8_t byte) {

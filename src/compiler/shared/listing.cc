@@ -28,17 +28,16 @@ void Listing::clear() {
 }
 
 void Listing::addLine(std::string_view text) {
-  entries_.push_back(Entry{static_cast<std::uint32_t>(texts_.size()), 0, 0, static_cast<std::uint16_t>(text.size()),
-                           0, false});
+  entries_.push_back(
+      Entry{static_cast<std::uint32_t>(texts_.size()), 0, 0, static_cast<std::uint16_t>(text.size()), 0, false});
   texts_ += text;
   ++lineCount_;
 }
 
 void Listing::addStatement(std::uint16_t address, std::string_view label, std::string_view text,
                            std::string_view codes) {
-  entries_.push_back(Entry{static_cast<std::uint32_t>(texts_.size()), address,
-                           static_cast<std::uint16_t>(label.size()), static_cast<std::uint16_t>(text.size()),
-                           static_cast<std::uint16_t>(codes.size()), true});
+  entries_.push_back(Entry{static_cast<std::uint32_t>(texts_.size()), address, static_cast<std::uint16_t>(label.size()),
+                           static_cast<std::uint16_t>(text.size()), static_cast<std::uint16_t>(codes.size()), true});
   texts_.append(label).append(text).append(codes);
   lineCount_ += statementLines(codes.size());
 }
@@ -233,7 +232,7 @@ class Listing::Patcher {
   }
 
   const Listing& listing_;
-  Cursor cursor_;  // on the first line behind the open group
+  Cursor cursor_;              // on the first line behind the open group
   std::vector<Group> groups_;  // in line order; the last one is open
   std::vector<Line> lines_;
   std::string texts_;

@@ -29,7 +29,7 @@ struct WorkFiles {
   static constexpr std::string_view kLinkedName = "tvx_2.tmp";
   static constexpr std::string_view kPatchedListingName = "tovak.l_t";
 
-  WorkFile code;             // the code bytes in the order emitted
+  WorkFile code;  // the code bytes in the order emitted
   Listing listing;
   ReferenceFile references;  // one ReferenceRecord per unresolved operand
   // The linked code as the second pass wrote it to "tvx_2.tmp": the code
