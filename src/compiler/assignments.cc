@@ -107,12 +107,8 @@ Status compileNamedVariable(CompileContext& ctx, std::size_t equals) {
   if (name.empty() && equals == 0) return reportError(ctx, "chybný zápis levé strany rovnice"_cp852);
   const std::string_view between = S.substr(name.size(), equals - name.size());
   if (between.find_first_not_of(' ') != std::string_view::npos) {
-    if (statement.startColumn == 1) {
-      reportError(ctx, "schazí \":\""_cp852);
-    } else {
-      reportError(ctx, (ShortStr("\"") + name + "\" neznámé jméno"_cp852).view());
-    }
-    return ctx.status();
+    if (statement.startColumn == 1) return reportError(ctx, "schazí \":\""_cp852);
+    return reportError(ctx, (ShortStr("\"") + name + "\" neznámé jméno"_cp852).view());
   }
   if (LookupName(ctx, name) >= 0) return reportError(ctx, (ShortStr("jméno "_cp852) + name + " obsazeno").view());
   std::size_t namePos = 1;

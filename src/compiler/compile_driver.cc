@@ -125,8 +125,8 @@ bool runBothPasses(CompileContext& ctx, const CompileSource& source, CompileOutc
   driver.PrePass = true;
   if (!runPass1(ctx, source, outcome)) return false;
   if (driver.InSection) {
-    reportError(ctx, "chybí END"_cp852);
-    ctx.errorColumn = 0;
+    // The outcome tells of the error, from the context.
+    (void)reportErrorAt(ctx, "chybí END"_cp852, 0);
     outcome = failed(ctx, driver.EditorLine);
     return false;
   }

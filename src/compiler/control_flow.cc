@@ -348,8 +348,8 @@ Status compileSearch(CompileContext& ctx) {
   if (!definePendingDataLabel(ctx)) return Status::failure();
   const std::string_view S = ctx.statement.text.view();
   std::size_t pos = 7;
-  const int variable = readSingleVariable(ctx, S, pos);
-  if (variable < 0) return ctx.status();
+  int variable = 0;
+  if (!readSingleVariable(ctx, S, pos, variable)) return Status::failure();
   ++pos;
   ExprTokens& tokens = ctx.expr.tokens;
   if (!compileRequiredOperand(ctx, S, pos, "chybí parametr"_cp852)) return Status::failure();
@@ -383,11 +383,7 @@ Status compileBegin(CompileContext& ctx) {
   if (!checkOwnLine(ctx)) return Status::failure();
   DriverState& driver = ctx.driver;
   driver.PrePassNeeded = true;
-  if (driver.PrePass && driver.InSection) {
-    reportError(ctx, "chybí \"END\""_cp852);
-    ctx.errorColumn = 0;
-    return ctx.status();
-  }
+  if (driver.PrePass && driver.InSection) return reportErrorAt(ctx, "chybí \"END\""_cp852, 0);
   driver.InSection = true;
   if (driver.PrePass) {
     SectionTable& sections = ctx.names.sections;

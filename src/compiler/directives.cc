@@ -112,23 +112,22 @@ Status compileSaveCode(CompileContext& ctx) {
     pos = S.size() + 1;
   }
   settings.mode = kind == kByte ? value : 255;
-  if (refuseSaveCodeOverwrite(ctx)) return ctx.status();
+  if (!checkSaveCodeTarget(ctx)) return Status::failure();
   return finishStatement(ctx, pos);
 }
 
-bool refuseSaveCodeOverwrite(CompileContext& ctx) {
+Status checkSaveCodeTarget(CompileContext& ctx) {
   const SaveCodeSettings& settings = ctx.saveCode;
-  if (settings.mode == 0 || !ctx.sources.protects(settings.fileName)) return false;
-  reportError(ctx, (ShortStr("SAVECODE nesmí přepsat soubor "_cp852) + settings.fileName.view()).view());
-  return true;
+  if (settings.mode == 0 || !ctx.sources.protects(settings.fileName)) return Status::success();
+  return reportError(ctx, (ShortStr("SAVECODE nesmí přepsat soubor "_cp852) + settings.fileName.view()).view());
 }
 
 Status compileEepromTransfer(CompileContext& ctx, bool read) {
   if (!definePendingDataLabel(ctx)) return Status::failure();
   const std::string_view S = ctx.statement.text.view();
   std::size_t pos = 5;
-  const int variable = readSingleVariable(ctx, S, pos);
-  if (variable < 0) return ctx.status();
+  int variable = 0;
+  if (!readSingleVariable(ctx, S, pos, variable)) return Status::failure();
   const int address = 2 * variable;
   const auto addressByte = static_cast<std::uint8_t>(address % 16 + 16 + 32 * (address / 16) + (read ? 128 : 0));
   ++pos;

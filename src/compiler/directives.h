@@ -19,8 +19,8 @@ Status compileOrg(CompileContext& ctx);
 Status compileTempAdr(CompileContext& ctx);
 Status compileOffMove(CompileContext& ctx);
 Status compileSaveCode(CompileContext& ctx);
-// Reports an error and returns true when the dump requested so far would
+// Fails, with the error reported, when the dump requested so far would
 // write over a source included or compiled so far or a program file.
-bool refuseSaveCodeOverwrite(CompileContext& ctx);
+Status checkSaveCodeTarget(CompileContext& ctx);
 Status compileEepromTransfer(CompileContext& ctx, bool read);
 Status compileStepping(CompileContext& ctx);

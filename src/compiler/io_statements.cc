@@ -40,16 +40,13 @@ Status generate(CompileContext& ctx) {
 }
 
 // The pin of SERIN, SEROUT and SOUND: an optional PORT and a constant 0 to 7.
-int readPin(CompileContext& ctx, std::string_view text, std::size_t& pos) {
+Status readPin(CompileContext& ctx, std::string_view text, std::size_t& pos, int& pin) {
   while (charAt(text, pos) == ' ') ++pos;
   if (textFrom(text, pos).substr(0, 4) == "PORT") pos += 4;
   OperandKind kind = kMissing;
-  const std::uint16_t pin = EvalConstOperand(ctx, text, pos, kind);
-  if ((kind != kByte && kind != kWord) || pin > kMaxPin) {
-    reportError(ctx, "chybné pořadí pinu (0;7)"_cp852);
-    return -1;
-  }
-  return pin;
+  pin = EvalConstOperand(ctx, text, pos, kind);
+  if ((kind != kByte && kind != kWord) || pin > kMaxPin) return reportError(ctx, "chybné pořadí pinu (0;7)"_cp852);
+  return ctx.status();
 }
 
 // The characters of the string whose opening quote is at `pos`, two quotes
@@ -148,36 +145,26 @@ Status compileRequiredOperand(CompileContext& ctx, std::string_view text, std::s
   return Status::success();
 }
 
-int readSingleVariable(CompileContext& ctx, std::string_view text, std::size_t& pos) {
+Status readSingleVariable(CompileContext& ctx, std::string_view text, std::size_t& pos, int& variable) {
   while (charAt(text, pos) == ' ') ++pos;
   if (charAt(text, pos) == '#') {
     std::size_t numberPos = pos + 1;
     int size = 0;
-    const std::uint16_t n = ParseNumber(text, numberPos, size);
-    if (size != 1 || n >= kVariableCount) {
-      reportError(ctx, "chybí sólo proměnná"_cp852);
-      return -1;
-    }
+    variable = ParseNumber(text, numberPos, size);
+    if (size != 1 || variable >= kVariableCount) return reportError(ctx, "chybí sólo proměnná"_cp852);
     pos = numberPos;
-    return n;
+    return ctx.status();
   }
   const std::size_t start = pos;
-  const int n = LookupVariable(ctx, text, pos);
+  variable = LookupVariable(ctx, text, pos);
   // A name that is no variable would silently take a free variable's place.
-  if (pos == start || !ctx.names.variables.isNamed(n)) {
+  if (pos == start || !ctx.names.variables.isNamed(variable)) {
     const std::string_view name = leadingName(textFrom(text, start));
-    if (name.empty()) {
-      reportError(ctx, "chybí sólo proměnná"_cp852);
-    } else {
-      reportError(ctx, (ShortStr(name) + "  neznámé jméno"_cp852).view());
-    }
-    return -1;
+    if (name.empty()) return reportError(ctx, "chybí sólo proměnná"_cp852);
+    return reportError(ctx, (ShortStr(name) + "  neznámé jméno"_cp852).view());
   }
-  if (charAt(text, pos) != ',') {
-    reportError(ctx, "chybí sólo proměnná"_cp852);
-    return -1;
-  }
-  return n;
+  if (charAt(text, pos) != ',') return reportError(ctx, "chybí sólo proměnná"_cp852);
+  return ctx.status();
 }
 
 Status compilePortWait(CompileContext& ctx, bool pause) {
@@ -291,11 +278,11 @@ Status compileSerial(CompileContext& ctx, bool out) {
   if (!definePendingDataLabel(ctx)) return Status::failure();
   const std::string_view S = ctx.statement.text.view();
   std::size_t pos = out ? 7 : 6;
-  const int pin = readPin(ctx, S, pos);
-  if (pin < 0) return ctx.status();
+  int pin = 0;
+  if (!readPin(ctx, S, pos, pin)) return Status::failure();
   ++pos;
-  const int variable = readSingleVariable(ctx, S, pos);
-  if (variable < 0) return ctx.status();
+  int variable = 0;
+  if (!readSingleVariable(ctx, S, pos, variable)) return Status::failure();
   ++pos;
   int size = 0;
   const std::uint16_t count = ParseNumber(S, pos, size);
@@ -319,8 +306,8 @@ Status compileSound(CompileContext& ctx) {
   if (!definePendingDataLabel(ctx)) return Status::failure();
   const std::string_view S = ctx.statement.text.view();
   std::size_t pos = 6;
-  const int pin = readPin(ctx, S, pos);
-  if (pin < 0) return ctx.status();
+  int pin = 0;
+  if (!readPin(ctx, S, pos, pin)) return Status::failure();
   ++pos;
   if (!compileRequiredOperand(ctx, S, pos, "chybí parametr"_cp852)) return Status::failure();
   AppendToken(ctx, "U");

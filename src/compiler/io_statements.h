@@ -40,5 +40,5 @@ Status compileRequiredOperand(CompileContext& ctx, std::string_view text, std::s
 
 // The variable operand of SERIN, SEROUT, SEARCH, RDEP and WREP at `pos`
 // (moved past it): #n below 24 or a variable's name followed by a comma.
-// Its number, or -1 with the error reported.
-int readSingleVariable(CompileContext& ctx, std::string_view text, std::size_t& pos);
+// Its number goes to `variable`.
+Status readSingleVariable(CompileContext& ctx, std::string_view text, std::size_t& pos, int& variable);

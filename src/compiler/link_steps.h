@@ -17,12 +17,13 @@
 
 #include <cstdint>
 
+#include "compiler/shared/diagnostics.h"
 #include "platform/files.h"
 
 struct CompileContext;
 
 // `editorLines` is the buffer's line count, for the progress display.
-void SecondPass(CompileContext& ctx, std::uint16_t editorLines = 1);
+Status SecondPass(CompileContext& ctx, std::uint16_t editorLines = 1);
 
 // Writes the dump of the linked code (ctx.work.linked, never read back from
 // "tvx_2.tmp", which another compile in the same directory may have

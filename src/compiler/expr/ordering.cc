@@ -102,7 +102,9 @@ class Orderer {
   bool ok() const { return ctx_.ok(); }
   void append(const ExprToken& token) { AppendToken(ctx_, token); }
   void append(char code) { AppendToken(ctx_, ExprToken{code}); }
-  void fail(std::string_view message) { reportError(ctx_, message); }
+  // The ordering goes on only while ok(), so a failure stops it at the next
+  // test; OrderEntries hands back the status.
+  void fail(std::string_view message) { (void)reportError(ctx_, message); }
 
   bool splitUnits(std::size_t first, std::size_t last, EntryBoundList<Unit>& units);
   std::size_t matching(std::size_t open, std::size_t last);

@@ -10,6 +10,13 @@ Status reportError(EmitContext& ctx, std::string_view message) {
   return failed;
 }
 
+Status reportErrorAt(EmitContext& ctx, std::string_view message, std::uint16_t column) {
+  if (!ctx.ok()) return Status::failure();
+  const Status failed = reportError(ctx, message);
+  ctx.errorColumn = column;
+  return failed;
+}
+
 Status stopByUser(EmitContext& ctx) {
   if (!ctx.ok()) return Status::failure();
   const Status stopped = ctx.stop();
@@ -17,27 +24,28 @@ Status stopByUser(EmitContext& ctx) {
   return stopped;
 }
 
-namespace {
-
-bool writeWorkFile(EmitContext& ctx, std::string_view name, std::string_view bytes) {
-  if (ctx.files.writeWorkFile(name, bytes)) return true;
-  reportError(ctx, (ShortStr("nelze zapsat soubor "_cp852) + name).view());
-  return false;
+Status writeWorkFile(EmitContext& ctx, std::string_view name, std::string_view bytes) {
+  if (ctx.files.writeWorkFile(name, bytes)) return Status::success();
+  return reportError(ctx, (ShortStr("nelze zapsat soubor "_cp852) + name).view());
 }
 
-}  // namespace
-
-bool closeWorkFile(EmitContext& ctx, WorkFile& file, std::string_view name) {
-  if (!file.open) return true;
+Status closeWorkFile(EmitContext& ctx, WorkFile& file, std::string_view name) {
+  if (!file.open || ctx.work.trial) {
+    file.open = false;
+    return Status::success();
+  }
   file.open = false;
-  return ctx.work.trial || writeWorkFile(ctx, name, file.bytes);
+  return writeWorkFile(ctx, name, file.bytes);
 }
 
-bool closeListing(EmitContext& ctx, std::span<const ListingPatch> patches) {
+Status closeListing(EmitContext& ctx, std::span<const ListingPatch> patches) {
   Listing& listing = ctx.work.listing;
-  if (!listing.open) return true;
+  if (!listing.open || ctx.work.trial) {
+    listing.open = false;
+    return Status::success();
+  }
   listing.open = false;
-  return ctx.work.trial || writeWorkFile(ctx, WorkFiles::kListingName, listing.text(patches));
+  return writeWorkFile(ctx, WorkFiles::kListingName, listing.text(patches));
 }
 
 void closeWorkFiles(EmitContext& ctx) {

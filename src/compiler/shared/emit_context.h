@@ -24,6 +24,7 @@
 //    the reset at the start of every run of pass 1.
 #pragma once
 
+#include <cstdint>
 #include <span>
 #include <string_view>
 
@@ -49,18 +50,25 @@ struct EmitContext : Diagnostics {
 // first error wins), errorColumn from the statement end table, include-file
 // name appended when the error happened inside an included file, and the
 // work files closed. Returns the failed status.
-Status reportError(EmitContext& context, std::string_view message);
+[[nodiscard]] Status reportError(EmitContext& context, std::string_view message);
+
+// The same with the cursor at `column` instead of the statement's end: for
+// the errors that belong to no statement of their own.
+[[nodiscard]] Status reportErrorAt(EmitContext& context, std::string_view message, std::uint16_t column);
 
 // The user pressed Esc: CompileError := " " and the work files are closed.
-Status stopByUser(EmitContext& context);
+[[nodiscard]] Status stopByUser(EmitContext& context);
 
 // Closes whatever work files are open: the code file and the listing are
 // written to disk, the reference file is dropped. A failed write is
 // reported through reportError (unless an error is already set).
 void closeWorkFiles(EmitContext& context);
 
-// Writes one open work file to disk under `name` and marks it closed; false
-// (and the error reported) when the write fails.
-bool closeWorkFile(EmitContext& context, WorkFile& file, std::string_view name);
+// Writes one open work file to disk under `name` and marks it closed; a
+// failed write is reported.
+Status closeWorkFile(EmitContext& context, WorkFile& file, std::string_view name);
 // The same for the listing, with the values of `patches` in place.
-bool closeListing(EmitContext& context, std::span<const ListingPatch> patches = {});
+Status closeListing(EmitContext& context, std::span<const ListingPatch> patches = {});
+// Writes `bytes` to the work file `name` at once; a failed write is
+// reported.
+Status writeWorkFile(EmitContext& context, std::string_view name, std::string_view bytes);
