@@ -194,8 +194,7 @@ CompileOutcome compileProgram(CompileContext& ctx, const CompileSource& source) 
     closeRunFiles(ctx);
     return {CompileOutcome::Kind::NoCode, "program neobsahuje žádný kód"_cp852, 0, 0};
   }
-  SecondPass(ctx, source.lineCount());
-  if (!ctx.ok()) return failed(ctx, driver.EditorLine);
+  if (!SecondPass(ctx, source.lineCount())) return failed(ctx, driver.EditorLine);
   closeRunFiles(ctx);
   CompileOutcome success{CompileOutcome::Kind::Success, {}, 0, 0, {}};
   // A dump that cannot be written leaves the compiled code as good as it is.
