@@ -16,7 +16,7 @@ bytes), cut into statements, and checked:
   printed page, button, field and menu fits its window without wrapping or
   scrolling;
 - F1 finds every word of the compiler's instruction table (the four lists of
-  src/compiler/instruction_table.cc), every further compiler keyword and the
+  src/compiler/names/instruction_table.cc), every further compiler keyword and the
   special characters, at a mark of its own, in a page that F1 can start at;
 - every example program (the lines of a printed page that begin with " │ ")
   compiles with the real compiler in an empty directory, and every word of
@@ -437,7 +437,7 @@ def check_print(topic, s, window):
 
 def instruction_words(source_dir):
     """The names of the four lists of the instruction table."""
-    source = open(os.path.join(source_dir, "src", "compiler", "instruction_table.cc"), encoding="utf-8").read()
+    source = open(os.path.join(source_dir, "src", "compiler", "names", "instruction_table.cc"), encoding="utf-8").read()
     words = []
     for table in ("kStatementForms", "kTargetForms", "kSourceForms", "kKeywords"):
         block = re.search(table + r"\[\] = \{(.*?)\};", source, re.S).group(1)
@@ -449,11 +449,10 @@ def instruction_words(source_dir):
 
 def extra_words(source_dir, errors):
     sources = ""
-    for folder in ("compiler", "expr", "linker"):
-        for root, _, names in os.walk(os.path.join(source_dir, "src", folder)):
-            for name in names:
-                if name.endswith(".cc"):
-                    sources += open(os.path.join(root, name), encoding="utf-8").read()
+    for root, _, names in os.walk(os.path.join(source_dir, "src", "compiler")):
+        for name in names:
+            if name.endswith(".cc"):
+                sources += open(os.path.join(root, name), encoding="utf-8").read()
     for word in EXTRA_WORDS:
         if '"' + word not in sources:
             errors.append(f"the compiler no longer knows the keyword {word}; drop it from the checker")

@@ -21,7 +21,7 @@
 #include "app/module_commands.h"
 #include "app/module_connection.h"
 #include "config/config.h"
-#include "compiler/instruction_table.h"
+#include "compiler/names/instruction_table.h"
 #include "editor/editor.h"
 #include "help/help_viewer.h"
 #include "platform/clock.h"

@@ -8,7 +8,7 @@
 #include "app/error_output.h"
 #include "compiler/compile_context.h"
 #include "compiler/compile_driver.h"
-#include "compiler/instruction_table.h"
+#include "compiler/names/instruction_table.h"
 #include "editor/compile_command.h"
 #include "editor/text_buffer.h"
 #include "platform/clock.h"

@@ -20,7 +20,7 @@
 
 #include "app/command_line_file.h"
 #include "compiler/compile_context.h"
-#include "compiler/instruction_table.h"
+#include "compiler/names/instruction_table.h"
 
 class Clock;
 class Files;

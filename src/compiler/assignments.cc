@@ -4,13 +4,13 @@
 #include <string>
 
 #include "compiler/compile_context.h"
-#include "compiler/instruction_table.h"
-#include "compiler/names.h"
+#include "compiler/expr/constants.h"
+#include "compiler/expr/expression.h"
+#include "compiler/expr/operand_encoder.h"
+#include "compiler/names/instruction_table.h"
+#include "compiler/names/names.h"
+#include "compiler/shared/emitter.h"
 #include "compiler/statement_compiler.h"
-#include "expr/constants.h"
-#include "expr/expression.h"
-#include "expr/operand_encoder.h"
-#include "linker/code_image.h"
 #include "platform/cp852.h"
 #include "platform/text.h"
 
@@ -42,22 +42,15 @@ std::string_view fieldsFrom(std::string_view argument, int skip) {
 }
 
 // Target forms with a parenthesis: B(A)=V, OUT(3)=X, PWM(2)=X, LO(N)=X ...
-void compileIndexedTarget(CompileContext& ctx, const ShortStr& entry, std::size_t open) {
+Status compileIndexedTarget(CompileContext& ctx, const ShortStr& entry, std::size_t open) {
   const std::string_view S = ctx.statement.text.view();
   const std::size_t close = matchingParenthesis(S, open);
-  if (close == 0) {
-    reportError(ctx, "chybí \")\""_cp852);
-    return;
-  }
+  if (close == 0) return reportError(ctx, "chybí \")\""_cp852);
   std::size_t equals = close + 1;
   while (charAt(S, equals) == ' ') ++equals;
-  if (charAt(S, equals) != '=') {
-    reportError(ctx, "znak(y) bez významu"_cp852);
-    return;
-  }
+  if (charAt(S, equals) != '=') return reportError(ctx, "znak(y) bez významu"_cp852);
   std::size_t pos = equals + 1;
-  CompileExpression(ctx, S, pos);
-  if (!ctx.ok()) return;
+  if (!CompileExpression(ctx, S, pos)) return Status::failure();
   const std::size_t end = pos;
   const std::string_view items = InstructionTable::itemList(entry);
   if (std::size_t r = items.find(",r"); r != std::string_view::npos) {
@@ -71,35 +64,26 @@ void compileIndexedTarget(CompileContext& ctx, const ShortStr& entry, std::size_
     if (!rest.empty()) {
       AppendToken(ctx, "U");
       std::size_t restPos = 1;
-      CompileExpression(ctx, rest, restPos);
-      if (!ctx.ok()) return;
+      if (!CompileExpression(ctx, rest, restPos)) return Status::failure();
       AppendToken(ctx, "p");
     }
   }
-  if (!ctx.ok()) return;
+  if (!ctx.ok()) return Status::failure();
   ctx.statement.stackDepth = GenerateExpression(ctx);
-  if (!ctx.ok()) return;
+  if (!ctx.ok()) return Status::failure();
   std::size_t operands = open + 1;
-  EncodeOperands(ctx, S, operands, entry);
-  if (!ctx.ok()) return;
-  finishStatement(ctx, end);
+  if (!EncodeOperands(ctx, S, operands, entry)) return Status::failure();
+  return finishStatement(ctx, end);
 }
 
 // Everything after the target: "=", the right side, the store code.
-void compileSimpleTarget(CompileContext& ctx, std::size_t pos, std::uint8_t storeCode, bool registerA) {
+Status compileSimpleTarget(CompileContext& ctx, std::size_t pos, std::uint8_t storeCode, bool registerA) {
   const std::string_view S = ctx.statement.text.view();
   while (charAt(S, pos) == ' ') ++pos;
-  if (charAt(S, pos) != '=') {
-    reportError(ctx, "nepřípustný znak"_cp852);
-    return;
-  }
+  if (charAt(S, pos) != '=') return reportError(ctx, "nepřípustný znak"_cp852);
   ++pos;
-  if (pos > S.size()) {
-    reportError(ctx, "chybí tvar"_cp852);
-    return;
-  }
-  CompileExpression(ctx, S, pos);
-  if (!ctx.ok()) return;
+  if (pos > S.size()) return reportError(ctx, "chybí tvar"_cp852);
+  if (!CompileExpression(ctx, S, pos)) return Status::failure();
   ExprTokens& tokens = ctx.expr.tokens;
   // #A=5 loads #A directly instead of loading #B and exchanging.
   if (registerA && tokens.count == 1 && tokens[1].loadsB() && tokens[1].isSwitchableLoad()) {
@@ -107,75 +91,50 @@ void compileSimpleTarget(CompileContext& ctx, std::size_t pos, std::uint8_t stor
     storeCode = 0;
   }
   ctx.statement.stackDepth = GenerateExpression(ctx);
-  if (!ctx.ok()) return;
+  if (!ctx.ok()) return Status::failure();
   if (storeCode != 0) EmitCode(ctx, storeCode);
-  if (!ctx.ok()) return;
-  finishStatement(ctx, pos);
+  if (!ctx.ok()) return Status::failure();
+  return finishStatement(ctx, pos);
 }
 
 // NAME=expression with the first "=" at index `equals`: a variable, defined
 // on first use while that is allowed.
-void compileNamedVariable(CompileContext& ctx, std::size_t equals) {
+Status compileNamedVariable(CompileContext& ctx, std::size_t equals) {
   const StatementState& statement = ctx.statement;
   const std::string_view S = statement.text.view();
   const std::string_view name = leadingName(S);
   // "=5" or "+1" has no target at all; an empty name would find a free entry.
-  if (name.empty() && equals == 0) {
-    reportError(ctx, "chybný zápis levé strany rovnice"_cp852);
-    return;
-  }
+  if (name.empty() && equals == 0) return reportError(ctx, "chybný zápis levé strany rovnice"_cp852);
   const std::string_view between = S.substr(name.size(), equals - name.size());
   if (between.find_first_not_of(' ') != std::string_view::npos) {
-    if (statement.startColumn == 1) {
-      reportError(ctx, "schazí \":\""_cp852);
-    } else {
-      reportError(ctx, (ShortStr("\"") + name + "\" neznámé jméno"_cp852).view());
-    }
-    return;
+    if (statement.startColumn == 1) return reportError(ctx, "schazí \":\""_cp852);
+    return reportError(ctx, (ShortStr("\"") + name + "\" neznámé jméno"_cp852).view());
   }
-  if (LookupName(ctx, name) >= 0) {
-    reportError(ctx, (ShortStr("jméno "_cp852) + name + " obsazeno").view());
-    return;
-  }
+  if (LookupName(ctx, name) >= 0) return reportError(ctx, (ShortStr("jméno "_cp852) + name + " obsazeno").view());
   std::size_t namePos = 1;
   const int variable = LookupVariable(ctx, S, namePos);
   const bool known = ctx.names.variables.isNamed(variable) && namePos > 1;
-  if (!known && variable >= VariableTable::kCount) {
-    reportError(ctx, "proměnné jsou vyčerpány"_cp852);
-    return;
-  }
-  if (equals + 1 >= S.size()) {
-    reportError(ctx, "znak(y) bez významu"_cp852);
-    return;
-  }
+  if (!known && variable >= VariableTable::kCount) return reportError(ctx, "proměnné jsou vyčerpány"_cp852);
+  if (equals + 1 >= S.size()) return reportError(ctx, "znak(y) bez významu"_cp852);
   std::size_t pos = equals + 2;
-  CompileExpression(ctx, S, pos);
-  if (!ctx.ok()) return;
+  if (!CompileExpression(ctx, S, pos)) return Status::failure();
   ctx.statement.stackDepth = GenerateExpression(ctx);
-  if (!ctx.ok()) return;
+  if (!ctx.ok()) return Status::failure();
   if (!known) {
-    if (ShortStr problem = checkLabelName(name); !problem.empty()) {
-      reportError(ctx, problem);
-      return;
-    }
+    if (ShortStr problem = checkLabelName(name); !problem.empty()) return reportError(ctx, problem);
     if (!ctx.statement.AutoDefineVariables) {
-      reportError(ctx, (ShortStr("schází definice @"_cp852) + name + "=#").view());
-      return;
+      return reportError(ctx, (ShortStr("schází definice @"_cp852) + name + "=#").view());
     }
-    if (name.size() >= 10) {
-      reportError(ctx, "dlouhé jméno"_cp852);
-      return;
-    }
+    if (name.size() >= 10) return reportError(ctx, "dlouhé jméno"_cp852);
     ctx.names.variables.define(variable, name);
   }
-  EmitCode(ctx, static_cast<std::uint8_t>(kWriteVariable + variable));
-  if (!ctx.ok()) return;
-  finishStatement(ctx, pos);
+  if (!EmitCode(ctx, static_cast<std::uint8_t>(kWriteVariable + variable))) return Status::failure();
+  return finishStatement(ctx, pos);
 }
 
-void compileBitAssignment(CompileContext& ctx) {
+Status compileBitAssignment(CompileContext& ctx) {
   BitForm form;
-  if (!readBitForm(ctx, ctx.statement.text, false, form)) return;
+  if (!readBitForm(ctx, ctx.statement.text, false, form)) return Status::failure();
   const std::uint8_t bitByte = static_cast<std::uint8_t>(192 + form.bit + 16 * form.value);
   CodeImage& code = ctx.code;
   if (form.target == BitForm::Target::RegisterB) {
@@ -199,8 +158,8 @@ void compileBitAssignment(CompileContext& ctx) {
       EmitCode(ctx, form.writeCode);
     }
   }
-  if (!ctx.ok()) return;
-  finishStatement(ctx, form.end);
+  if (!ctx.ok()) return Status::failure();
+  return finishStatement(ctx, form.end);
 }
 
 // isBitForm with the first "=" of `text` at index `equals`.
@@ -219,14 +178,13 @@ bool isBitForm(std::string_view text) {
   return equals != std::string_view::npos && isBitFormAt(text, equals);
 }
 
-bool readBitForm(CompileContext& ctx, std::string_view text, bool allowAppend, BitForm& form) {
+Status readBitForm(CompileContext& ctx, std::string_view text, bool allowAppend, BitForm& form) {
   const std::size_t equals = text.find('=');
   const std::size_t comma = text.rfind(',', equals);
   const std::string_view bitText = text.substr(comma + 1, equals - comma - 1);
   for (char ch : bitText) {
     if (!isNameChar(static_cast<std::uint8_t>(ch))) {
-      reportError(ctx, (ShortStr("nepřípustné znaky \""_cp852) + bitText + "\"").view());
-      return false;
+      return reportError(ctx, (ShortStr("nepřípustné znaky \""_cp852) + bitText + "\"").view());
     }
   }
   const std::string_view target = text.substr(0, comma);
@@ -235,8 +193,7 @@ bool readBitForm(CompileContext& ctx, std::string_view text, bool allowAppend, B
   auto unknownName = [&] {
     std::string_view shown = text.substr(0, comma);
     if (textBeginsWith(shown, "IF ")) shown.remove_prefix(3);
-    reportError(ctx, (ShortStr(shown) + "  neznámé jméno"_cp852).view());
-    return false;
+    return reportError(ctx, (ShortStr(shown) + "  neznámé jméno"_cp852).view());
   };
   auto variableCodes = [&](int n) {
     form.target = BitForm::Target::ReadWrite;
@@ -250,16 +207,12 @@ bool readBitForm(CompileContext& ctx, std::string_view text, bool allowAppend, B
     int size = 0;
     const std::uint16_t n = ParseNumber(target, pos, size);
     if (size != 1 || n > kHighestVariable || pos <= target.size()) {
-      reportError(ctx, "chybný index proměnné(0;31)"_cp852);
-      return false;
+      return reportError(ctx, "chybný index proměnné(0;31)"_cp852);
     }
     variableCodes(n);
   } else if (textBeginsWith(target, "LO(") || textBeginsWith(target, "HI(")) {
     const std::size_t close = matchingParenthesis(target, 3);
-    if (close == 0) {
-      reportError(ctx, "chybí \")\""_cp852);
-      return false;
-    }
+    if (close == 0) return reportError(ctx, "chybí \")\""_cp852);
     const std::string_view inner = target.substr(3, close - 4);
     std::size_t pos = 1;
     const int n = LookupVariable(ctx, inner, pos);
@@ -277,10 +230,7 @@ bool readBitForm(CompileContext& ctx, std::string_view text, bool allowAppend, B
       const std::string_view name = InstructionTable::formName(entry);
       const int read = sourceOpcode(ctx.table, name);
       // A target that cannot be read (DISPL, WRDI) has no bit to keep.
-      if (name.back() == '(' || read < 0) {
-        reportError(ctx, "zde nelze použít bitovou instrukci"_cp852);
-        return false;
-      }
+      if (name.back() == '(' || read < 0) return reportError(ctx, "zde nelze použít bitovou instrukci"_cp852);
       form.target = BitForm::Target::ReadWrite;
       form.readCode = static_cast<std::uint8_t>(read);
       form.writeCode = static_cast<std::uint8_t>(InstructionTable::opcode(entry));
@@ -295,28 +245,24 @@ bool readBitForm(CompileContext& ctx, std::string_view text, bool allowAppend, B
   std::size_t bitPos = 1;
   const std::uint16_t bit = EvalConstOperand(ctx, bitText, bitPos, kind);
   if ((kind != kByte && kind != kWord) || bit > 15) {
-    reportError(ctx, (ShortStr(bitText) + " =chybné pořadí bitu (0;7)"_cp852).view());
-    return false;
+    return reportError(ctx, (ShortStr(bitText) + " =chybné pořadí bitu (0;7)"_cp852).view());
   }
   if (bit > bitLimit) {
-    reportError(ctx, "chybné pořadí bitu (0;7)"_cp852);
-    return false;
+    return reportError(ctx, "chybné pořadí bitu (0;7)"_cp852);
   }
   std::size_t valuePos = equals + 2;
   const std::uint16_t value = EvalConstOperand(ctx, text, valuePos, kind);
   if ((kind != kByte && kind != kWord) || value > 1) {
-    reportError(ctx, "chybný stav bitu (0;1)"_cp852);
-    return false;
+    return reportError(ctx, "chybný stav bitu (0;1)"_cp852);
   }
   form.bit = static_cast<std::uint8_t>(bit + bitOffset);
   form.value = static_cast<std::uint8_t>(value);
   form.end = valuePos;
-  return ctx.ok();
+  return ctx.status();
 }
 
-void compileAssignment(CompileContext& ctx) {
-  definePendingDataLabel(ctx);
-  if (!ctx.ok()) return;
+Status compileAssignment(CompileContext& ctx) {
+  if (!definePendingDataLabel(ctx)) return Status::failure();
   const std::string_view S = ctx.statement.text.view();
   const std::size_t equals = S.find('=');
   if (equals != std::string_view::npos && isBitFormAt(S, equals)) return compileBitAssignment(ctx);
@@ -334,14 +280,11 @@ void compileAssignment(CompileContext& ctx) {
   std::size_t numberPos = 2;
   int size = 0;
   const std::uint16_t n = ParseNumber(S, numberPos, size);
-  if (size != 1 || n > kHighestVariable) {
-    reportError(ctx, "chybný zápis levé strany rovnice"_cp852);
-    return;
-  }
-  compileSimpleTarget(ctx, numberPos, static_cast<std::uint8_t>(kWriteVariable + n), false);
+  if (size != 1 || n > kHighestVariable) return reportError(ctx, "chybný zápis levé strany rovnice"_cp852);
+  return compileSimpleTarget(ctx, numberPos, static_cast<std::uint8_t>(kWriteVariable + n), false);
 }
 
-void compileShorthandAssignment(CompileContext& ctx) {
+Status compileShorthandAssignment(CompileContext& ctx) {
   StatementState& statement = ctx.statement;
   const std::string_view S = statement.text.view();
   std::size_t cut = S.find_first_of("+");
@@ -355,22 +298,17 @@ void compileShorthandAssignment(CompileContext& ctx) {
   ShortStr rewritten = ShortStr(S.substr(0, cut)) + "=";
   rewritten += S;
   statement.text = rewritten;
-  compileAssignment(ctx);
+  return compileAssignment(ctx);
 }
 
-void compileRawByte(CompileContext& ctx) {
-  definePendingDataLabel(ctx);
-  if (!ctx.ok()) return;
+Status compileRawByte(CompileContext& ctx) {
+  if (!definePendingDataLabel(ctx)) return Status::failure();
   const std::string_view S = ctx.statement.text.view();
   std::size_t pos = 2;
   int size = 0;
   const std::uint16_t value = ParseNumber(S, pos, size);
-  if (size == 0) {
-    reportError(ctx, "neznámý tvar"_cp852);
-    return;
-  }
-  EmitCode(ctx, static_cast<std::uint8_t>(value & 0xFF));
-  if (!ctx.ok()) return;
+  if (size == 0) return reportError(ctx, "neznámý tvar"_cp852);
+  if (!EmitCode(ctx, static_cast<std::uint8_t>(value & 0xFF))) return Status::failure();
   // Checked from behind the literal, so that #200 is as good as #20.
-  finishStatement(ctx, pos);
+  return finishStatement(ctx, pos);
 }

@@ -9,13 +9,14 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "compiler/shared/diagnostics.h"
 #include "platform/short_str.h"
 
 struct CompileContext;
 
-void compileAssignment(CompileContext& ctx);
-void compileShorthandAssignment(CompileContext& ctx);
-void compileRawByte(CompileContext& ctx);
+Status compileAssignment(CompileContext& ctx);
+Status compileShorthandAssignment(CompileContext& ctx);
+Status compileRawByte(CompileContext& ctx);
 
 // A target,bit=value form, read from the start of a text.
 struct BitForm {
@@ -35,4 +36,4 @@ bool isBitForm(std::string_view text);
 // Reads the bit form of `text` (the statement S, or the condition of an IF).
 // `allowAppend` admits APPEND(pin) as a target. False with the error
 // reported.
-bool readBitForm(CompileContext& ctx, std::string_view text, bool allowAppend, BitForm& form);
+Status readBitForm(CompileContext& ctx, std::string_view text, bool allowAppend, BitForm& form);

@@ -1,15 +1,14 @@
 #include "compiler/compile_driver.h"
 
 #include "compiler/compile_context.h"
+#include "compiler/expr/constants.h"
 #include "compiler/io_statements.h"
 #include "compiler/line_preprocessor.h"
+#include "compiler/link_steps.h"
 #include "compiler/program_files.h"
+#include "compiler/shared/emitter.h"
+#include "compiler/shared/reference_record.h"
 #include "compiler/statement_compiler.h"
-#include "expr/constants.h"
-#include "linker/code_image.h"
-#include "linker/reference_record.h"
-#include "linker/save_code.h"
-#include "linker/second_pass.h"
 #include "platform/cp852.h"
 #include "platform/file_names.h"
 #include "platform/text.h"
@@ -32,7 +31,7 @@ bool beginsWithData(const CompileSource& source) {
 }
 
 CompileOutcome failed(CompileContext& ctx, std::uint16_t editorLine) {
-  closeWorkFiles(ctx);
+  closeRunFiles(ctx);
   if (ctx.CompileError == " ") return {CompileOutcome::Kind::Stopped, {}, 0, 0};
   const std::uint16_t line = editorLine > 0 ? static_cast<std::uint16_t>(editorLine - 1) : 0;
   return {CompileOutcome::Kind::Failed, ctx.CompileError, line, ctx.errorColumn};
@@ -69,13 +68,13 @@ bool runPass1(CompileContext& ctx, const CompileSource& source, CompileOutcome& 
     // A trial that cannot stand for both runs ends here; its files are
     // dropped unwritten.
     if (ctx.work.trial && driver.PrePassNeeded) {
-      closeWorkFiles(ctx);
+      closeRunFiles(ctx);
       return false;
     }
     if (ctx.observer.escapePressed()) {
       // The work files written so far stay; one that cannot be written is
       // reported rather than passed over.
-      closeWorkFiles(ctx);
+      closeRunFiles(ctx);
       outcome = ctx.ok() ? CompileOutcome{CompileOutcome::Kind::Stopped, {}, 0, 0} : failed(ctx, driver.EditorLine);
       return false;
     }
@@ -126,13 +125,13 @@ bool runBothPasses(CompileContext& ctx, const CompileSource& source, CompileOutc
   driver.PrePass = true;
   if (!runPass1(ctx, source, outcome)) return false;
   if (driver.InSection) {
-    reportError(ctx, "chybí END"_cp852);
-    ctx.errorColumn = 0;
+    // The outcome tells of the error, from the context.
+    (void)reportErrorAt(ctx, "chybí END"_cp852, 0);
     outcome = failed(ctx, driver.EditorLine);
     return false;
   }
   replayReferences(ctx);
-  closeWorkFiles(ctx);
+  closeRunFiles(ctx);
   driver.PrePass = false;
   driver.InSection = false;
   return runPass1(ctx, source, outcome);
@@ -189,15 +188,14 @@ CompileOutcome compileProgram(CompileContext& ctx, const CompileSource& source) 
   closeWorkFile(ctx, ctx.work.code, WorkFiles::kCodeName);
   // The second pass writes the listing once, patched or not; without code
   // there is no second pass.
-  if (ctx.code.LocationCounter == 0) closeWorkFile(ctx, ctx.work.listing, WorkFiles::kListingName);
+  if (ctx.code.LocationCounter == 0) closeListing(ctx);
   if (!ctx.ok()) return failed(ctx, driver.EditorLine);
   if (ctx.code.LocationCounter == 0) {
-    closeWorkFiles(ctx);
+    closeRunFiles(ctx);
     return {CompileOutcome::Kind::NoCode, "program neobsahuje žádný kód"_cp852, 0, 0};
   }
-  SecondPass(ctx, source.lineCount());
-  if (!ctx.ok()) return failed(ctx, driver.EditorLine);
-  closeWorkFiles(ctx);
+  if (!SecondPass(ctx, source.lineCount())) return failed(ctx, driver.EditorLine);
+  closeRunFiles(ctx);
   CompileOutcome success{CompileOutcome::Kind::Success, {}, 0, 0, {}};
   // A dump that cannot be written leaves the compiled code as good as it is.
   if (FileResult dumped = WriteSaveCode(ctx); !dumped) success.saveCodeError = dumped.error;

@@ -2,13 +2,13 @@
 //
 // compileProgram runs pass 1 twice over the text, a pre-pass that records
 // labels, BEGIN..END sections and references, and a second run that writes
-// the code file and the listing; between them it replays the references to
+// the code file and records the listing; between them it replays the references to
 // learn which sections are used. A program for which the pre-pass can make
 // no difference (no BEGIN, no counted stepping mark) is compiled by the
 // second run alone, with the same result. Unless the source begins with DATA, each run
 // first compiles the twelve prologue lines of the module's start-up code.
-// After the second run the second pass links the code into "tvx_2.tmp" and
-// the SAVECODE dump follows.
+// After the second run the second pass links the code into "tvx_2.tmp", the
+// listing is written, and the SAVECODE dump follows (link_steps.h).
 //
 // The caller owns what comes before and after: saving the buffer, skipping
 // the compile when the text has not changed (needsCompile), clearing

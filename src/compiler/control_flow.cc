@@ -6,14 +6,14 @@
 
 #include "compiler/assignments.h"
 #include "compiler/compile_context.h"
-#include "compiler/instruction_table.h"
+#include "compiler/expr/constants.h"
+#include "compiler/expr/expression.h"
+#include "compiler/expr/operand_encoder.h"
 #include "compiler/io_statements.h"
-#include "compiler/names.h"
+#include "compiler/names/instruction_table.h"
+#include "compiler/names/names.h"
+#include "compiler/shared/emitter.h"
 #include "compiler/statement_compiler.h"
-#include "expr/constants.h"
-#include "expr/expression.h"
-#include "expr/operand_encoder.h"
-#include "linker/code_image.h"
 #include "platform/cp852.h"
 #include "platform/text.h"
 
@@ -147,15 +147,14 @@ Comparison findComparison(std::string_view condition) {
 }
 
 // Compiles one operand of a comparison; characters left in it are an error.
-bool compileComparisonOperand(CompileContext& ctx, std::string_view operand) {
+Status compileComparisonOperand(CompileContext& ctx, std::string_view operand) {
   std::size_t pos = 1;
   CompileExpression(ctx, operand, pos);
-  if (!ctx.ok()) return false;
+  if (!ctx.ok()) return Status::failure();
   if (pos <= operand.size() && operand.substr(pos - 1).find_first_not_of(' ') != std::string_view::npos) {
-    reportError(ctx, "znak(y) bez významu"_cp852);
-    return false;
+    return reportError(ctx, "znak(y) bez významu"_cp852);
   }
-  return true;
+  return Status::success();
 }
 
 // A variable, a value-source form or #B: a value that only the module knows.
@@ -168,7 +167,7 @@ bool hasRunTimeToken(const ExprTokens& tokens) {
 
 // THEN GOTO target: the jump itself, then the target; the statement takes
 // the rest of the line.
-void compileThenGoto(CompileContext& ctx, std::uint8_t jump, std::size_t gotoColumn) {
+Status compileThenGoto(CompileContext& ctx, std::uint8_t jump, std::size_t gotoColumn) {
   StatementState& statement = ctx.statement;
   const ShortStr& line = ctx.lines.line;
   std::size_t lineEnd = line.size() + 1;
@@ -186,62 +185,48 @@ void compileThenGoto(CompileContext& ctx, std::uint8_t jump, std::size_t gotoCol
   while (!rest.empty() && (rest.back() == '\\' || rest.back() == ' ')) rest.remove_suffix(1);
   statement.listingText += " ";
   statement.listingText += rest;
-  EmitCode(ctx, jump);
-  if (!ctx.ok()) return;
+  if (!EmitCode(ctx, jump)) return Status::failure();
   std::size_t pos = gotoColumn + 5;
   const std::size_t start = pos;
   OperandKind kind = kMissing;
   const std::uint16_t target = EvalConstOperand(ctx, line, pos, kind);
-  if (kind == kMissing) {
-    reportError(ctx, "schází adresa"_cp852);
-    return;
-  }
-  if (kind == kMalformed) {
-    reportError(ctx, "chybný zápis čísla"_cp852);
-    return;
-  }
+  if (kind == kMissing) return reportError(ctx, "schází adresa"_cp852);
+  if (kind == kMalformed) return reportError(ctx, "chybný zápis čísla"_cp852);
   if (kind == kUnknownName) {
     EmitForwardRef(ctx, textFrom(line, start).substr(0, pos - start));
   } else {
     EmitWord(ctx, target);
   }
-  if (!ctx.ok()) return;
+  if (!ctx.ok()) return Status::failure();
   statement.endColumn = static_cast<std::uint16_t>(lineEnd);
   statement.PreviousStatement = statement.text;
-  finishLineEnd(ctx, pos);
+  return finishLineEnd(ctx, pos);
 }
 
 // After the condition's code: the jump over the rest of the line or, with
 // THEN GOTO, to the target.
-void compileThen(CompileContext& ctx, std::uint8_t jump) {
+Status compileThen(CompileContext& ctx, std::uint8_t jump) {
   StatementState& statement = ctx.statement;
   const ShortStr& line = ctx.lines.line;
   std::size_t pos = statement.endColumn;
   while (charAt(line, pos) == ' ' || charAt(line, pos) == ':' || charAt(line, pos) == '\\') ++pos;
   if (line.view().substr(pos - 1 < line.size() ? pos - 1 : line.size(), 4) == "GOTO") {
-    compileThenGoto(ctx, jump, pos);
-    return;
+    return compileThenGoto(ctx, jump, pos);
   }
-  EmitCode(ctx, static_cast<std::uint8_t>(jump ^ kInvert));
-  if (!ctx.ok()) return;
-  EmitForwardRef(ctx, LocalLabelName(statement.LocalLabelCounter).view());
-  if (!ctx.ok()) return;
+  if (!EmitCode(ctx, static_cast<std::uint8_t>(jump ^ kInvert))) return Status::failure();
+  if (!EmitForwardRef(ctx, LocalLabelName(statement.LocalLabelCounter).view())) return Status::failure();
   statement.PendingLineLabel = true;
-  finishStatement(ctx, statement.text.size() + 1);
+  return finishStatement(ctx, statement.text.size() + 1);
 }
 
 }  // namespace
 
-void compileIf(CompileContext& ctx) {
-  definePendingDataLabel(ctx);
-  if (!ctx.ok()) return;
+Status compileIf(CompileContext& ctx) {
+  if (!definePendingDataLabel(ctx)) return Status::failure();
   StatementState& statement = ctx.statement;
   const std::string_view S = statement.text.view();
   const std::size_t then = S.find("THEN");
-  if (then == std::string_view::npos) {
-    reportError(ctx, "chybný zápis: IF podmínka THEN instrukce"_cp852);
-    return;
-  }
+  if (then == std::string_view::npos) return reportError(ctx, "chybný zápis: IF podmínka THEN instrukce"_cp852);
   std::size_t first = 2;
   while (first < then && S[first] == ' ') ++first;
   std::string_view condition = S.substr(first, then - first);
@@ -249,33 +234,28 @@ void compileIf(CompileContext& ctx) {
 
   if (isBitForm(condition)) {
     BitForm form;
-    if (!readBitForm(ctx, condition, true, form)) return;
+    if (!readBitForm(ctx, condition, true, form)) return Status::failure();
     if (form.target == BitForm::Target::Append) {
       std::size_t pos = 1;
-      CompileExpression(ctx, condition, pos);
-      if (!ctx.ok()) return;
+      if (!CompileExpression(ctx, condition, pos)) return Status::failure();
       statement.stackDepth = GenerateExpression(ctx);
     } else if (form.target == BitForm::Target::ReadWrite) {
       EmitCode(ctx, form.readCode);
     }
-    if (!ctx.ok()) return;
-    compileThen(ctx, static_cast<std::uint8_t>(kConditionalJump + form.bit + 16 * form.value));
-    return;
+    if (!ctx.ok()) return Status::failure();
+    return compileThen(ctx, static_cast<std::uint8_t>(kConditionalJump + form.bit + 16 * form.value));
   }
 
   const Comparison comparison = findComparison(condition);
-  if (comparison.at == std::string_view::npos) {
-    reportError(ctx, "chybí porovnání"_cp852);
-    return;
-  }
+  if (comparison.at == std::string_view::npos) return reportError(ctx, "chybí porovnání"_cp852);
   const std::size_t op = comparison.at;
   const std::size_t opLength = comparison.text.size();
   std::uint8_t code = comparison.code;
   const std::string_view left = condition.substr(0, op);
   const std::string_view right = condition.substr(op + opLength);
-  if (!compileComparisonOperand(ctx, right)) return;
+  if (!compileComparisonOperand(ctx, right)) return Status::failure();
   AppendToken(ctx, "U");
-  if (!ctx.ok() || !compileComparisonOperand(ctx, left)) return;
+  if (!ctx.ok() || !compileComparisonOperand(ctx, left)) return ctx.status();
 
   if (left.substr(0, 1) != "#" && !hasRunTimeToken(ctx.expr.tokens)) {
     OperandKind leftKind = kMissing;
@@ -285,8 +265,7 @@ void compileIf(CompileContext& ctx) {
     const std::uint16_t a = EvalConstOperand(ctx, left, leftPos, leftKind);
     const std::uint16_t b = EvalConstOperand(ctx, right, rightPos, rightKind);
     if ((leftKind != kByte && leftKind != kWord) || (rightKind != kByte && rightKind != kWord)) {
-      reportError(ctx, (ShortStr(left) + "  neznámé jméno"_cp852).view());
-      return;
+      return reportError(ctx, (ShortStr(left) + "  neznámé jméno"_cp852).view());
     }
     bool holds = false;
     if (opLength == 2 && condition.substr(op, 2) == "<>")
@@ -303,24 +282,21 @@ void compileIf(CompileContext& ctx) {
       holds = a < b;
     // Nothing is emitted: a false condition drops the rest of the line.
     if (!holds) statement.SkipRestOfLine = true;
-    return;
+    return ctx.status();
   }
 
   AppendToken(ctx, "p");
   if (comparison.exchange) AppendToken(ctx, "E");
-  AppendToken(ctx, "-");
-  if (!ctx.ok()) return;
+  if (!AppendToken(ctx, "-")) return Status::failure();
   statement.stackDepth = OptimiseTokens(ctx);
-  if (!ctx.ok()) return;
+  if (!ctx.ok()) return Status::failure();
   shortenComparison(ctx, code);
-  EmitTokens(ctx);
-  if (!ctx.ok()) return;
-  compileThen(ctx, static_cast<std::uint8_t>(kConditionalJump + code));
+  if (!EmitTokens(ctx)) return Status::failure();
+  return compileThen(ctx, static_cast<std::uint8_t>(kConditionalJump + code));
 }
 
-void compileBranch(CompileContext& ctx) {
-  definePendingDataLabel(ctx);
-  if (!ctx.ok()) return;
+Status compileBranch(CompileContext& ctx) {
+  if (!definePendingDataLabel(ctx)) return Status::failure();
   const std::string_view S = ctx.statement.text.view();
   std::size_t pos = 7;
   while (ctx.ok()) {
@@ -336,61 +312,47 @@ void compileBranch(CompileContext& ctx) {
     while (pos < S.size() && charAt(S, pos) != ' ' && charAt(S, pos) != ',') {
       const char digit = charAt(S, pos);
       if (digit < '0' || digit > '7') {
-        reportError(ctx, "chybný bit (0;7)"_cp852);
-        return;
+        return reportError(ctx, "chybný bit (0;7)"_cp852);
       }
       (digit < '4' ? low : high) = true;
       mask |= 1u << (digit - '0');
       ++pos;
     }
-    if (low && high) {
-      reportError(ctx, "test bitu 0az3 nelze kombinovat s testem bitu 4az7"_cp852);
-      return;
-    }
+    if (low && high) return reportError(ctx, "test bitu 0az3 nelze kombinovat s testem bitu 4az7"_cp852);
     if (high) {
       EmitCode(ctx, 7);
       mask >>= 4;
     }
-    if (charAt(S, pos) != ',' && charAt(S, pos) != ' ') {
-      reportError(ctx, "schází adresa"_cp852);
-      return;
-    }
+    if (charAt(S, pos) != ',' && charAt(S, pos) != ' ') return reportError(ctx, "schází adresa"_cp852);
     EmitCode(ctx, static_cast<std::uint8_t>(base + mask));
     ++pos;
     const std::size_t start = pos;
     OperandKind kind = kMissing;
     const std::uint16_t target = EvalConstOperand(ctx, S, pos, kind);
-    if (kind == kMissing) {
-      reportError(ctx, "schází adresa"_cp852);
-      return;
-    }
-    if (kind == kMalformed) {
-      reportError(ctx, "chybný zápis adresy"_cp852);
-      return;
-    }
+    if (kind == kMissing) return reportError(ctx, "schází adresa"_cp852);
+    if (kind == kMalformed) return reportError(ctx, "chybný zápis adresy"_cp852);
     if (kind == kUnknownName) {
       EmitForwardRef(ctx, S.substr(start - 1, pos - start));
     } else {
       EmitWord(ctx, target);
     }
-    if (!ctx.ok()) return;
+    if (!ctx.ok()) return Status::failure();
     if (pos > S.size()) break;
     // An operand that stopped on a character it cannot take would never end.
     if (charAt(S, pos) != ',' && charAt(S, pos) != ' ') break;
   }
-  finishStatement(ctx, pos);
+  return finishStatement(ctx, pos);
 }
 
-void compileSearch(CompileContext& ctx) {
-  definePendingDataLabel(ctx);
-  if (!ctx.ok()) return;
+Status compileSearch(CompileContext& ctx) {
+  if (!definePendingDataLabel(ctx)) return Status::failure();
   const std::string_view S = ctx.statement.text.view();
   std::size_t pos = 7;
-  const int variable = readSingleVariable(ctx, S, pos);
-  if (variable < 0) return;
+  int variable = 0;
+  if (!readSingleVariable(ctx, S, pos, variable)) return Status::failure();
   ++pos;
   ExprTokens& tokens = ctx.expr.tokens;
-  if (!compileRequiredOperand(ctx, S, pos, "chybí parametr"_cp852)) return;
+  if (!compileRequiredOperand(ctx, S, pos, "chybí parametr"_cp852)) return Status::failure();
   AppendToken(ctx, "U");
   ++pos;
   bool word = false;
@@ -404,46 +366,37 @@ void compileSearch(CompileContext& ctx) {
   } else {
     const int before = tokens.count;
     const std::string_view rest = S.substr(pos - 1 < S.size() ? pos - 1 : S.size());
-    if (!compileRequiredOperand(ctx, S, pos, "chybí hledané znaky"_cp852)) return;
+    if (!compileRequiredOperand(ctx, S, pos, "chybí hledané znaky"_cp852)) return Status::failure();
     const bool halfWord = (rest.substr(0, 3) == "HI(" || rest.substr(0, 3) == "LO(") && tokens.count == before + 1;
     word = !halfWord;
   }
-  AppendToken(ctx, "p");
-  if (!ctx.ok()) return;
+  if (!AppendToken(ctx, "p")) return Status::failure();
   ctx.statement.stackDepth = GenerateExpression(ctx);
-  if (!ctx.ok()) return;
+  if (!ctx.ok()) return Status::failure();
   EmitCode(ctx, 11);
   EmitCode(ctx, static_cast<std::uint8_t>(variable + (word ? 128 : 0)));
-  EmitCode(ctx, static_cast<std::uint8_t>(224 + variable));
-  if (!ctx.ok()) return;
-  finishStatement(ctx, pos);
+  if (!EmitCode(ctx, static_cast<std::uint8_t>(224 + variable))) return Status::failure();
+  return finishStatement(ctx, pos);
 }
 
-void compileBegin(CompileContext& ctx) {
-  if (!checkOwnLine(ctx)) return;
+Status compileBegin(CompileContext& ctx) {
+  if (!checkOwnLine(ctx)) return Status::failure();
   DriverState& driver = ctx.driver;
   driver.PrePassNeeded = true;
-  if (driver.PrePass && driver.InSection) {
-    reportError(ctx, "chybí \"END\""_cp852);
-    ctx.errorColumn = 0;
-    return;
-  }
+  if (driver.PrePass && driver.InSection) return reportErrorAt(ctx, "chybí \"END\""_cp852, 0);
   driver.InSection = true;
   if (driver.PrePass) {
     SectionTable& sections = ctx.names.sections;
-    if (sections.count >= SectionTable::kCapacity) {
-      reportError(ctx, "useky BEGIN..END vyčerpány"_cp852);
-      return;
-    }
+    if (sections.count >= SectionTable::kCapacity) return reportError(ctx, "useky BEGIN..END vyčerpány"_cp852);
     Section& section = sections.sections[static_cast<std::size_t>(++sections.count)];
     section.firstLine = driver.SourceLine;
     section.lastLine = 0;
   }
-  finishStatement(ctx, 6);
+  return finishStatement(ctx, 6);
 }
 
-void compileEnd(CompileContext& ctx) {
-  if (!checkOwnLine(ctx)) return;
+Status compileEnd(CompileContext& ctx) {
+  if (!checkOwnLine(ctx)) return Status::failure();
   DriverState& driver = ctx.driver;
   if (driver.InSection) {
     if (driver.PrePass) {
@@ -454,5 +407,5 @@ void compileEnd(CompileContext& ctx) {
   } else {
     driver.StopAtEnd = true;
   }
-  finishStatement(ctx, 4);
+  return finishStatement(ctx, 4);
 }

@@ -9,10 +9,12 @@
 // forms compiled by the statement dispatch.
 #pragma once
 
+#include "compiler/shared/diagnostics.h"
+
 struct CompileContext;
 
-void compileIf(CompileContext& ctx);
-void compileBranch(CompileContext& ctx);
-void compileSearch(CompileContext& ctx);
-void compileBegin(CompileContext& ctx);
-void compileEnd(CompileContext& ctx);
+Status compileIf(CompileContext& ctx);
+Status compileBranch(CompileContext& ctx);
+Status compileSearch(CompileContext& ctx);
+Status compileBegin(CompileContext& ctx);
+Status compileEnd(CompileContext& ctx);

@@ -1,11 +1,12 @@
 #include "compiler/definitions.h"
 
 #include "compiler/compile_context.h"
-#include "compiler/instruction_table.h"
-#include "compiler/names.h"
+#include "compiler/expr/constants.h"
+#include "compiler/expr/operand_encoder.h"
+#include "compiler/names/instruction_table.h"
+#include "compiler/names/names.h"
+#include "compiler/shared/emitter.h"
 #include "compiler/statement_compiler.h"
-#include "expr/constants.h"
-#include "expr/operand_encoder.h"
 #include "platform/cp852.h"
 
 namespace {
@@ -30,36 +31,38 @@ std::string_view nextStatement(const CompileContext& ctx) {
   return line;
 }
 
-void defineInlineData(CompileContext& ctx, std::string_view S, std::size_t start) {
+Status defineInlineData(CompileContext& ctx, std::string_view S, std::size_t start) {
   std::size_t pos = start;
   OperandKind kind = kMissing;
   std::uint16_t value = EvalConstOperand(ctx, S, pos, kind);
   switch (kind) {
-    case kByte: EmitCode(ctx, static_cast<std::uint8_t>(value)); break;
-    case kWord: EmitWord(ctx, value); break;
-    case kUnknownName: EmitForwardRef(ctx, from(S, start)); break;
-    default: reportError(ctx, "chybná definice"_cp852); break;
+    case kByte:
+      return EmitCode(ctx, static_cast<std::uint8_t>(value));
+    case kWord:
+      return EmitWord(ctx, value);
+    case kUnknownName:
+      return EmitForwardRef(ctx, from(S, start));
+    default:
+      return reportError(ctx, "chybná definice"_cp852);
   }
 }
 
-void defineConstant(CompileContext& ctx, std::string_view name, std::uint16_t value) {
+Status defineConstant(CompileContext& ctx, std::string_view name, std::uint16_t value) {
   NameTable& table = ctx.names.names;
   int index = table.find(name);
   if (index < 0) {
     // Constants share the table with the labels and stop at the same bound.
-    if (table.nextFree >= NameTable::kCapacity) {
-      reportError(ctx, "mávěští vyčerpána"_cp852);
-      return;
-    }
+    if (table.nextFree >= NameTable::kCapacity) return reportError(ctx, "mávěští vyčerpána"_cp852);
     index = table.nextFree++;
     table.entries[static_cast<std::size_t>(index)].name = name;
     table.entries[static_cast<std::size_t>(index)].type = 0;
   }
   table.entries[static_cast<std::size_t>(index)].value = value;
+  return ctx.status();
 }
 
 // "@NAME=#" and "@NAME=#n"; `pos` is just behind the "#".
-void defineVariable(CompileContext& ctx, std::string_view S, std::string_view name, std::size_t pos) {
+Status defineVariable(CompileContext& ctx, std::string_view S, std::string_view name, std::size_t pos) {
   ctx.statement.AutoDefineVariables = false;
   VariableTable& variables = ctx.names.variables;
   if (pos > S.size()) {
@@ -67,23 +70,19 @@ void defineVariable(CompileContext& ctx, std::string_view S, std::string_view na
     if (free >= VariableTable::kCount) return reportError(ctx, "proměnné jsou vyčerpány"_cp852);
     if (name.size() > VariableTable::kNameLength) return reportError(ctx, "dlouhé jméno"_cp852);
     variables.define(free, name);
-    return;
+    return ctx.status();
   }
   OperandKind kind = kMissing;
   std::uint16_t n = EvalConstOperand(ctx, S, pos, kind);
-  if (kind != kByte && kind != kWord) {
-    return reportError(ctx, "chybné pořadí proměnné (\"#\" nebo \"#X\""_cp852);
-  }
-  if (variables.isNamed(n) && variables.name(n) != "*") {
-    return reportError(ctx, "pozice obsazena"_cp852);
-  }
+  if (kind != kByte && kind != kWord) return reportError(ctx, "chybné pořadí proměnné (\"#\" nebo \"#X\""_cp852);
+  if (variables.isNamed(n) && variables.name(n) != "*") return reportError(ctx, "pozice obsazena"_cp852);
   if (name.size() > VariableTable::kNameLength) return reportError(ctx, "dlouhé jméno"_cp852);
   if (n >= VariableTable::kCount) return reportError(ctx, "var=#8..#23"_cp852);
   variables.define(n, name);
-  checkLeftover(ctx, pos);
+  return checkLeftover(ctx, pos);
 }
 
-void defineTextSymbol(CompileContext& ctx, std::string_view name, std::string_view text) {
+Status defineTextSymbol(CompileContext& ctx, std::string_view name, std::string_view text) {
   SymbolTable& symbols = ctx.names.symbols;
   if (symbols.count == SymbolTable::kCapacity || symbols.poolUsed + text.size() + 1 > SymbolTable::kPoolSize) {
     return reportError(ctx, "plný zásobník textů"_cp852);
@@ -92,11 +91,12 @@ void defineTextSymbol(CompileContext& ctx, std::string_view name, std::string_vi
   symbols.names[static_cast<std::size_t>(symbols.count)] = name.substr(0, SymbolTable::kNameLength);
   symbols.texts[static_cast<std::size_t>(symbols.count)] = text;
   symbols.poolUsed += text.size() + 1;
+  return ctx.status();
 }
 
 }  // namespace
 
-void compileLabelLine(CompileContext& ctx, const ShortStr& statement) {
+Status compileLabelLine(CompileContext& ctx, const ShortStr& statement) {
   std::string_view S = statement.view();
   if (ctx.statement.numberInLine != 1) {
     std::size_t blank = S.find(' ');
@@ -106,17 +106,17 @@ void compileLabelLine(CompileContext& ctx, const ShortStr& statement) {
   if (S.find(' ') != std::string_view::npos) return reportError(ctx, "chybí \":\""_cp852);
   if (ctx.names.variables.isNamed(ctx.names.variables.find(S))) return reportError(ctx, occupied(S).view());
   if (ShortStr error = checkLabelName(S); !error.empty()) return reportError(ctx, error.view());
-  DefineLabel(ctx, S);
-  if (!ctx.ok()) return;
+  if (Status defined = DefineLabel(ctx, S); !defined) return defined;
   ctx.statement.pendingListingLabel = S.substr(0, NameTable::kNameLength);
   std::string_view next = nextStatement(ctx);
   if (beginsWith(next, "DATA") || beginsWith(next, "FILL")) {
     NameEntry& entry = ctx.names.names.entries[static_cast<std::size_t>(ctx.names.names.lastLabel)];
     entry.type = static_cast<std::uint8_t>((entry.type & ~1) | 2);
   }
+  return ctx.status();
 }
 
-void compileDefinition(CompileContext& ctx, const ShortStr& statement) {
+Status compileDefinition(CompileContext& ctx, const ShortStr& statement) {
   std::string_view S = statement.view();
   const std::size_t nameStart = S[0] == '@' ? 2 : 8;  // "SYMBOL" and one separator
   const std::size_t equals = S.find('=');
@@ -144,9 +144,8 @@ void compileDefinition(CompileContext& ctx, const ShortStr& statement) {
   OperandKind kind = kMissing;
   std::uint16_t value = EvalConstOperand(ctx, S, pos, kind);
   if (kind == kByte || kind == kWord) {
-    defineConstant(ctx, name, value);
-    if (ctx.ok()) checkLeftover(ctx, pos);
-    return;
+    if (Status defined = defineConstant(ctx, name, value); !defined) return defined;
+    return checkLeftover(ctx, pos);
   }
   const char first = S[valuePos - 1];
   if (first == '#') return defineVariable(ctx, S, name, valuePos + 1);
@@ -157,10 +156,10 @@ void compileDefinition(CompileContext& ctx, const ShortStr& statement) {
   }
   std::string_view text = S.substr(valuePos - 1);
   if (text.find(',') == std::string_view::npos) return reportError(ctx, "chybná definice"_cp852);
-  defineTextSymbol(ctx, name, text);
+  return defineTextSymbol(ctx, name, text);
 }
 
-void compileCharSubstitution(CompileContext& ctx, const ShortStr& statement) {
+Status compileCharSubstitution(CompileContext& ctx, const ShortStr& statement) {
   std::string_view S = statement.view();
   CharSubstitutions& table = ctx.names.substitutions;
   if (table.count == CharSubstitutions::kCapacity) return reportError(ctx, "tab. znaků obsazena (max.20)"_cp852);
@@ -183,7 +182,7 @@ void compileCharSubstitution(CompileContext& ctx, const ShortStr& statement) {
   // first letter would always win. The table is only sorted once it holds
   // three entries: programs written for the module rely on how two entries
   // stand as they were defined.
-  if (index < 2) return;
+  if (index < 2) return ctx.status();
   for (int i = 0; i <= index; ++i) {
     for (int j = i + 1; j <= index; ++j) {
       if (!table.entries[i].twoCharacters() && table.entries[j].twoCharacters()) {
@@ -191,4 +190,5 @@ void compileCharSubstitution(CompileContext& ctx, const ShortStr& statement) {
       }
     }
   }
+  return ctx.status();
 }

@@ -8,11 +8,12 @@
 // becomes the label column of the next one.
 #pragma once
 
+#include "compiler/shared/diagnostics.h"
 #include "platform/short_str.h"
 
 struct CompileContext;
 
-void compileLabelLine(CompileContext& ctx, const ShortStr& S);
+Status compileLabelLine(CompileContext& ctx, const ShortStr& S);
 // "@NAME=...", "SYMBOL NAME=..." and the inline data "@expr".
-void compileDefinition(CompileContext& ctx, const ShortStr& S);
-void compileCharSubstitution(CompileContext& ctx, const ShortStr& S);
+Status compileDefinition(CompileContext& ctx, const ShortStr& S);
+Status compileCharSubstitution(CompileContext& ctx, const ShortStr& S);

@@ -3,13 +3,13 @@
 #include <string>
 
 #include "compiler/compile_context.h"
+#include "compiler/expr/constants.h"
+#include "compiler/expr/expression.h"
+#include "compiler/expr/operand_encoder.h"
 #include "compiler/io_statements.h"
-#include "compiler/names.h"
+#include "compiler/names/names.h"
+#include "compiler/shared/emitter.h"
 #include "compiler/statement_compiler.h"
-#include "expr/constants.h"
-#include "expr/expression.h"
-#include "expr/operand_encoder.h"
-#include "linker/code_image.h"
 #include "platform/cp852.h"
 #include "platform/text.h"
 
@@ -20,7 +20,7 @@ constexpr std::size_t kSaveCodeNameLength = 20;
 
 // Data in the middle of code gets a jump over it; consecutive DATA and FILL
 // statements share one jump, whose label the next code statement defines.
-void jumpOverData(CompileContext& ctx) {
+Status jumpOverData(CompileContext& ctx) {
   StatementState& statement = ctx.statement;
   CodeImage& code = ctx.code;
   const std::string_view previous = statement.PreviousStatement.view();
@@ -28,7 +28,7 @@ void jumpOverData(CompileContext& ctx) {
   if (previous == "RET" || previous == "RETURN" || textBeginsWith(previous, "DATA") ||
       textBeginsWith(previous, "GOTO ") || textBeginsWith(previous, "FILL ") || code.LocationCounter == block.start ||
       statement.PendingDataLabel) {
-    return;
+    return ctx.status();
   }
   NameTable& names = ctx.names.names;
   if (names.lastLabel >= 0) {
@@ -40,67 +40,59 @@ void jumpOverData(CompileContext& ctx) {
       label.value = static_cast<std::uint16_t>(label.value + 3);
   }
   statement.PendingDataLabel = true;
-  EmitCode(ctx, kGoto);
-  if (!ctx.ok()) return;
-  EmitForwardRef(ctx, LocalLabelName(statement.LocalLabelCounter).view());
+  if (!EmitCode(ctx, kGoto)) return Status::failure();
+  return EmitForwardRef(ctx, LocalLabelName(statement.LocalLabelCounter).view());
 }
 
 // ORG and TEMPADR: a constant address for the code image; no listing line.
-void compileAddressDirective(CompileContext& ctx, std::size_t pos,
-                             void (*apply)(CompileContext&, std::uint16_t, std::uint16_t)) {
+Status compileAddressDirective(CompileContext& ctx, std::size_t pos,
+                               Status (*apply)(EmitContext&, std::uint16_t, std::uint16_t)) {
   OperandKind kind = kMissing;
   const std::uint16_t address = EvalConstOperand(ctx, ctx.statement.text, pos, kind);
   apply(ctx, address, kind);
-  checkLeftover(ctx, pos);
+  return checkLeftover(ctx, pos);
 }
 
 }  // namespace
 
-void compileData(CompileContext& ctx) {
-  if (!checkOwnLine(ctx)) return;
-  jumpOverData(ctx);
-  if (!ctx.ok()) return;
+Status compileData(CompileContext& ctx) {
+  if (!checkOwnLine(ctx)) return Status::failure();
+  if (!jumpOverData(ctx)) return Status::failure();
   const std::string_view S = ctx.statement.text.view();
-  compileDisplayList(ctx, S, 5);
-  if (!ctx.ok()) return;
-  finishStatement(ctx, S.size() + 1);
+  if (!compileDisplayList(ctx, S, 5)) return Status::failure();
+  return finishStatement(ctx, S.size() + 1);
 }
 
-void compileFill(CompileContext& ctx) {
-  if (!checkOwnLine(ctx)) return;
-  jumpOverData(ctx);
-  if (!ctx.ok()) return;
+Status compileFill(CompileContext& ctx) {
+  if (!checkOwnLine(ctx)) return Status::failure();
+  if (!jumpOverData(ctx)) return Status::failure();
   const std::string_view S = ctx.statement.text.view();
   std::size_t pos = 5;
   while (charAt(S, pos) == ' ' || charAt(S, pos) == ',') ++pos;
   int size = 0;
   const std::uint16_t count = ParseNumber(S, pos, size);
-  if (size == 0 || count == 0) {
-    reportError(ctx, "chybný zápis čísla"_cp852);
-    return;
-  }
+  if (size == 0 || count == 0) return reportError(ctx, "chybný zápis čísla"_cp852);
   const std::size_t list = pos + 1;
   for (std::uint16_t k = 0; k < count && ctx.ok(); ++k) {
     if (ctx.observer.escapePressed()) {
-      stopByUser(ctx);
-      return;
+      return stopByUser(ctx);
     }
     compileDisplayList(ctx, S, list);
   }
-  if (!ctx.ok()) return;
-  finishStatement(ctx, S.size() + 1);
+  if (!ctx.ok()) return Status::failure();
+  return finishStatement(ctx, S.size() + 1);
 }
 
-void compileOrg(CompileContext& ctx) { compileAddressDirective(ctx, 4, StartBlock); }
+Status compileOrg(CompileContext& ctx) { return compileAddressDirective(ctx, 4, StartBlock); }
 
-void compileTempAdr(CompileContext& ctx) { compileAddressDirective(ctx, 8, SetRunAddress); }
+Status compileTempAdr(CompileContext& ctx) { return compileAddressDirective(ctx, 8, SetRunAddress); }
 
-void compileOffMove(CompileContext& ctx) {
+Status compileOffMove(CompileContext& ctx) {
   ctx.code.clearSendFlag();
-  checkLeftover(ctx, 8);
+  return checkLeftover(ctx, 8);
 }
 
-void compileSaveCode(CompileContext& ctx) {
+Status compileSaveCode(CompileContext& ctx) {
   const std::string_view S = ctx.statement.text.view();
   std::size_t pos = 9;
   OperandKind kind = kMissing;
@@ -112,8 +104,7 @@ void compileSaveCode(CompileContext& ctx) {
       const bool allowed =
           (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z') || (ch >= '0' && ch <= '9') || ch == '_' || ch == '.';
       if (!allowed) {
-        reportError(ctx, (ShortStr("nepřípustný znak \""_cp852) + std::string_view(&ch, 1) + "\"").view());
-        return;
+        return reportError(ctx, (ShortStr("nepřípustný znak \""_cp852) + std::string_view(&ch, 1) + "\"").view());
       }
     }
     if (name.find('.') == std::string::npos) name += ".TXT";
@@ -121,59 +112,47 @@ void compileSaveCode(CompileContext& ctx) {
     pos = S.size() + 1;
   }
   settings.mode = kind == kByte ? value : 255;
-  if (refuseSaveCodeOverwrite(ctx)) return;
-  finishStatement(ctx, pos);
+  if (!checkSaveCodeTarget(ctx)) return Status::failure();
+  return finishStatement(ctx, pos);
 }
 
-bool refuseSaveCodeOverwrite(CompileContext& ctx) {
+Status checkSaveCodeTarget(CompileContext& ctx) {
   const SaveCodeSettings& settings = ctx.saveCode;
-  if (settings.mode == 0 || !ctx.sources.protects(settings.fileName)) return false;
-  reportError(ctx, (ShortStr("SAVECODE nesmí přepsat soubor "_cp852) + settings.fileName.view()).view());
-  return true;
+  if (settings.mode == 0 || !ctx.sources.protects(settings.fileName)) return Status::success();
+  return reportError(ctx, (ShortStr("SAVECODE nesmí přepsat soubor "_cp852) + settings.fileName.view()).view());
 }
 
-void compileEepromTransfer(CompileContext& ctx, bool read) {
-  definePendingDataLabel(ctx);
-  if (!ctx.ok()) return;
+Status compileEepromTransfer(CompileContext& ctx, bool read) {
+  if (!definePendingDataLabel(ctx)) return Status::failure();
   const std::string_view S = ctx.statement.text.view();
   std::size_t pos = 5;
-  const int variable = readSingleVariable(ctx, S, pos);
-  if (variable < 0) return;
+  int variable = 0;
+  if (!readSingleVariable(ctx, S, pos, variable)) return Status::failure();
   const int address = 2 * variable;
   const auto addressByte = static_cast<std::uint8_t>(address % 16 + 16 + 32 * (address / 16) + (read ? 128 : 0));
   ++pos;
-  if (!compileRequiredOperand(ctx, S, pos, "chybí parametr"_cp852)) return;
+  if (!compileRequiredOperand(ctx, S, pos, "chybí parametr"_cp852)) return Status::failure();
   AppendToken(ctx, "U");
   ++pos;
-  if (!compileRequiredOperand(ctx, S, pos, "chybí adresa EEPROM"_cp852)) return;
-  AppendToken(ctx, "p");
-  if (!ctx.ok()) return;
+  if (!compileRequiredOperand(ctx, S, pos, "chybí adresa EEPROM"_cp852)) return Status::failure();
+  if (!AppendToken(ctx, "p")) return Status::failure();
   ctx.statement.stackDepth = GenerateExpression(ctx);
-  if (!ctx.ok()) return;
+  if (!ctx.ok()) return Status::failure();
   EmitCode(ctx, 35);
-  EmitCode(ctx, addressByte);
-  if (!ctx.ok()) return;
-  finishStatement(ctx, pos);
+  if (!EmitCode(ctx, addressByte)) return Status::failure();
+  return finishStatement(ctx, pos);
 }
 
-void compileStepping(CompileContext& ctx) {
+Status compileStepping(CompileContext& ctx) {
   DriverState& driver = ctx.driver;
   driver.SteppingRequested = true;
   const ShortStr prefix = "krokování nelze použít při "_cp852;
-  if (driver.FirstStatementIsData) {
-    reportError(ctx, (prefix + "DATA v 1.řádku"_cp852).view());
-    return;
-  }
+  if (driver.FirstStatementIsData) return reportError(ctx, (prefix + "DATA v 1.řádku"_cp852).view());
   if (ctx.code.RunAddress != ctx.code.LocationCounter || ctx.lines.deepestInclude() > 0) {
-    reportError(ctx, (prefix + "TEMPADR,INCLUDE").view());
-    return;
+    return reportError(ctx, (prefix + "TEMPADR,INCLUDE").view());
   }
-  if (driver.InSection || ctx.saveCode.mode != 0) {
-    reportError(ctx, (prefix + "SAVECODE,BEGIN..END").view());
-    return;
-  }
-  definePendingDataLabel(ctx);
-  if (!ctx.ok()) return;
+  if (driver.InSection || ctx.saveCode.mode != 0) return reportError(ctx, (prefix + "SAVECODE,BEGIN..END").view());
+  if (!definePendingDataLabel(ctx)) return Status::failure();
   const std::string_view S = ctx.statement.text.view();
   TraceTable& trace = ctx.code.trace;
   std::size_t pos = 2;
@@ -188,13 +167,10 @@ void compileStepping(CompileContext& ctx) {
       // Only the code run marks a counted stretch of lines.
       driver.PrePassNeeded = true;
       if (!driver.PrePass) {
-        if (trace.count + n > TraceTable::kCapacity) {
-          reportError(ctx, "krokovat lze max.50 řádků"_cp852);
-          return;
-        }
+        if (trace.count + n > TraceTable::kCapacity) return reportError(ctx, "krokovat lze max.50 řádků"_cp852);
         trace.linesToMark = n;
       }
     }
   }
-  finishStatement(ctx, pos);
+  return finishStatement(ctx, pos);
 }

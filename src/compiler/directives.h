@@ -9,16 +9,18 @@
 // so is an INCLUDE of the file a SAVECODE before it named.
 #pragma once
 
+#include "compiler/shared/diagnostics.h"
+
 struct CompileContext;
 
-void compileData(CompileContext& ctx);
-void compileFill(CompileContext& ctx);
-void compileOrg(CompileContext& ctx);
-void compileTempAdr(CompileContext& ctx);
-void compileOffMove(CompileContext& ctx);
-void compileSaveCode(CompileContext& ctx);
-// Reports an error and returns true when the dump requested so far would
+Status compileData(CompileContext& ctx);
+Status compileFill(CompileContext& ctx);
+Status compileOrg(CompileContext& ctx);
+Status compileTempAdr(CompileContext& ctx);
+Status compileOffMove(CompileContext& ctx);
+Status compileSaveCode(CompileContext& ctx);
+// Fails, with the error reported, when the dump requested so far would
 // write over a source included or compiled so far or a program file.
-bool refuseSaveCodeOverwrite(CompileContext& ctx);
-void compileEepromTransfer(CompileContext& ctx, bool read);
-void compileStepping(CompileContext& ctx);
+Status checkSaveCodeTarget(CompileContext& ctx);
+Status compileEepromTransfer(CompileContext& ctx, bool read);
+Status compileStepping(CompileContext& ctx);

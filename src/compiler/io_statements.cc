@@ -4,14 +4,14 @@
 #include <string>
 
 #include "compiler/compile_context.h"
-#include "compiler/instruction_table.h"
-#include "compiler/listing_writer.h"
-#include "compiler/names.h"
+#include "compiler/expr/constants.h"
+#include "compiler/expr/expression.h"
+#include "compiler/expr/operand_encoder.h"
+#include "compiler/names/instruction_table.h"
+#include "compiler/names/names.h"
+#include "compiler/shared/emitter.h"
+#include "compiler/shared/listing_writer.h"
 #include "compiler/statement_compiler.h"
-#include "expr/constants.h"
-#include "expr/expression.h"
-#include "expr/operand_encoder.h"
-#include "linker/code_image.h"
 #include "platform/cp852.h"
 #include "platform/text.h"
 
@@ -34,22 +34,19 @@ std::size_t nthComma(std::string_view text, int n) {
   return 0;
 }
 
-bool generate(CompileContext& ctx) {
+Status generate(CompileContext& ctx) {
   ctx.statement.stackDepth = GenerateExpression(ctx);
-  return ctx.ok();
+  return ctx.status();
 }
 
 // The pin of SERIN, SEROUT and SOUND: an optional PORT and a constant 0 to 7.
-int readPin(CompileContext& ctx, std::string_view text, std::size_t& pos) {
+Status readPin(CompileContext& ctx, std::string_view text, std::size_t& pos, int& pin) {
   while (charAt(text, pos) == ' ') ++pos;
   if (textFrom(text, pos).substr(0, 4) == "PORT") pos += 4;
   OperandKind kind = kMissing;
-  const std::uint16_t pin = EvalConstOperand(ctx, text, pos, kind);
-  if ((kind != kByte && kind != kWord) || pin > kMaxPin) {
-    reportError(ctx, "chybné pořadí pinu (0;7)"_cp852);
-    return -1;
-  }
-  return pin;
+  pin = EvalConstOperand(ctx, text, pos, kind);
+  if ((kind != kByte && kind != kWord) || pin > kMaxPin) return reportError(ctx, "chybné pořadí pinu (0;7)"_cp852);
+  return ctx.status();
 }
 
 // The characters of the string whose opening quote is at `pos`, two quotes
@@ -77,7 +74,7 @@ bool readString(std::string_view text, std::size_t& pos, std::string& out) {
 // Emits display text at `position`: at most 16 characters per instruction;
 // a position byte with its top bit set stands for eight more characters
 // than the instruction byte says.
-void emitDisplayText(CompileContext& ctx, std::string_view text) {
+Status emitDisplayText(CompileContext& ctx, std::string_view text) {
   std::uint16_t& position = ctx.statement.DisplayPosition;
   while (text.size() > 16 && ctx.ok()) {
     EmitCode(ctx, 111);
@@ -86,7 +83,7 @@ void emitDisplayText(CompileContext& ctx, std::string_view text) {
     text.remove_prefix(16);
     position = static_cast<std::uint16_t>(position + 16);
   }
-  if (text.empty() || !ctx.ok()) return;
+  if (text.empty() || !ctx.ok()) return ctx.status();
   const auto n = static_cast<std::uint8_t>(text.size());
   if (n <= 8) {
     EmitCode(ctx, static_cast<std::uint8_t>(103 + n));
@@ -97,6 +94,7 @@ void emitDisplayText(CompileContext& ctx, std::string_view text) {
   }
   for (char ch : text) EmitCode(ctx, static_cast<std::uint8_t>(ch));
   position = static_cast<std::uint16_t>(position + n);
+  return ctx.status();
 }
 
 // The 1-based position of the first ";" at or after `pos` outside double
@@ -126,149 +124,114 @@ bool computesThroughA(CompileContext& ctx, int first) {
 }
 
 // The display instruction is the code that a jump over data lands on.
-void emitPendingDisplay(CompileContext& ctx) {
+Status emitPendingDisplay(CompileContext& ctx) {
   definePendingDataLabel(ctx);
   if (ctx.ok()) EmitDeferred(ctx);
+  return ctx.status();
 }
 
 }  // namespace
 
-bool compileRequiredOperand(CompileContext& ctx, std::string_view text, std::size_t& pos, std::string_view missing) {
+Status compileRequiredOperand(CompileContext& ctx, std::string_view text, std::size_t& pos, std::string_view missing) {
   // An operand left out would otherwise read as an empty expression.
   std::size_t first = pos;
   while (charAt(text, first) == ' ') ++first;
   const char ch = charAt(text, first);
-  if (first > text.size() || ch == ',' || ch == ':' || ch == '\\') {
-    reportError(ctx, missing);
-    return false;
-  }
+  if (first > text.size() || ch == ',' || ch == ':' || ch == '\\') return reportError(ctx, missing);
   const int before = ctx.expr.tokens.count;
   CompileExpression(ctx, text, pos);
-  if (!ctx.ok()) return false;
-  if (ctx.expr.tokens.count == before) {
-    reportError(ctx, missing);
-    return false;
-  }
-  return true;
+  if (!ctx.ok()) return Status::failure();
+  if (ctx.expr.tokens.count == before) return reportError(ctx, missing);
+  return Status::success();
 }
 
-int readSingleVariable(CompileContext& ctx, std::string_view text, std::size_t& pos) {
+Status readSingleVariable(CompileContext& ctx, std::string_view text, std::size_t& pos, int& variable) {
   while (charAt(text, pos) == ' ') ++pos;
   if (charAt(text, pos) == '#') {
     std::size_t numberPos = pos + 1;
     int size = 0;
-    const std::uint16_t n = ParseNumber(text, numberPos, size);
-    if (size != 1 || n >= kVariableCount) {
-      reportError(ctx, "chybí sólo proměnná"_cp852);
-      return -1;
-    }
+    variable = ParseNumber(text, numberPos, size);
+    if (size != 1 || variable >= kVariableCount) return reportError(ctx, "chybí sólo proměnná"_cp852);
     pos = numberPos;
-    return n;
+    return ctx.status();
   }
   const std::size_t start = pos;
-  const int n = LookupVariable(ctx, text, pos);
+  variable = LookupVariable(ctx, text, pos);
   // A name that is no variable would silently take a free variable's place.
-  if (pos == start || !ctx.names.variables.isNamed(n)) {
+  if (pos == start || !ctx.names.variables.isNamed(variable)) {
     const std::string_view name = leadingName(textFrom(text, start));
-    if (name.empty()) {
-      reportError(ctx, "chybí sólo proměnná"_cp852);
-    } else {
-      reportError(ctx, (ShortStr(name) + "  neznámé jméno"_cp852).view());
-    }
-    return -1;
+    if (name.empty()) return reportError(ctx, "chybí sólo proměnná"_cp852);
+    return reportError(ctx, (ShortStr(name) + "  neznámé jméno"_cp852).view());
   }
-  if (charAt(text, pos) != ',') {
-    reportError(ctx, "chybí sólo proměnná"_cp852);
-    return -1;
-  }
-  return n;
+  if (charAt(text, pos) != ',') return reportError(ctx, "chybí sólo proměnná"_cp852);
+  return ctx.status();
 }
 
-void compilePortWait(CompileContext& ctx, bool pause) {
-  definePendingDataLabel(ctx);
-  if (!ctx.ok()) return;
+Status compilePortWait(CompileContext& ctx, bool pause) {
+  if (!definePendingDataLabel(ctx)) return Status::failure();
   const std::string_view S = ctx.statement.text.view();
   const std::size_t first = nthComma(S, 1);
   const std::size_t second = nthComma(S, 2);
-  if (second == 0) {
-    reportError(ctx, "chybí parametr \"stav portu\""_cp852);
-    return;
-  }
+  if (second == 0) return reportError(ctx, "chybí parametr \"stav portu\""_cp852);
   std::size_t pos = second + 1;
-  CompileExpression(ctx, S, pos);
-  if (!ctx.ok()) return;
+  if (!CompileExpression(ctx, S, pos)) return Status::failure();
   const std::size_t end = pos;
   AppendToken(ctx, "E");
   const int exchange = ctx.expr.tokens.count;
   std::size_t statePos = first + 1;
-  CompileExpression(ctx, S, statePos);
-  if (!ctx.ok()) return;
+  if (!CompileExpression(ctx, S, statePos)) return Status::failure();
   // A value computed through #A would take the place of the state there:
   // the state then waits on the stack.
   if (computesThroughA(ctx, exchange + 1)) {
     ctx.expr.tokens[exchange] = ExprToken{'U'};
     AppendToken(ctx, "p");
   }
-  if (!generate(ctx)) return;
+  if (!generate(ctx)) return Status::failure();
   std::size_t operands = 6;  // behind "PAUSE" or "SLEEP"
-  EncodeOperands(ctx, S, operands, pause ? ",26,t" : ",17,t");
-  if (!ctx.ok()) return;
-  finishStatement(ctx, end);
+  if (!EncodeOperands(ctx, S, operands, pause ? ",26,t" : ",17,t")) return Status::failure();
+  return finishStatement(ctx, end);
 }
 
-void compileRecbValue(CompileContext& ctx) {
-  definePendingDataLabel(ctx);
-  if (!ctx.ok()) return;
+Status compileRecbValue(CompileContext& ctx) {
+  if (!definePendingDataLabel(ctx)) return Status::failure();
   const std::string_view S = ctx.statement.text.view();
   std::size_t pos = nthComma(S, 2) + 1;
-  CompileExpression(ctx, S, pos);
-  if (!ctx.ok()) return;
+  if (!CompileExpression(ctx, S, pos)) return Status::failure();
   const std::size_t end = pos;
   AppendToken(ctx, "E");
-  if (!generate(ctx)) return;
+  if (!generate(ctx)) return Status::failure();
   std::size_t operands = 5;
-  EncodeOperands(ctx, S, operands, ",119,p[7],d[[0]]");
-  if (!ctx.ok()) return;
-  finishStatement(ctx, end);
+  if (!EncodeOperands(ctx, S, operands, ",119,p[7],d[[0]]")) return Status::failure();
+  return finishStatement(ctx, end);
 }
 
-void compileSendB(CompileContext& ctx) {
-  definePendingDataLabel(ctx);
-  if (!ctx.ok()) return;
+Status compileSendB(CompileContext& ctx) {
+  if (!definePendingDataLabel(ctx)) return Status::failure();
   const std::string_view S = ctx.statement.text.view();
   if (std::count(S.begin(), S.end(), ',') < 3) {
-    reportError(ctx, "chybí parametr (SENDB Pin,Deska,ZacBloku,Delka)"_cp852);
-    return;
+    return reportError(ctx, "chybí parametr (SENDB Pin,Deska,ZacBloku,Delka)"_cp852);
   }
   std::size_t pos = nthComma(S, 2) + 1;
-  CompileExpression(ctx, S, pos);
-  if (!ctx.ok()) return;
+  if (!CompileExpression(ctx, S, pos)) return Status::failure();
   AppendToken(ctx, "U");
   pos = nthComma(S, 3) + 1;
-  CompileExpression(ctx, S, pos);
-  if (!ctx.ok()) return;
+  if (!CompileExpression(ctx, S, pos)) return Status::failure();
   const std::size_t end = pos;
   AppendToken(ctx, "p");
-  if (!generate(ctx)) return;
+  if (!generate(ctx)) return Status::failure();
   std::size_t operands = 6;
-  EncodeOperands(ctx, S, operands, "SENDB,114,p[7],d[0]");
-  if (!ctx.ok()) return;
-  finishStatement(ctx, end);
+  if (!EncodeOperands(ctx, S, operands, "SENDB,114,p[7],d[0]")) return Status::failure();
+  return finishStatement(ctx, end);
 }
 
-void compileSendV(CompileContext& ctx) {
-  definePendingDataLabel(ctx);
-  if (!ctx.ok()) return;
+Status compileSendV(CompileContext& ctx) {
+  if (!definePendingDataLabel(ctx)) return Status::failure();
   const std::string_view S = ctx.statement.text.view();
   if (std::count(S.begin(), S.end(), ',') < 2) {
-    reportError(ctx, "chybí parametr (SENDV Pin,Deska,Proměnná)"_cp852);
-    return;
+    return reportError(ctx, "chybí parametr (SENDV Pin,Deska,Proměnná)"_cp852);
   }
   const std::size_t start = nthComma(S, 2) + 1;
-  if (start > S.size()) {
-    reportError(ctx, "chybí cílová proměnná"_cp852);
-    return;
-  }
+  if (start > S.size()) return reportError(ctx, "chybí cílová proměnná"_cp852);
   std::size_t stop = S.find(',', start - 1);
   if (stop == std::string_view::npos) stop = S.size();
   const std::string_view operand = S.substr(start - 1, stop - (start - 1));
@@ -278,7 +241,7 @@ void compileSendV(CompileContext& ctx) {
   if (equals != std::string_view::npos) {
     std::size_t pos = start + equals + 1;
     CompileExpression(ctx, S, pos);
-    if (!ctx.ok() || !generate(ctx)) return;
+    if (!ctx.ok() || !generate(ctx)) return ctx.status();
     end = pos;
     tokens.clear();
     std::size_t targetPos = 1;
@@ -288,125 +251,105 @@ void compileSendV(CompileContext& ctx) {
     CompileExpression(ctx, S, pos);
     end = pos;
   }
-  if (!ctx.ok()) return;
-  if (tokens.count != 1) {
-    reportError(ctx, "chybí cílová proměnná"_cp852);
-    return;
-  }
+  if (!ctx.ok()) return Status::failure();
+  if (tokens.count != 1) return reportError(ctx, "chybí cílová proměnná"_cp852);
   const ExprToken target = tokens[1];
-  if (equals == std::string_view::npos && !generate(ctx)) return;
+  if (equals == std::string_view::npos && !generate(ctx)) return ctx.status();
   if (target.code == 'V') {
     EmitCode(ctx, static_cast<std::uint8_t>(kWriteVariable + target.number));
   } else if (target.code == 'F') {
     const std::string_view name = InstructionTable::formName(ctx.table.sourceForm(target.number));
     std::size_t namePos = 1;
     const int form = ctx.table.findTargetForm(name, namePos);
-    if (form == InstructionTable::kTargetEnd) {
-      reportError(ctx, "není jméno proměné"_cp852);
-      return;
-    }
+    if (form == InstructionTable::kTargetEnd) return reportError(ctx, "není jméno proměné"_cp852);
     std::size_t operands = start + 3;
     EncodeOperands(ctx, S, operands, ctx.table.targetForm(form));
   } else {
-    reportError(ctx, "není jméno proměné"_cp852);
-    return;
+    return reportError(ctx, "není jméno proměné"_cp852);
   }
-  if (!ctx.ok()) return;
-  InsertBeforeLastByte(ctx, 49);
-  if (!ctx.ok()) return;
+  if (!ctx.ok()) return Status::failure();
+  if (!InsertBeforeLastByte(ctx, 49)) return Status::failure();
   std::size_t operands = 6;
-  EncodeOperands(ctx, S, operands, ",113,p[7],d[0]");
-  if (!ctx.ok()) return;
-  finishStatement(ctx, end);
+  if (!EncodeOperands(ctx, S, operands, ",113,p[7],d[0]")) return Status::failure();
+  return finishStatement(ctx, end);
 }
 
-void compileSerial(CompileContext& ctx, bool out) {
-  definePendingDataLabel(ctx);
-  if (!ctx.ok()) return;
+Status compileSerial(CompileContext& ctx, bool out) {
+  if (!definePendingDataLabel(ctx)) return Status::failure();
   const std::string_view S = ctx.statement.text.view();
   std::size_t pos = out ? 7 : 6;
-  const int pin = readPin(ctx, S, pos);
-  if (pin < 0) return;
+  int pin = 0;
+  if (!readPin(ctx, S, pos, pin)) return Status::failure();
   ++pos;
-  const int variable = readSingleVariable(ctx, S, pos);
-  if (variable < 0) return;
+  int variable = 0;
+  if (!readSingleVariable(ctx, S, pos, variable)) return Status::failure();
   ++pos;
   int size = 0;
   const std::uint16_t count = ParseNumber(S, pos, size);
   if (size != 1 || count < 1 || count > 32) {
-    reportError(ctx, "chybný parametr(1;32)"_cp852);
-    return;
+    return reportError(ctx, "chybný parametr(1;32)"_cp852);
   }
   const int address = 2 * variable;
-  if (address < 16 || address + count > 64) {
-    reportError(ctx, "zadání mino rozsah RAM"_cp852);
-    return;
-  }
+  if (address < 16 || address + count > 64) return reportError(ctx, "zadání mino rozsah RAM"_cp852);
   if (out) {
     EmitCode(ctx, 16);
     EmitCode(ctx, 16);
   }
   EmitCode(ctx, 42);
   EmitCode(ctx, static_cast<std::uint8_t>(pin + 8 * (count - 1)));
-  EmitCode(ctx, static_cast<std::uint8_t>(address % 16 + 16 + 32 * (address / 16) + (out ? 0 : 128)));
-  if (!ctx.ok()) return;
-  finishStatement(ctx, pos);
+  if (!EmitCode(ctx, static_cast<std::uint8_t>(address % 16 + 16 + 32 * (address / 16) + (out ? 0 : 128))))
+    return Status::failure();
+  return finishStatement(ctx, pos);
 }
 
-void compileSound(CompileContext& ctx) {
-  definePendingDataLabel(ctx);
-  if (!ctx.ok()) return;
+Status compileSound(CompileContext& ctx) {
+  if (!definePendingDataLabel(ctx)) return Status::failure();
   const std::string_view S = ctx.statement.text.view();
   std::size_t pos = 6;
-  const int pin = readPin(ctx, S, pos);
-  if (pin < 0) return;
+  int pin = 0;
+  if (!readPin(ctx, S, pos, pin)) return Status::failure();
   ++pos;
-  if (!compileRequiredOperand(ctx, S, pos, "chybí parametr"_cp852)) return;
+  if (!compileRequiredOperand(ctx, S, pos, "chybí parametr"_cp852)) return Status::failure();
   AppendToken(ctx, "U");
   ++pos;
-  if (!compileRequiredOperand(ctx, S, pos, "chybí parametr"_cp852)) return;
+  if (!compileRequiredOperand(ctx, S, pos, "chybí parametr"_cp852)) return Status::failure();
   AppendToken(ctx, "p");
-  if (!generate(ctx)) return;
+  if (!generate(ctx)) return Status::failure();
   EmitCode(ctx, 41);
-  EmitCode(ctx, static_cast<std::uint8_t>(pin));
-  if (!ctx.ok()) return;
-  finishStatement(ctx, pos);
+  if (!EmitCode(ctx, static_cast<std::uint8_t>(pin))) return Status::failure();
+  return finishStatement(ctx, pos);
 }
 
-void compileDisplayRegisters(CompileContext& ctx) {
-  definePendingDataLabel(ctx);
-  if (!ctx.ok()) return;
+Status compileDisplayRegisters(CompileContext& ctx) {
+  if (!definePendingDataLabel(ctx)) return Status::failure();
   const std::string_view S = ctx.statement.text.view();
   // The two values are the arguments inside DISPL( and its ")".
   const std::size_t close = matchingParenthesis(S, 6);
-  if (close == 0) {
-    reportError(ctx, "chybí \")\""_cp852);
-    return;
-  }
+  if (close == 0) return reportError(ctx, "chybí \")\""_cp852);
   const std::string_view arguments = S.substr(6, close - 7);
   std::size_t pos = 1;
-  if (!compileRequiredOperand(ctx, arguments, pos, "chybí parametr"_cp852)) return;
+  if (!compileRequiredOperand(ctx, arguments, pos, "chybí parametr"_cp852)) return Status::failure();
   AppendToken(ctx, "U");
   ++pos;
-  if (!compileRequiredOperand(ctx, arguments, pos, "chybí parametr"_cp852)) return;
+  if (!compileRequiredOperand(ctx, arguments, pos, "chybí parametr"_cp852)) return Status::failure();
   AppendToken(ctx, "p");
-  if (!generate(ctx)) return;
+  if (!generate(ctx)) return Status::failure();
   EmitCode(ctx, 5);
-  EmitCode(ctx, 0);
-  if (!ctx.ok()) return;
-  finishStatement(ctx, close + 1);
+  if (!EmitCode(ctx, 0)) return Status::failure();
+  return finishStatement(ctx, close + 1);
 }
 
-void flushPendingDisplay(CompileContext& ctx, bool ownListingLine) {
-  if (!ctx.code.defer.open()) return;
+Status flushPendingDisplay(CompileContext& ctx, bool ownListingLine) {
+  if (!ctx.code.defer.open()) return ctx.status();
   emitPendingDisplay(ctx);
-  if (!ctx.ok() || !ownListingLine) return;
+  if (!ctx.ok() || !ownListingLine) return ctx.status();
   writeStatementListing(ctx, ctx.statement.statementAddress, ctx.statement.listingLabel, "");
   ctx.expr.resetForStatement();
+  return ctx.status();
 }
 
-void compileDisplayData(CompileContext& ctx) {
-  if (!checkOwnLine(ctx)) return;
+Status compileDisplayData(CompileContext& ctx) {
+  if (!checkOwnLine(ctx)) return Status::failure();
   StatementState& statement = ctx.statement;
   const std::string_view S = statement.text.view();
   DeferBuffer& defer = ctx.code.defer;
@@ -415,27 +358,22 @@ void compileDisplayData(CompileContext& ctx) {
   // keeps every merged instruction whole.
   const int most = static_cast<int>(S.size() >= 6 ? S.size() - 5 : 0) + 1;
   if (defer.count > kDeferFlushCount || (defer.open() && defer.size() + most > DeferBuffer::kCapacity)) {
-    emitPendingDisplay(ctx);
-    if (!ctx.ok()) return;
+    if (!emitPendingDisplay(ctx)) return Status::failure();
     writeStatementListing(ctx, statement.statementAddress, statement.listingLabel, statement.listingText);
     startListingEntry(ctx);
   }
   if (!defer.open()) defer.count = 1;
-  compileDisplayList(ctx, S, 6);
-  if (!ctx.ok()) return;
-  finishStatement(ctx, S.size() + 1);
+  if (!compileDisplayList(ctx, S, 6)) return Status::failure();
+  return finishStatement(ctx, S.size() + 1);
 }
 
-void compileDisplayList(CompileContext& ctx, std::string_view text, std::size_t pos) {
+Status compileDisplayList(CompileContext& ctx, std::string_view text, std::size_t pos) {
   while (ctx.ok()) {
     while (charAt(text, pos) == ' ' || charAt(text, pos) == ',') ++pos;
-    if (pos > text.size()) return;
+    if (pos > text.size()) return ctx.status();
     if (charAt(text, pos) == '"') {
       std::string chars;
-      if (!readString(text, pos, chars)) {
-        reportError(ctx, "schází \""_cp852);
-        return;
-      }
+      if (!readString(text, pos, chars)) return reportError(ctx, "schází \""_cp852);
       for (char ch : ctx.names.substitutions.apply(chars)) EmitCode(ctx, static_cast<std::uint8_t>(ch));
       continue;
     }
@@ -449,21 +387,19 @@ void compileDisplayList(CompileContext& ctx, std::string_view text, std::size_t 
     } else if (kind == kUnknownName) {
       EmitForwardRef(ctx, text.substr(start - 1));
     } else {
-      reportError(ctx, "chybný zápis čísla"_cp852);
-      return;
+      return reportError(ctx, "chybný zápis čísla"_cp852);
     }
     pos = std::max(pos, start) + 1;
   }
+  return ctx.status();
 }
 
-void compilePrint(CompileContext& ctx) {
+Status compilePrint(CompileContext& ctx) {
   StatementState& statement = ctx.statement;
   if (statement.moduleType == ModuleType::TovakM) {
-    reportError(ctx, (ShortStr("\"") + statement.text.view() + "\"=nepřípustná insrukce"_cp852).view());
-    return;
+    return reportError(ctx, (ShortStr("\"") + statement.text.view() + "\"=nepřípustná insrukce"_cp852).view());
   }
-  definePendingDataLabel(ctx);
-  if (!ctx.ok()) return;
+  if (!definePendingDataLabel(ctx)) return Status::failure();
   std::size_t pos = 6;
   while (charAt(statement.text, pos) == ' ') ++pos;
   if (statement.text.find(';') == std::string::npos) {
@@ -501,24 +437,15 @@ void compilePrint(CompileContext& ctx) {
     if (pos > S.size()) break;
     if (charAt(S, pos) == '"') {
       std::string chars;
-      if (!readString(S, pos, chars)) {
-        reportError(ctx, "schází \""_cp852);
-        return;
-      }
-      if (pos <= S.size() && charAt(S, pos) != ';') {
-        reportError(ctx, "znak(y) bez významu"_cp852);
-        return;
-      }
+      if (!readString(S, pos, chars)) return reportError(ctx, "schází \""_cp852);
+      if (pos <= S.size() && charAt(S, pos) != ';') return reportError(ctx, "znak(y) bez významu"_cp852);
       pendingText += ctx.names.substitutions.apply(chars);
       continue;
     }
     const std::size_t itemEnd = nextSemicolon(S, pos);
     const std::string_view item = S.substr(pos - 1, itemEnd - pos);
     if (!pendingText.empty()) {
-      if (position + width > kDisplayEnd) {
-        reportError(ctx, "zápis mimo rozsah displeje"_cp852);
-        return;
-      }
+      if (position + width > kDisplayEnd) return reportError(ctx, "zápis mimo rozsah displeje"_cp852);
       emitDisplayText(ctx, pendingText);
       pendingText.clear();
       width = 0;
@@ -526,22 +453,18 @@ void compilePrint(CompileContext& ctx) {
     if (width == 0) width = 5;
     ctx.expr.resetForStatement();
     std::size_t itemPos = 1;
-    if (!compileRequiredOperand(ctx, item, itemPos, "chybí text nebo proměnná"_cp852)) return;
-    if (!generate(ctx)) return;
+    if (!compileRequiredOperand(ctx, item, itemPos, "chybí text nebo proměnná"_cp852)) return Status::failure();
+    if (!generate(ctx)) return Status::failure();
     widthCounted = decimals == 0;
     if (decimals == 0) {
       if (width > 5) {
-        reportError(ctx, "chybný počet míst (1;5)"_cp852);
-        return;
+        return reportError(ctx, "chybný počet míst (1;5)"_cp852);
       }
       EmitCode(ctx, static_cast<std::uint8_t>(96 + width));
       EmitCode(ctx, static_cast<std::uint8_t>(position));
       position = static_cast<std::uint16_t>(position + width);
     } else {
-      if (decimals >= width) {
-        reportError(ctx, "desetinná tečka mimo císlo"_cp852);
-        return;
-      }
+      if (decimals >= width) return reportError(ctx, "desetinná tečka mimo císlo"_cp852);
       const std::uint16_t integer = static_cast<std::uint16_t>(width - decimals);
       EmitCode(ctx, static_cast<std::uint8_t>(96 + decimals));
       EmitCode(ctx, static_cast<std::uint8_t>(position + integer + 1));
@@ -556,12 +479,8 @@ void compilePrint(CompileContext& ctx) {
     const std::size_t expressionEnd = pos + itemPos - 1;
     pos = charAt(S, expressionEnd) == ',' ? expressionEnd : itemEnd;
   }
-  if (!ctx.ok()) return;
-  if (position + (widthCounted ? 0 : width) > kDisplayEnd) {
-    reportError(ctx, "zápis mimo rozsah displeje"_cp852);
-    return;
-  }
-  emitDisplayText(ctx, pendingText);
-  if (!ctx.ok()) return;
-  finishStatement(ctx, S.size() + 1);
+  if (!ctx.ok()) return Status::failure();
+  if (position + (widthCounted ? 0 : width) > kDisplayEnd) return reportError(ctx, "zápis mimo rozsah displeje"_cp852);
+  if (!emitDisplayText(ctx, pendingText)) return Status::failure();
+  return finishStatement(ctx, S.size() + 1);
 }

@@ -10,34 +10,35 @@
 
 #include <cstddef>
 
+#include "compiler/shared/diagnostics.h"
 #include "platform/short_str.h"
 
 struct CompileContext;
 
-void compilePortWait(CompileContext& ctx, bool pause);
-void compileRecbValue(CompileContext& ctx);
-void compileSendB(CompileContext& ctx);
-void compileSendV(CompileContext& ctx);
-void compileSerial(CompileContext& ctx, bool out);
-void compileSound(CompileContext& ctx);
-void compileDisplayRegisters(CompileContext& ctx);
-void compileDisplayData(CompileContext& ctx);
-void compilePrint(CompileContext& ctx);
+Status compilePortWait(CompileContext& ctx, bool pause);
+Status compileRecbValue(CompileContext& ctx);
+Status compileSendB(CompileContext& ctx);
+Status compileSendV(CompileContext& ctx);
+Status compileSerial(CompileContext& ctx, bool out);
+Status compileSound(CompileContext& ctx);
+Status compileDisplayRegisters(CompileContext& ctx);
+Status compileDisplayData(CompileContext& ctx);
+Status compilePrint(CompileContext& ctx);
 
 // Emits the pending display data as one instruction. With `ownListingLine`
 // the codes get a listing line of their own (the listing prefix only).
-void flushPendingDisplay(CompileContext& ctx, bool ownListingLine);
+Status flushPendingDisplay(CompileContext& ctx, bool ownListingLine);
 
 // Strings (with the character substitutions) and constant operands from
 // position `pos` of `text` to its end, each emitted as bytes; also the body
 // of DATA and FILL.
-void compileDisplayList(CompileContext& ctx, std::string_view text, std::size_t pos);
+Status compileDisplayList(CompileContext& ctx, std::string_view text, std::size_t pos);
 
 // Compiles the expression at `pos` (moved to its end); `missing` is the
 // error when the operand is left out or gives no token.
-bool compileRequiredOperand(CompileContext& ctx, std::string_view text, std::size_t& pos, std::string_view missing);
+Status compileRequiredOperand(CompileContext& ctx, std::string_view text, std::size_t& pos, std::string_view missing);
 
 // The variable operand of SERIN, SEROUT, SEARCH, RDEP and WREP at `pos`
 // (moved past it): #n below 24 or a variable's name followed by a comma.
-// Its number, or -1 with the error reported.
-int readSingleVariable(CompileContext& ctx, std::string_view text, std::size_t& pos);
+// Its number goes to `variable`.
+Status readSingleVariable(CompileContext& ctx, std::string_view text, std::size_t& pos, int& variable);

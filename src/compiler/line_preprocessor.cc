@@ -11,8 +11,8 @@
 
 #include "compiler/compile_context.h"
 #include "compiler/directives.h"
-#include "compiler/listing_writer.h"
-#include "compiler/names.h"
+#include "compiler/names/names.h"
+#include "compiler/shared/listing_writer.h"
 #include "compiler/statement_compiler.h"
 #include "platform/cp852.h"
 #include "platform/file_lines.h"
@@ -216,12 +216,12 @@ void normaliseBlanks(ShortStr& line, std::size_t leading) {
   line.resize(write + (size - read));
 }
 
-// SYMBOL texts replace their names where a name stands as a whole word.
-// Returns whether any did.
-bool substituteSymbols(CompileContext& ctx) {
+// SYMBOL texts replace their names where a name stands as a whole word;
+// `substituted` tells whether any did.
+Status substituteSymbols(CompileContext& ctx, bool& substituted) {
   ShortStr& line = ctx.lines.line;
   const SymbolTable& symbols = ctx.names.symbols;
-  bool substituted = false;
+  substituted = false;
   for (int number = 1; number <= symbols.count; ++number) {
     const std::string_view name = symbols.names[static_cast<std::size_t>(number)];
     if (name.empty()) continue;
@@ -246,8 +246,7 @@ bool substituteSymbols(CompileContext& ctx) {
         if (replacement.find('"') != std::string::npos) ctx.lines.upperCase = false;
       }
       if (line.size() - name.size() + replacement.size() > kMaxSubstitutedLine) {
-        reportError(ctx, "příliš dlouhý řádek"_cp852);
-        return substituted;
+        return reportError(ctx, "příliš dlouhý řádek"_cp852);
       }
       line.erase(found - 1, name.size());
       line.insert(found - 1, replacement.view());
@@ -257,7 +256,7 @@ bool substituteSymbols(CompileContext& ctx) {
       pos = found + replacement.size();
     }
   }
-  return substituted;
+  return ctx.status();
 }
 
 // APPEND(n),bit=v as a statement of its own is a read, bit settings and a
@@ -337,7 +336,7 @@ std::size_t statementEnd(std::string_view line, std::size_t pos, bool& lineEnds)
 }
 
 // Cuts the line into statements and compiles them in order.
-void compileStatements(CompileContext& ctx) {
+Status compileStatements(CompileContext& ctx) {
   StatementState& statement = ctx.statement;
   statement.numberInLine = 1;
   std::size_t pos = 1;
@@ -357,76 +356,74 @@ void compileStatements(CompileContext& ctx) {
     // A statement compiler that left its end behind its start would loop.
     pos = next > pos ? next : pos + 1;
   }
+  return ctx.status();
 }
 
-// The first free include slot, or 0 after the error.
-int freeIncludeSlot(CompileContext& ctx) {
+// The first free include slot.
+Status freeIncludeSlot(CompileContext& ctx, int& slot) {
   const LineState& state = ctx.lines;
-  int slot = 1;
+  slot = 1;
   while (slot <= LineState::kIncludeSlots && !state.includes[static_cast<std::size_t>(slot)].name.empty()) ++slot;
-  if (slot <= LineState::kIncludeSlots) return slot;
-  reportError(ctx, "max. 4 úrovně vložení souboru"_cp852);
-  return 0;
+  if (slot <= LineState::kIncludeSlots) return ctx.status();
+  return reportError(ctx, "max. 4 úrovně vložení souboru"_cp852);
 }
 
 // Opens the file that an INCLUDE writes as `written`; `name` is the name it
-// was opened by. Null after the error.
-std::unique_ptr<FileReader> openIncluded(CompileContext& ctx, const ShortStr& written, ShortStr& name) {
+// was opened by.
+Status openIncluded(CompileContext& ctx, const ShortStr& written, ShortStr& name, std::unique_ptr<FileReader>& reader) {
   name = written;
   if (name.find('.') == std::string::npos) name = ShortStr((name + ".TVX").view().substr(0, 12));
   // Opening never waits: a FIFO or a device is refused like a missing file.
   ReadResult opened;
-  std::unique_ptr<FileReader> reader = ctx.files.open(name, opened);
-  if (!reader) {
-    reportError(ctx, (ShortStr("soubor ") + written.view() + " nenalezen").view());
-    return nullptr;
-  }
+  reader = ctx.files.open(name, opened);
+  if (!reader) return reportError(ctx, (ShortStr("soubor ") + written.view() + " nenalezen").view());
   ctx.sources.addIncluded(name);
-  return reader;
+  return ctx.status();
 }
 
 // The include that a dropped line opened in the pre-pass: without its lines
 // the code run would count fewer lines than the pre-pass did, and the
 // sections recorded behind it would no longer stand where their lines are.
-void openDroppedInclude(CompileContext& ctx, const SectionInclude& recorded) {
+Status openDroppedInclude(CompileContext& ctx, const SectionInclude& recorded) {
   LineState& state = ctx.lines;
-  const int slot = freeIncludeSlot(ctx);
-  if (slot == 0) return;
+  int slot = 0;
+  if (!freeIncludeSlot(ctx, slot)) return Status::failure();
   if (slot == 1) state.includeColumn = recorded.column;
   ShortStr name;
-  std::unique_ptr<FileReader> reader = openIncluded(ctx, recorded.written, name);
-  if (!reader) return;
+  std::unique_ptr<FileReader> reader;
+  if (!openIncluded(ctx, recorded.written, name, reader)) return Status::failure();
   IncludeSlot& include = state.includes[static_cast<std::size_t>(slot)];
   include.name = name;
   include.lines = std::make_unique<FileLineReader>(std::move(reader));
   include.dropped = true;
+  return ctx.status();
 }
 
 // Steps 2 to 11 for the line in the context's LineState.
-void preprocess(CompileContext& ctx) {
+Status preprocess(CompileContext& ctx) {
   DriverState& driver = ctx.driver;
   ++driver.SourceLine;
   if (!driver.PrePass && ctx.names.sections.inside(driver.SourceLine)) {
     if (const SectionInclude* include = ctx.names.sections.includeAt(driver.SourceLine)) {
       openDroppedInclude(ctx, *include);
     }
-    return;
+    return ctx.status();
   }
   LineState& state = ctx.lines;
   ShortStr& text = state.line;
   const FoldedLine seen = foldAndRecordStatementEnds(state);
   ctx.code.trace.lineStart = true;
   normaliseBlanks(text, seen.leading);
-  const bool substituted = substituteSymbols(ctx);
-  if (!ctx.ok()) return;
+  bool substituted = false;
+  if (!substituteSymbols(ctx, substituted)) return Status::failure();
   // Blank normalisation never joins an APPEND to its parenthesis; a SYMBOL
   // text may bring one in.
   if (seen.appendForm || substituted) expandAppendBits(text);
   for (std::size_t tab = text.view().find('\t'); tab != std::string_view::npos; tab = text.view().find('\t', tab + 1)) {
     text[tab] = ' ';
   }
-  if (driver.StopAtEnd || text.empty()) return;
-  compileStatements(ctx);
+  if (driver.StopAtEnd || text.empty()) return ctx.status();
+  return compileStatements(ctx);
 }
 
 }  // namespace
@@ -446,7 +443,7 @@ std::size_t findOutsideStrings(std::string_view pattern, std::string_view text, 
   return 0;
 }
 
-void preprocessAndCompileLine(CompileContext& ctx) {
+Status preprocessAndCompileLine(CompileContext& ctx) {
   bool pending = true;
   LineState& state = ctx.lines;
   while (ctx.ok() && (pending || state.deepestInclude() > 0)) {
@@ -465,11 +462,9 @@ void preprocessAndCompileLine(CompileContext& ctx) {
           include = IncludeSlot{};
           continue;
         case FileLineReader::Status::kTooLong:
-          reportError(ctx, "příliš dlouhý řádek"_cp852);
-          continue;
+          return reportError(ctx, "příliš dlouhý řádek"_cp852);
         case FileLineReader::Status::kFailed:
-          reportError(ctx, "chyba při čtení souboru"_cp852);
-          continue;
+          return reportError(ctx, "chyba při čtení souboru"_cp852);
       }
       char* chars = state.line.empty() ? nullptr : &state.line[0];
       std::transform(chars, chars + state.line.size(), chars, controlToBlank);
@@ -479,20 +474,21 @@ void preprocessAndCompileLine(CompileContext& ctx) {
       preprocess(ctx);
     }
   }
+  return ctx.status();
 }
 
-void openInclude(CompileContext& ctx, const ShortStr& statement) {
+Status openInclude(CompileContext& ctx, const ShortStr& statement) {
   LineState& state = ctx.lines;
-  const int slot = freeIncludeSlot(ctx);
-  if (slot == 0) return;
+  int slot = 0;
+  if (!freeIncludeSlot(ctx, slot)) return Status::failure();
   const ShortStr written = statement.substr(8, 12);
   const std::uint16_t column = state.currentEnd();
   if (slot == 1) state.includeColumn = column;
   ShortStr name;
-  std::unique_ptr<FileReader> reader = openIncluded(ctx, written, name);
-  if (!reader) return;
+  std::unique_ptr<FileReader> reader;
+  if (!openIncluded(ctx, written, name, reader)) return Status::failure();
   // A dump requested before the INCLUDE may name the file.
-  if (refuseSaveCodeOverwrite(ctx)) return;
+  if (!checkSaveCodeTarget(ctx)) return Status::failure();
   IncludeSlot& include = state.includes[static_cast<std::size_t>(slot)];
   include.name = name;
   include.lines = std::make_unique<FileLineReader>(std::move(reader));
@@ -500,4 +496,5 @@ void openInclude(CompileContext& ctx, const ShortStr& statement) {
   if (ctx.driver.PrePass && ctx.driver.InSection) {
     ctx.names.sections.includes.push_back(SectionInclude{ctx.driver.SourceLine, written, column});
   }
+  return ctx.status();
 }

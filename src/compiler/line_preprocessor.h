@@ -17,6 +17,7 @@
 #include <cstddef>
 #include <string_view>
 
+#include "compiler/shared/diagnostics.h"
 #include "platform/short_str.h"
 
 struct CompileContext;
@@ -24,11 +25,11 @@ struct CompileContext;
 // Preprocesses the line that the caller has put into ctx.lines.line and
 // compiles its statements, then every line of the files it includes. Does
 // nothing once an error is set.
-void preprocessAndCompileLine(CompileContext& ctx);
+Status preprocessAndCompileLine(CompileContext& ctx);
 
 // INCLUDE: opens the named file in the next free slot, so that the following
 // lines come from it. `statement` is the statement text S.
-void openInclude(CompileContext& ctx, const ShortStr& statement);
+Status openInclude(CompileContext& ctx, const ShortStr& statement);
 
 // The first position from `pos` at which `pattern` stands in `text`, double-
 // quoted strings jumped over; 0 when there is none.

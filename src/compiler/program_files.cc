@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "compiler/compile_context.h"
+#include "compiler/shared/work_files.h"
 #include "platform/file_names.h"
 
 namespace {

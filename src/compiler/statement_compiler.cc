@@ -8,13 +8,13 @@
 #include "compiler/control_flow.h"
 #include "compiler/definitions.h"
 #include "compiler/directives.h"
-#include "compiler/instruction_table.h"
+#include "compiler/expr/expression.h"
+#include "compiler/expr/operand_encoder.h"
 #include "compiler/io_statements.h"
 #include "compiler/line_preprocessor.h"
-#include "compiler/listing_writer.h"
-#include "compiler/names.h"
-#include "expr/expression.h"
-#include "expr/operand_encoder.h"
+#include "compiler/names/instruction_table.h"
+#include "compiler/names/names.h"
+#include "compiler/shared/listing_writer.h"
 #include "platform/cp852.h"
 #include "platform/text.h"
 
@@ -43,25 +43,21 @@ void appendStackDepth(CompileContext& ctx) {
 }
 
 // GOTO, PAUSE, RECV ...: the operands follow the form's name directly.
-void compileTableStatement(CompileContext& ctx, int form) {
+Status compileTableStatement(CompileContext& ctx, int form) {
   StatementState& statement = ctx.statement;
   const ShortStr& entry = ctx.table.statementForm(form);
   const std::string_view name = InstructionTable::formName(entry);
   if ((form == kPauseForm || form == kSleepForm) && listField(statement.text, "\x01", 1) != "\x01") {
-    compilePortWait(ctx, form == kPauseForm);
-    return;
+    return compilePortWait(ctx, form == kPauseForm);
   }
-  definePendingDataLabel(ctx);
-  if (!ctx.ok()) return;
+  if (!definePendingDataLabel(ctx)) return Status::failure();
   std::size_t pos = name.size() + 1;
-  EncodeOperands(ctx, statement.text, pos, entry);
-  if (!ctx.ok()) return;
+  if (!EncodeOperands(ctx, statement.text, pos, entry)) return Status::failure();
   if (form == kGotoForm || form == kReturnForm || form == kRetForm) {
     statement.PreviousStatement = statement.text;
-    finishLineEnd(ctx, lineColumn(ctx, pos));
-    return;
+    return finishLineEnd(ctx, lineColumn(ctx, pos));
   }
-  finishStatement(ctx, pos);
+  return finishStatement(ctx, pos);
 }
 
 // The first THEN of the statement in any case, accents folded, or npos.
@@ -104,7 +100,7 @@ bool isShorthand(std::string_view text) {
 }
 
 // Steps 7 and 8 of the preparation and the dispatch.
-void prepareAndDispatch(CompileContext& ctx) {
+Status prepareAndDispatch(CompileContext& ctx) {
   StatementState& statement = ctx.statement;
   startListingEntry(ctx);
   statement.listingText = statement.text;
@@ -113,32 +109,33 @@ void prepareAndDispatch(CompileContext& ctx) {
   statement.stackDepth = 0;
   if (statement.numberInLine == 1 && statement.PendingLineLabel) {
     statement.PendingLineLabel = false;
-    defineLocalLabel(ctx);
-    if (!ctx.ok()) return;
+    if (!defineLocalLabel(ctx)) return Status::failure();
   }
 
   const ShortStr& s = statement.text;
   const std::string_view S = s.view();
   if (textBeginsWith(S, "TOVAK-M")) {
     statement.moduleType = ModuleType::TovakM;
-    return;
+    return ctx.status();
   }
   if (textBeginsWith(S, "TOVAK-T")) {
     statement.moduleType = ModuleType::TovakT;
-    return;
+    return ctx.status();
   }
   if (statement.moduleType == ModuleType::TovakM && (textBeginsWith(S, "PAUSE") || textBeginsWith(S, "CLS") ||
                                                      textBeginsWith(S, "WRDI") || textBeginsWith(S, "DISPL"))) {
-    reportError(ctx, (ShortStr("\"") + S + "\"=nepřípustná insrukce"_cp852).view());
-    return;
+    return reportError(ctx, (ShortStr("\"") + S + "\"=nepřípustná insrukce"_cp852).view());
   }
-  if (charAt(S, 1) == '"') return compileCharSubstitution(ctx, s);
+  if (charAt(S, 1) == '"') {
+    return compileCharSubstitution(ctx, s);
+  }
   if (charAt(S, 1) == '!') return compileStepping(ctx);
-  if (textBeginsWith(S, "SYMBOL") || charAt(S, 1) == '@') return compileDefinition(ctx, s);
+  if (textBeginsWith(S, "SYMBOL") || charAt(S, 1) == '@') {
+    return compileDefinition(ctx, s);
+  }
   if (textBeginsWith(S, "DISPL") && charAt(S, 6) != '=' && charAt(S, 6) != '(') return compileDisplayData(ctx);
   if (ctx.code.defer.open()) {
-    flushPendingDisplay(ctx, true);
-    if (!ctx.ok()) return;
+    if (!flushPendingDisplay(ctx, true)) return Status::failure();
     statement.text = ShortStr(statement.listingText);
     return prepareAndDispatch(ctx);
   }
@@ -166,7 +163,7 @@ void prepareAndDispatch(CompileContext& ctx) {
       if (textBeginsWith(S, "IF")) return compileIf(ctx);
       if (textBeginsWith(S, "INCLUDE")) {
         if (checkOwnLine(ctx)) openInclude(ctx, s);
-        return;
+        return ctx.status();
       }
       break;
     case 'B':
@@ -208,7 +205,7 @@ void prepareAndDispatch(CompileContext& ctx) {
   if (textBeginsWith(S, "END") && (S.size() == 3 || !isWordChar(charAt(S, 4)))) return compileEnd(ctx);
   if (textBeginsWith(S, "SAVECODE")) return compileSaveCode(ctx);
   if (isShorthand(S)) return compileShorthandAssignment(ctx);
-  compileLabelLine(ctx, s);
+  return compileLabelLine(ctx, s);
 }
 
 }  // namespace
@@ -235,8 +232,8 @@ void startListingEntry(CompileContext& ctx) {
   }
 }
 
-void compileStatement(CompileContext& ctx, std::string_view text) {
-  if (!ctx.ok()) return;
+Status compileStatement(CompileContext& ctx, std::string_view text) {
+  if (!ctx.ok()) return Status::failure();
   StatementState& statement = ctx.statement;
   LineState& lines = ctx.lines;
   bool separator = false;
@@ -282,35 +279,35 @@ void compileStatement(CompileContext& ctx, std::string_view text) {
   }
   ++statement.numberInLine;
   if (separator) ++lines.currentStatement;
+  return ctx.status();
 }
 
-void defineLocalLabel(CompileContext& ctx) {
+Status defineLocalLabel(CompileContext& ctx) {
   StatementState& statement = ctx.statement;
   const LocalLabelName name(statement.LocalLabelCounter);
   ++statement.LocalLabelCounter;
-  DefineLabel(ctx, name.view());
+  return DefineLabel(ctx, name.view());
 }
 
-void definePendingDataLabel(CompileContext& ctx) {
-  if (!ctx.statement.PendingDataLabel) return;
+Status definePendingDataLabel(CompileContext& ctx) {
+  if (!ctx.statement.PendingDataLabel) return ctx.status();
   ctx.statement.PendingDataLabel = false;
-  defineLocalLabel(ctx);
+  return defineLocalLabel(ctx);
 }
 
-bool checkLeftover(CompileContext& ctx, std::size_t pos) {
-  if (!ctx.ok()) return false;
+Status checkLeftover(CompileContext& ctx, std::size_t pos) {
+  if (!ctx.ok()) return Status::failure();
   const ShortStr& line = ctx.lines.line;
   const std::size_t from = lineColumn(ctx, pos);
   const std::size_t end = ctx.statement.endColumn;
-  if (from >= end || from > line.size()) return true;
+  if (from >= end || from > line.size()) return Status::success();
   const std::string_view rest = line.view().substr(from - 1, std::min(end, line.size() + 1) - from);
-  if (rest.find_first_not_of(' ') == std::string_view::npos) return true;
-  reportError(ctx, (ShortStr("\"") + rest + "\" znak(y) bez významu"_cp852).view());
-  return false;
+  if (rest.find_first_not_of(' ') == std::string_view::npos) return Status::success();
+  return reportError(ctx, (ShortStr("\"") + rest + "\" znak(y) bez významu"_cp852).view());
 }
 
-void finishStatement(CompileContext& ctx, std::size_t pos) {
-  if (!ctx.ok()) return;
+Status finishStatement(CompileContext& ctx, std::size_t pos) {
+  if (!ctx.ok()) return Status::failure();
   StatementState& statement = ctx.statement;
   appendStackDepth(ctx);
   writeStatementListing(ctx, statement.statementAddress, statement.listingLabel, statement.listingText);
@@ -318,10 +315,10 @@ void finishStatement(CompileContext& ctx, std::size_t pos) {
   if (names.lastLabel < 0 || names.entries[static_cast<std::size_t>(names.lastLabel)].name != statement.text) {
     statement.PreviousStatement = statement.text;
   }
-  checkLeftover(ctx, pos);
+  return checkLeftover(ctx, pos);
 }
 
-bool checkOwnLine(CompileContext& ctx) {
+Status checkOwnLine(CompileContext& ctx) {
   const StatementState& statement = ctx.statement;
   const NameTable& names = ctx.names.names;
   bool alone = statement.numberInLine == 1;
@@ -337,13 +334,12 @@ bool checkOwnLine(CompileContext& ctx) {
     if (ch == '\'' || ch == '`') break;
     if (ch == ':' || ch == '\\') alone = false;
   }
-  if (alone) return true;
-  reportError(ctx, "instrukce vyžaduje samostatný řádek"_cp852);
-  return false;
+  if (alone) return Status::success();
+  return reportError(ctx, "instrukce vyžaduje samostatný řádek"_cp852);
 }
 
-void finishLineEnd(CompileContext& ctx, std::size_t fromColumn) {
-  if (!ctx.ok()) return;
+Status finishLineEnd(CompileContext& ctx, std::size_t fromColumn) {
+  if (!ctx.ok()) return Status::failure();
   StatementState& statement = ctx.statement;
   appendStackDepth(ctx);
   std::string_view text = statement.listingText.view();
@@ -355,8 +351,8 @@ void finishLineEnd(CompileContext& ctx, std::size_t fromColumn) {
     if (ch == '\'' || ch == '`') break;
     if (ch != ' ' && ch != ':' && ch != '\\') {
       statement.endColumn = static_cast<std::uint16_t>(line.size() + 1);
-      reportError(ctx, "znak(y) bez významu(GOTO a RET ukončí řádek)"_cp852);
-      return;
+      return reportError(ctx, "znak(y) bez významu(GOTO a RET ukončí řádek)"_cp852);
     }
   }
+  return ctx.status();
 }

@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "compiler/shared/diagnostics.h"
 #include "platform/short_str.h"
 #include "platform/text.h"
 
@@ -25,7 +26,7 @@ struct CompileContext;
 
 // Compiles one statement (preparation, dispatch, epilogue). `text` may lie
 // in ctx.lines.line.
-void compileStatement(CompileContext& ctx, std::string_view text);
+Status compileStatement(CompileContext& ctx, std::string_view text);
 
 // The name of local label n: ":" and its number, held in place.
 class LocalLabelName {
@@ -40,26 +41,26 @@ class LocalLabelName {
 };
 
 // Defines ":" + LocalLabelCounter at the RunAddress and advances the counter.
-void defineLocalLabel(CompileContext& ctx);
+Status defineLocalLabel(CompileContext& ctx);
 // When DATA or FILL left a jump over their data open, its label lands here.
-void definePendingDataLabel(CompileContext& ctx);
+Status definePendingDataLabel(CompileContext& ctx);
 
 // The epilogue of a statement that produced its code: stack depth in the
 // listing codes, the listing line, PreviousStatement, and the leftover check
 // from position `pos` of S.
-void finishStatement(CompileContext& ctx, std::size_t pos);
+Status finishStatement(CompileContext& ctx, std::size_t pos);
 
 // The line from the column of S's position `pos` up to the statement's end
-// must be blank; otherwise "\"...\" znak(y) bez významu". False on error.
-bool checkLeftover(CompileContext& ctx, std::size_t pos);
+// must be blank; otherwise "\"...\" znak(y) bez významu".
+Status checkLeftover(CompileContext& ctx, std::size_t pos);
 
 // A statement that must stand alone on its line (DATA, FILL, INCLUDE,
 // display data, BEGIN, END). False, with the error reported, otherwise.
-bool checkOwnLine(CompileContext& ctx);
+Status checkOwnLine(CompileContext& ctx);
 
 // After GOTO, RETURN and RET: the listing line is written and nothing but
 // separators may follow on the line from line column `fromColumn` on.
-void finishLineEnd(CompileContext& ctx, std::size_t fromColumn);
+Status finishLineEnd(CompileContext& ctx, std::size_t fromColumn);
 
 // The character at 1-based position `pos`; NUL past either end.
 inline char charAt(std::string_view text, std::size_t pos) {

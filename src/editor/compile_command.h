@@ -25,7 +25,7 @@
 #include <vector>
 
 #include "compiler/compile_context.h"
-#include "compiler/instruction_table.h"
+#include "compiler/names/instruction_table.h"
 #include "editor/display.h"
 #include "editor/editor_view.h"
 #include "editor/text_buffer.h"

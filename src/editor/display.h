@@ -19,7 +19,7 @@
 #include <string_view>
 #include <vector>
 
-#include "compiler/instruction_table.h"
+#include "compiler/names/instruction_table.h"
 #include "editor/editor_view.h"
 #include "editor/text_buffer.h"
 #include "ui/ui_context.h"

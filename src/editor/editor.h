@@ -28,7 +28,7 @@
 #include <memory>
 #include <optional>
 
-#include "compiler/instruction_table.h"
+#include "compiler/names/instruction_table.h"
 #include "config/config.h"
 #include "editor/compile_command.h"
 #include "editor/display.h"

@@ -4,7 +4,7 @@
 #include <utility>
 #include <vector>
 
-#include "expr/constants.h"
+#include "compiler/expr/constants.h"
 #include "platform/cp852.h"
 #include "platform/key_codes.h"
 #include "platform/text.h"

@@ -25,7 +25,7 @@
 #include <string>
 
 #include "compiler/compile_context.h"
-#include "compiler/instruction_table.h"
+#include "compiler/names/instruction_table.h"
 #include "editor/editor.h"
 #include "help/help_script.h"
 #include "help/help_topic.h"

@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "compiler/instruction_table.h"
+#include "compiler/names/instruction_table.h"
 #include "editor/editor.h"
 #include "platform/cp852.h"
 #include "platform/key_codes.h"

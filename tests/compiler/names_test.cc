@@ -1,9 +1,9 @@
-#include "compiler/names.h"
+#include "compiler/names/names.h"
 
 #include <gtest/gtest.h>
 
-#include "../expr/context_fixture.h"
 #include "compiler/definitions.h"
+#include "context_fixture.h"
 #include "platform/cp852.h"
 #include "platform/text.h"
 

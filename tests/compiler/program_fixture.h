@@ -16,7 +16,7 @@
 
 #include "compiler/compile_context.h"
 #include "compiler/compile_driver.h"
-#include "compiler/instruction_table.h"
+#include "compiler/names/instruction_table.h"
 #include "editor/text_buffer.h"
 #include "platform/cp852.h"
 #include "platform/testing/fake_clock.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/expr/machine_fixture.h"
+#include "tests/compiler/expr/machine_fixture.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "compiler/instruction_table.h"
+#include "compiler/names/instruction_table.h"
 #include "config/config.h"
 #include "editor/editor.h"
 #include "platform/testing/fake_clock.h"

@@ -10,7 +10,7 @@
 #include <random>
 #include <string>
 
-#include "compiler/instruction_table.h"
+#include "compiler/names/instruction_table.h"
 #include "config/config.h"
 #include "editor/editor.h"
 #include "platform/testing/fake_clock.h"

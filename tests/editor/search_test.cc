@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "compiler/instruction_table.h"
+#include "compiler/names/instruction_table.h"
 #include "editor/display.h"
 #include "platform/cp852.h"
 #include "tests/editor/edit_fixture.h"

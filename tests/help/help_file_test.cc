@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "compiler/names.h"
+#include "compiler/names/names.h"
 #include "help/help_script.h"
 #include "help/help_topic.h"
 #include "platform/disk_files.h"
