@@ -33,6 +33,11 @@ inline constexpr std::uint8_t kRepeatOffset = 32;
 // Sent after a reply packet whose header asks for it, and after the last
 // data chunk.
 inline constexpr std::uint8_t kAcknowledge = 80;
+// Stepping: after a stop block the system says whether it knew the stop
+// address; the step byte lets the program run on to its next stop.
+inline constexpr std::uint8_t kStopKnown = 0;
+inline constexpr std::uint8_t kStopUnknown = 1;
+inline constexpr std::uint8_t kStepCommand = 0;
 }  // namespace wire
 
 // The check byte of a frame whose bytes add up to `sum` (modulo 256).

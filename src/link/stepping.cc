@@ -16,10 +16,6 @@ constexpr std::uint8_t kBlockWords = 17;
 constexpr std::uint8_t kBrokenBlockTicks = 50;
 constexpr std::uint8_t kDrainTicks = 4;
 constexpr std::uint8_t kStepAnswerTicks = 16;
-// The bytes the system sends.
-constexpr std::uint8_t kStopKnown = 0;
-constexpr std::uint8_t kStopUnknown = 1;
-constexpr std::uint8_t kStepCommand = 0;
 
 bool awaitStop(ModuleLink& link, ModuleValues& values) {
   link.startTicks();
@@ -46,7 +42,7 @@ const SteppingPoint* pointAt(const std::vector<SteppingPoint>& points, std::uint
 bool step(ModuleLink& link, Console& console) {
   for (;;) {
     if (console.keyPressed() && readWholeKey(console).code == key::kEsc) return false;
-    link.sendByte(kStepCommand);
+    link.sendByte(wire::kStepCommand);
     if (link.receiveByte(kStepAnswerTicks)) return true;
   }
 }
@@ -92,11 +88,11 @@ void runStepping(UiContext& ui, ModuleLink& link, ModuleValues& values, const st
         while (link.receiveByte(kDrainTicks) && !link.keyWaiting()) {
         }
         if (!point) {
-          link.sendByte(kStopUnknown);
+          link.sendByte(wire::kStopUnknown);
           state = State::kAwaitStop;
           break;
         }
-        link.sendByte(kStopKnown);
+        link.sendByte(wire::kStopKnown);
         view.showLine(point->line);
         watch.drawNames();
         watch.drawValues(values);

@@ -10,9 +10,6 @@ constexpr std::size_t kPacketSize = 6;
 constexpr std::uint8_t kWrongAnswer = 17;
 constexpr std::uint8_t kAnnounceHeader = 2;
 constexpr std::uint8_t kStepAnswer = 0;
-constexpr std::uint8_t kStopKnown = 0;
-constexpr std::uint8_t kStopUnknown = 1;
-constexpr std::uint8_t kStepCommand = 0;
 // Bytes further apart than this belong to no one packet, whatever the line.
 constexpr std::int64_t kStaleUs = 50'000;
 // An exchange the host has not gone on with for this long is over.
@@ -83,11 +80,11 @@ void ModuleMachine::hostByte(std::uint8_t value, std::int64_t nowUs) {
       break;
     case Mode::kStopWait:
       if (!alone) break;
-      if (value == kStopKnown) {
+      if (value == wire::kStopKnown) {
         note("stop answered: a stepping point");
         mode_ = Mode::kStopped;
         action_ = Action::kNone;
-      } else if (value == kStopUnknown) {
+      } else if (value == wire::kStopUnknown) {
         note("stop answered: no stepping point");
         nextStop(nowUs);
       }
@@ -95,7 +92,7 @@ void ModuleMachine::hostByte(std::uint8_t value, std::int64_t nowUs) {
     case Mode::kStopped:
     case Mode::kRunning:
       // A step command repeated because its answer came late is answered too.
-      if (alone && value == kStepCommand) {
+      if (alone && value == wire::kStepCommand) {
         send(kStepAnswer);
         if (mode_ == Mode::kStopped) {
           note("step");
