@@ -7,7 +7,10 @@
 // bytes at once whatever its baud rate, so the line's timing, when asked
 // for, is made here: one half-duplex line on which every byte, the host's
 // included, takes 11 bits at 9600 baud, and the host hears its own bytes
-// back as they go out.
+// back as they go out. The pseudo-terminal itself takes some tens of
+// microseconds to pass a byte each way; a timed line measures that at the
+// start and takes it out of its timing, so that the system sees a byte's
+// echo 1.146 ms after it wrote the byte, as on a real 9600-baud line.
 #include <fcntl.h>
 #include <poll.h>
 #include <stdlib.h>
@@ -262,13 +265,40 @@ struct Timed {
   std::uint8_t value;
 };
 
+// How long the pseudo-terminal takes to pass one byte each way.
+struct Delivery {
+  std::int64_t toModuleUs = 0;
+  std::int64_t toHostUs = 0;
+};
+
+// The shortest of a few trips of one byte from `from` to `to`, so that taking
+// it out of the line's timing never makes the line faster than it is.
+std::int64_t shortestTripUs(int from, int to) {
+  std::int64_t shortest = kByteUs;
+  for (int trip = 0; trip < 32; ++trip) {
+    std::uint8_t byte = 0x55;
+    std::int64_t start = nowUs();
+    if (write(from, &byte, 1) != 1) return 0;
+    pollfd arrival{to, POLLIN, 0};
+    if (poll(&arrival, 1, 100) != 1 || read(to, &byte, 1) != 1) return 0;
+    shortest = std::min(shortest, nowUs() - start);
+  }
+  return shortest;
+}
+
+Delivery measureDelivery(const PseudoTerminal& pty) {
+  return {shortestTripUs(pty.slave, pty.master), shortestTripUs(pty.master, pty.slave)};
+}
+
 class Line {
  public:
-  Line(bool timing, std::int64_t latencyUs) : byteUs_(timing ? kByteUs : 0), latencyUs_(latencyUs) {}
+  Line(bool timing, std::int64_t latencyUs, Delivery delivery)
+      : byteUs_(timing ? kByteUs : 0), latencyUs_(latencyUs), delivery_(delivery) {}
 
-  // A byte the host wrote, read off the pseudo-terminal at `nowUs`.
+  // A byte the host wrote, read off the pseudo-terminal at `nowUs`: it went
+  // out on the line when the host wrote it.
   void fromHost(std::uint8_t value, std::int64_t nowUs) {
-    freeUs_ = std::max(freeUs_, nowUs) + byteUs_;
+    freeUs_ = std::max(freeUs_, nowUs - delivery_.toModuleUs) + byteUs_;
     incoming.push_back({freeUs_, value});
   }
   // What the module sends as it reacts at `nowUs`; an echo is the host's own
@@ -277,7 +307,7 @@ class Line {
     for (const ModuleMachine::Outgoing& byte : bytes) {
       std::int64_t at = nowUs;
       if (!byte.echo) at = freeUs_ = std::max(freeUs_, nowUs) + byteUs_;
-      Timed timed{at + latencyUs_, byte.value};
+      Timed timed{at + latencyUs_ - delivery_.toHostUs, byte.value};
       auto later = std::upper_bound(outgoing.begin(), outgoing.end(), timed.atUs,
                                     [](std::int64_t when, const Timed& other) { return when < other.atUs; });
       outgoing.insert(later, timed);
@@ -288,7 +318,33 @@ class Line {
 
  private:
   std::int64_t byteUs_, latencyUs_;
+  Delivery delivery_;
   std::int64_t freeUs_ = 0;
+};
+
+// A sleep in ppoll ends some tens of microseconds after its time, more on a
+// virtual machine. A timed line learns how late, sleeps that much less and
+// waits out the rest awake, so that its bytes leave on time; the rest is
+// short, and only a timed line does it.
+class Waker {
+ public:
+  explicit Waker(bool timed) : timed_(timed) {}
+
+  std::int64_t sleepEnd(std::int64_t due) const { return due - lateUs_; }
+
+  // A sleep meant to end at sleepEnd(due) ended at `woke`.
+  void woke(std::int64_t due, std::int64_t woke) {
+    if (!timed_) return;
+    std::int64_t late = std::clamp<std::int64_t>(woke - sleepEnd(due), 0, kMostLateUs);
+    lateUs_ = (7 * lateUs_ + late) / 8;
+    while (nowUs() < due) {
+    }
+  }
+
+ private:
+  static constexpr std::int64_t kMostLateUs = 300;
+  bool timed_;
+  std::int64_t lateUs_ = 0;
 };
 
 bool watchesStdin() {
@@ -311,6 +367,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "module-sim: no pseudo-terminal: %s\n", std::strerror(errno));
     return 1;
   }
+  // Measured before anybody else can open the line.
+  const Delivery delivery = options.lineTiming ? measureDelivery(pty) : Delivery{};
   std::optional<PathFile> portFile;
   if (!options.portFile.empty()) {
     portFile.emplace(options.portFile);
@@ -333,7 +391,8 @@ int main(int argc, char** argv) {
   if (options.verbose) {
     machine.log = [](const std::string& line) { std::fprintf(stderr, "module-sim: %s\n", line.c_str()); };
   }
-  Line line(options.lineTiming, options.latencyUs);
+  Line line(options.lineTiming, options.latencyUs, delivery);
+  Waker waker(options.lineTiming);
   const bool stdinWatched = watchesStdin();
 
   while (!endRequested && !parentGone(options.parent)) {
@@ -356,14 +415,17 @@ int main(int argc, char** argv) {
     // Bytes the line cannot take (nobody has read the last ones) are lost.
     if (!ready.empty() && write(pty.master, ready.data(), ready.size()) < 0 && errno != EAGAIN) break;
 
+    std::optional<std::int64_t> due = machine.nextTimerUs();
+    if (!line.incoming.empty()) due = std::min(due.value_or(line.incoming.front().atUs), line.incoming.front().atUs);
+    if (!line.outgoing.empty()) due = std::min(due.value_or(line.outgoing.front().atUs), line.outgoing.front().atUs);
     std::int64_t wake = now + (options.parent ? kParentCheckUs : 3'600'000'000LL);
-    if (!line.incoming.empty()) wake = std::min(wake, line.incoming.front().atUs);
-    if (!line.outgoing.empty()) wake = std::min(wake, line.outgoing.front().atUs);
-    if (std::optional<std::int64_t> due = machine.nextTimerUs()) wake = std::min(wake, *due);
+    if (due) wake = std::min(wake, waker.sleepEnd(*due));
     std::int64_t sleepUs = std::max<std::int64_t>(wake - now, 0);
     timespec timeout{static_cast<time_t>(sleepUs / 1'000'000), static_cast<long>(sleepUs % 1'000'000) * 1000};
     pollfd watched[2] = {{pty.master, POLLIN, 0}, {0, POLLIN, 0}};
-    if (ppoll(watched, stdinWatched ? 2 : 1, &timeout, nullptr) <= 0) continue;
+    int woken = ppoll(watched, stdinWatched ? 2 : 1, &timeout, nullptr);
+    if (woken == 0 && due && waker.sleepEnd(*due) == wake) waker.woke(*due, nowUs());
+    if (woken <= 0) continue;
 
     if (watched[0].revents & POLLIN) {
       std::uint8_t buffer[256];
