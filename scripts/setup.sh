@@ -4,7 +4,7 @@
 # that would install them is printed and the script fails.
 set -euo pipefail
 
-packages=(cmake ninja-build g++ clang libgtest-dev libgmock-dev
+packages=(cmake ninja-build g++ clang clang-format libgtest-dev libgmock-dev
           libbenchmark-dev tmux python3 time kitty xvfb xdotool)
 
 # The fuzz build links clang's own sanitizer and fuzzer runtimes, which come
