@@ -16,6 +16,7 @@
 #include "platform/key_codes.h"
 #include "platform/renderer.h"
 #include "platform/testing/fake_console.h"
+#include "tests/ui/status_values.h"
 #include "ui/frame.h"
 #include "ui/pull_down_menu.h"
 
@@ -53,7 +54,8 @@ struct Setting {
   std::uint8_t tabWidth = 12;
   bool statusMsgShown = false;
   std::uint16_t cursorLine = 0;
-  UiContext ui{console, {&czechInput, &tabWidth, &statusMsgShown, &cursorLine}};
+  StatusValues status{tabWidth, cursorLine, statusMsgShown};
+  UiContext ui{console, czechInput, status};
   Renderer renderer;
   Screen editorScreen;
 

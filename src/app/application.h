@@ -74,12 +74,9 @@ class Application {
   InstructionTable instructions_;
   Config config_;
   RecentFiles recent_;
-  // The toolkit's bindings until the editor takes them over.
-  CursorPlace cursor_;
-  std::uint8_t tabWidth_ = 12;
-  bool statusMsgShown_ = false;
-  UiContext ui_;
+  // The toolkit shows the editor's status line, so it is built after it.
   Editor editor_;
+  UiContext ui_;
   Menus menus_;
   ModuleCommands module_;
   HelpViewer help_;

@@ -33,15 +33,9 @@ Editor::Editor(Console& console, UiContext& ui, Files& files, Clock& clock, Conf
       buffer_(std::make_unique<TextBuffer>()),
       display_(ui, table),
       search_(EditTarget{*buffer_, view_, ui, files}, config, display_),
-      compile_(ui, files, clock, table),
-      previousBindings_(ui.bindings) {
-  ui_.bindings.statusMsgShown = &view_.statusMsgShown;
-  ui_.bindings.cursorLine = &view_.cursorLine;
-  ui_.bindings.tabWidth = &buffer_->tabWidth;
+      compile_(ui, files, clock, table) {
   saveAs_ = [this] { return saveFileAs(); };
 }
-
-Editor::~Editor() { ui_.bindings = previousBindings_; }
 
 EditorRequest Editor::run() {
   Resume resume = std::exchange(nextEntry_, Resume::kRedrawPoint);
@@ -57,7 +51,7 @@ EditorRequest Editor::run() {
     if (phases.redraw) redrawPoint();
     // Whatever a dialog left in editLine must not reach the text; every way
     // here has committed the cursor line.
-    if (phases.dropEditLine) buffer_->bufferLine = buffer_->editLine;
+    if (phases.dropEditLine) buffer_->dropLineChange(buffer_->lineStart());
     if (phases.turn) turn();
     turnFromContinuePoint();
 
@@ -101,7 +95,7 @@ void Editor::drawText() { display_.drawText(*buffer_, view_); }
 
 void Editor::showLine(std::uint16_t line) {
   TextBuffer& buffer = *buffer_;
-  view_.cursorLine = std::min<std::uint16_t>(line, static_cast<std::uint16_t>(buffer.lineCount - 1));
+  view_.cursorLine = std::min<std::uint16_t>(line, static_cast<std::uint16_t>(buffer.lineCount() - 1));
   view_.cursorColumn = 0;
   view_.columnSet = true;
   const std::uint16_t start = buffer.lineOffset(0, view_.cursorLine);
@@ -110,7 +104,7 @@ void Editor::showLine(std::uint16_t line) {
 }
 
 ShortStr Editor::wordAtCursor() const {
-  return buffer_->wordAt(static_cast<std::uint16_t>(buffer_->lineStart + view_.cursorColumn));
+  return buffer_->wordAt(static_cast<std::uint16_t>(buffer_->lineStart() + view_.cursorColumn));
 }
 
 void Editor::loadingPoint() {
@@ -181,8 +175,8 @@ void Editor::turn() {
 
   if (view.cursorLine > kWrappedLine) {
     view.cursorLine = 0;
-  } else if (view.cursorLine >= buffer.lineCount) {
-    view.cursorLine = static_cast<std::uint16_t>(buffer.lineCount - 1);
+  } else if (view.cursorLine >= buffer.lineCount()) {
+    view.cursorLine = static_cast<std::uint16_t>(buffer.lineCount() - 1);
   }
   if (view.topLine > view.cursorLine) {
     view.topLine = view.cursorLine;
@@ -195,24 +189,21 @@ void Editor::turn() {
     view.redrawAll = true;
   }
 
-  buffer.lineStart = std::min(buffer.lineOffset(view.topOffset, view.cursorLine - view.topLine), buffer.textLength);
-  std::uint16_t pos = buffer.lineStart;
-  buffer.editLine = buffer.readLine(pos);
-  buffer.bufferLine = buffer.editLine;
+  buffer.takeLine(std::min(buffer.lineOffset(view.topOffset, view.cursorLine - view.topLine), buffer.textLength()));
 
   // Vertical moves keep the preferred screen column where the line allows.
   if (!view.columnSet && view.cursorLine != view.lastCursorLine) {
-    const std::uint16_t width = buffer.screenColumn(buffer.editLine, buffer.editLine.size());
+    const std::uint16_t width = buffer.screenColumn(buffer.editLine(), buffer.editLine().size());
     const std::uint16_t wanted = std::min(width, view.preferredColumn);
-    view.cursorColumn = static_cast<std::uint16_t>(buffer.charIndexAtColumn(buffer.editLine, wanted) - 1);
+    view.cursorColumn = static_cast<std::uint16_t>(buffer.charIndexAtColumn(buffer.editLine(), wanted) - 1);
   }
 }
 
 void Editor::turnFromContinuePoint() {
   TextBuffer& buffer = *buffer_;
   EditorView& view = view_;
-  view.cursorColumn = static_cast<std::uint16_t>(std::min<std::size_t>(view.cursorColumn, buffer.editLine.size()));
-  view.cursorScreenColumn = buffer.screenColumn(buffer.editLine, view.cursorColumn);
+  view.cursorColumn = static_cast<std::uint16_t>(std::min<std::size_t>(view.cursorColumn, buffer.editLine().size()));
+  view.cursorScreenColumn = buffer.screenColumn(buffer.editLine(), view.cursorColumn);
   if (view.columnSet) view.preferredColumn = view.cursorScreenColumn;
   view.columnSet = false;
 
@@ -247,11 +238,11 @@ void Editor::turnFromContinuePoint() {
   // Typing draws only its line; a change the full text could not take yet
   // is shown where it stands.
   if (!view.redrawAll && !view.helpActive)
-    display_.drawLine(buffer, view, buffer.editLine, buffer.lineStart, cursorRow);
+    display_.drawLine(buffer, view, buffer.editLine(), buffer.lineStart(), cursorRow);
 
   fullScreenWindow(ui_);
   // The hints do not hide that the line cannot go into the text yet.
-  if (!view.statusMsgShown && !buffer.commitFits(buffer.lineStart)) showErrorLine(ui_, kBufferFullMessage);
+  if (!view.statusMsgShown && !buffer.commitFits(buffer.lineStart())) showErrorLine(ui_, kBufferFullMessage);
   if (!view.statusMsgShown) showStatusLine(ui_, view.selecting ? "2" : "1");
   Screen& screen = ui_.screen();
   screen.gotoXY(view.cursorScreenColumn - view.horizontalScroll + 1, cursorRow);
@@ -262,8 +253,8 @@ void Editor::turnFromContinuePoint() {
 
 std::uint16_t Editor::cursorOffset() const {
   const TextBuffer& buffer = *buffer_;
-  return static_cast<std::uint16_t>(buffer.lineStart +
-                                    std::min<std::size_t>(view_.cursorColumn, buffer.bufferLine.size()));
+  return static_cast<std::uint16_t>(buffer.lineStart() +
+                                    std::min<std::size_t>(view_.cursorColumn, buffer.bufferLine().size()));
 }
 
 bool Editor::commitCursorLine() {

@@ -15,7 +15,7 @@ class FileCommandsTest : public EditTest {
   FileCommandsTest() {
     recent.current().name = "PROG.TVX    ";
     setText("10 A=1\r20 GOTO 10");
-    buffer->modified = true;
+    buffer->markChanged();
     placeCursor(1, 3);
     view.topLine = 1;
   }
@@ -34,14 +34,14 @@ class FileCommandsTest : public EditTest {
 TEST_F(FileCommandsTest, SaveWritesTheCurrentFileAndStoresTheCursor) {
   EXPECT_TRUE(saveFile(target, recent, disk, nullptr));
   EXPECT_EQ(files.files["PROG.TVX"], "10 A=1\r\n20 GOTO 10\r\n");
-  EXPECT_FALSE(buffer->modified);
+  EXPECT_FALSE(buffer->modified());
   EXPECT_EQ(recent.current().cursor, (CursorPlace{3, 1, 1}));
 }
 
 TEST_F(FileCommandsTest, AFailedSaveIsReportedAndKeepsTheTextModified) {
   files.failWrites = "Permission denied";
   EXPECT_FALSE(saveFile(target, recent, disk, nullptr));
-  EXPECT_TRUE(buffer->modified);
+  EXPECT_TRUE(buffer->modified());
   expectError("SOUBOR NELZE ULOŽIT: Permission denied"_cp852);
 }
 
@@ -55,7 +55,7 @@ TEST_F(FileCommandsTest, ATextWithoutANameIsSavedThroughSaveAs) {
 }
 
 TEST_F(FileCommandsTest, NoQuestionWithoutChanges) {
-  buffer->modified = false;
+  buffer->markSaved();
   EXPECT_EQ(confirmDiscard(target, recent, disk, nullptr), 13);
   EXPECT_EQ(console.screen().text(11, 28, 25), std::string(25, ' '));
   EXPECT_TRUE(files.writes.empty());
@@ -72,13 +72,13 @@ TEST_F(FileCommandsTest, TheAnswerDecidesWhetherTheTextIsSaved) {
   };
   for (const Case& c : cases) {
     files.writes.clear();
-    buffer->modified = true;
+    buffer->markChanged();
     console.key('x');      // ignored
     console.extended(59);  // ignored, both codes
     console.key(c.key);
     EXPECT_EQ(confirmDiscard(target, recent, disk, nullptr), c.result) << int(c.key);
     EXPECT_EQ(files.writes.size(), c.saved ? 1u : 0u) << int(c.key);
-    EXPECT_EQ(buffer->modified, !c.saved) << int(c.key);
+    EXPECT_EQ(buffer->modified(), !c.saved) << int(c.key);
     EXPECT_TRUE(console.scriptEmpty());
   }
   EXPECT_EQ(console.screen().text(11, 28, 20), std::string("   Uložit změny? a/n"_cp852));
@@ -90,7 +90,7 @@ TEST_F(FileCommandsTest, ASaveThatDidNotHappenKeepsTheCallerFromGoingOn) {
   files.failWrites = "No space left on device";
   console.key('a');
   EXPECT_EQ(confirmDiscard(target, recent, disk, nullptr), 27);
-  EXPECT_TRUE(buffer->modified);
+  EXPECT_TRUE(buffer->modified());
   expectError("SOUBOR NELZE ULOŽIT: No space left on device"_cp852);
 
   // Save as left with Esc, or not there at all.
@@ -117,7 +117,7 @@ TEST_F(FileCommandsTest, ASaveOverAFileThatCouldNotBeReadAsksFirst) {
   for (const Case& c : cases) {
     files.files["PROG.TVX"] = "unseen";
     disk = {false, true};
-    buffer->modified = true;
+    buffer->markChanged();
     if (c.key == 0) {
       console.extended(59);  // F1: both codes are the answer
     } else {
@@ -126,7 +126,7 @@ TEST_F(FileCommandsTest, ASaveOverAFileThatCouldNotBeReadAsksFirst) {
     EXPECT_EQ(saveFile(target, recent, disk, nullptr), c.written) << int(c.key);
     EXPECT_TRUE(console.scriptEmpty());
     EXPECT_EQ(files.files["PROG.TVX"], c.written ? "10 A=1\r\n20 GOTO 10\r\n" : "unseen") << int(c.key);
-    EXPECT_EQ(buffer->modified, !c.written) << int(c.key);
+    EXPECT_EQ(buffer->modified(), !c.written) << int(c.key);
     EXPECT_EQ(disk.unreadable, !c.written) << int(c.key);
     // Once written, the file is the text's own: no more questions.
     if (c.written) {
@@ -161,11 +161,15 @@ TEST_F(FileCommandsTest, TheSaveBeforeACompileWritesOnlyAChangedWholeText) {
   };
   for (const Case& c : cases) {
     files.writes.clear();
-    buffer->modified = c.modified;
+    if (c.modified) {
+      buffer->markChanged();
+    } else {
+      buffer->markSaved();
+    }
     disk = c.disk;
     saveBeforeCompile(target, recent, disk);
     EXPECT_EQ(files.writes.size(), c.written ? 1u : 0u) << c.name;
-    EXPECT_EQ(buffer->modified, c.modified && !c.written) << c.name;
+    EXPECT_EQ(buffer->modified(), c.modified && !c.written) << c.name;
     EXPECT_EQ(disk.partlyLoaded, c.disk.partlyLoaded) << c.name;
   }
   // The user's own save writes a text loaded in part, which is then whole.
@@ -174,9 +178,9 @@ TEST_F(FileCommandsTest, TheSaveBeforeACompileWritesOnlyAChangedWholeText) {
   EXPECT_FALSE(disk.partlyLoaded);
 
   files.readOnly.insert("PROG.TVX");
-  buffer->modified = true;
+  buffer->markChanged();
   saveBeforeCompile(target, recent, disk);
-  EXPECT_TRUE(buffer->modified);
+  EXPECT_TRUE(buffer->modified());
   expectError("SOUBOR NELZE ULOŽIT: PROG.TVX: Permission denied"_cp852);
 }
 
@@ -251,12 +255,12 @@ TEST_F(FileCommandsTest, TheRecoveryFileNeverReplacesAFile) {
 }
 
 TEST_F(FileCommandsTest, TheRecoveryFileHoldsTheLineBeingTyped) {
-  buffer->modified = false;
+  buffer->markSaved();
   EXPECT_FALSE(writeRecoveryFile(*buffer, "PROG.TVX", files).needed);
   EXPECT_TRUE(files.files.empty());
 
   // Typing stays in the cursor line until the next turn writes it back.
-  buffer->editLine = "20 GOTO 10 ' again";
+  buffer->editLine() = "20 GOTO 10 ' again";
   EXPECT_TRUE(writeRecoveryFile(*buffer, "PROG.TVX", files).written);
   EXPECT_EQ(files.files["PROG.TVX.save"], "10 A=1\r\n20 GOTO 10 ' again\r\n");
   EXPECT_EQ(text(), "10 A=1\r20 GOTO 10");
@@ -283,7 +287,7 @@ TEST_F(FileMenuCommandsTest, SaveAsANewNameWritesItAndMakesItCurrent) {
   EXPECT_TRUE(saveFileAs(target, recent, disk));
   EXPECT_TRUE(console.scriptEmpty());
   EXPECT_EQ(files.files["NEW.TVX"], kText);
-  EXPECT_FALSE(buffer->modified);
+  EXPECT_FALSE(buffer->modified());
   EXPECT_EQ(recentNames(), "NEW.TVX PROG.TVX OTHER.TVX ");
   EXPECT_EQ(recent.current().cursor, (CursorPlace{3, 1, 1}));
   EXPECT_EQ(recent.entries[1].cursor, (CursorPlace{3, 1, 1}));
@@ -304,7 +308,7 @@ TEST_F(FileMenuCommandsTest, SaveAsAnotherExistingFileAsksFirst) {
     EXPECT_TRUE(console.scriptEmpty()) << int(c.key);
     EXPECT_EQ(files.files["OLD.TVX"], c.written ? std::string(kText) : "old") << int(c.key);
     EXPECT_EQ(recent.current().name, c.written ? "OLD.TVX     " : "PROG.TVX    ") << int(c.key);
-    EXPECT_EQ(buffer->modified, !c.written) << int(c.key);
+    EXPECT_EQ(buffer->modified(), !c.written) << int(c.key);
   }
   EXPECT_EQ(console.screen().text(11, 28, 21), std::string(" přepsat OLD.TVX     "_cp852));
 }
@@ -345,7 +349,7 @@ TEST_F(FileMenuCommandsTest, AFailedSaveAsChangesNothingAndOffersTheChooserAgain
   EXPECT_EQ(console.screen().text(11, 28, kBadName.size()), kBadName);
   expectError("SOUBOR NELZE VYTVOŘIT: Read-only file system"_cp852);
   EXPECT_TRUE(files.files.empty());
-  EXPECT_TRUE(buffer->modified);
+  EXPECT_TRUE(buffer->modified());
   EXPECT_EQ(recentNames(), "PROG.TVX OTHER.TVX ");
 
   // Another key chooses again (the names typed need no layout).
@@ -365,12 +369,12 @@ TEST_F(FileMenuCommandsTest, AFailedSaveAsChangesNothingAndOffersTheChooserAgain
   console.text("new\r\x1b");
   EXPECT_FALSE(saveFileAs(onFullDisk, recent, disk));
   EXPECT_TRUE(full.files.empty());
-  EXPECT_TRUE(buffer->modified);
+  EXPECT_TRUE(buffer->modified());
   EXPECT_EQ(recent.current().name, "PROG.TVX    ");
 }
 
 TEST_F(FileMenuCommandsTest, OpenMakesTheChosenFileCurrent) {
-  buffer->modified = false;
+  buffer->markSaved();
   files.files["B.TVX"] = "B=1\r\n";
   recent.entries[2] = {"B.TVX       ", {0, 4, 2}};
   console.text("b\r");
@@ -408,7 +412,7 @@ TEST_F(FileMenuCommandsTest, OpenKeepsTheTextWhenItStops) {
     EXPECT_EQ(openFile(target, recent, disk, nullptr), AfterFileCommand::kRedrawPoint) << c.name;
     EXPECT_TRUE(console.scriptEmpty()) << c.name;
     EXPECT_EQ(recentNames(), "PROG.TVX OTHER.TVX ") << c.name;
-    EXPECT_TRUE(buffer->modified) << c.name;
+    EXPECT_TRUE(buffer->modified()) << c.name;
     EXPECT_EQ(text(), "10 A=1\r20 GOTO 10") << c.name;
     EXPECT_TRUE(files.writes.empty()) << c.name;
     if (c.error.empty()) {
@@ -420,7 +424,7 @@ TEST_F(FileMenuCommandsTest, OpenKeepsTheTextWhenItStops) {
 }
 
 TEST_F(FileMenuCommandsTest, ARecentFileOpensWithItsCursorOrLeavesTheListWhenGone) {
-  buffer->modified = false;
+  buffer->markSaved();
   files.files["OTHER.TVX"] = "";
   recent.entries[2] = {"GONE.TVX    ", {}};
   recent.entries[3] = {"LOCKED.TVX  ", {}};
@@ -442,7 +446,7 @@ TEST_F(FileMenuCommandsTest, ARecentFileOpensWithItsCursorOrLeavesTheListWhenGon
   EXPECT_EQ(recent.current().cursor, (CursorPlace{1, 2, 0}));
 
   // Changes are asked about first; Esc stops before anything else.
-  buffer->modified = true;
+  buffer->markChanged();
   console.key(key::kEsc);
   EXPECT_EQ(openRecentFile(target, recent, disk, nullptr, 3), AfterFileCommand::kRedrawPoint);
   EXPECT_TRUE(console.scriptEmpty());

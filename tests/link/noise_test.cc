@@ -86,7 +86,7 @@ TEST_F(NoiseTest, SteppingEndsAtEsc) {
     FakeSerial line;
     TimedConsole keys(line);
     ModuleLink here(line, line, [&keys] { return keys.keyPressed(); });
-    UiContext screen{keys, {&czechInput, &tabWidth, &statusMsgShown, &cursorLine}};
+    UiContext screen{keys, czechInput, status};
     noise(line, seed, 30);
     keys.keyAt(2'000'000'000, ' ');
     keys.keyAt(4'000'000'000, 0, 77);

@@ -64,7 +64,7 @@ TEST_F(ValueReceptionTest, WithoutAnswersNoSignalIsShownEveryTenSeconds) {
     FakeSerial line(&clockHere);
     TimedConsole keys(line);
     ModuleLink here(line, line, [&keys] { return keys.keyPressed(); });
-    UiContext view{keys, {&czechInput, &tabWidth, &statusMsgShown, &cursorLine}};
+    UiContext view{keys, czechInput, status};
     keys.keyAt(0, key::kEnter);
     keys.keyAt(test.escAtMs * std::int64_t{1'000'000}, key::kEsc);
     here.openLine();
