@@ -76,12 +76,10 @@ void Application::startUp(const std::optional<std::string>& commandLineFile) {
     CursorPlace cursor = recent_.current().cursor;
     selectFile(recent_, *commandLineFile, false, cursor);
   }
-  drawFrame();
+  drawFrame(ui_);
   showTitleScreen();
   waitAfterTitle();
 }
-
-void Application::drawFrame() { ::drawFrame(ui_); }
 
 void Application::showTitleScreen() {
   openFramedWindow(ui_, 20, 8, 59, 14, "");

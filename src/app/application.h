@@ -45,8 +45,6 @@ class Application {
   // The editor and what it asks for; returns when the program is to end.
   ExitStatus run();
 
-  // The empty application screen with the menu bar.
-  void drawFrame();
   // The title box over the current screen.
   void showTitleScreen();
   // The exit path: asks about unsaved changes, writes tovak.ini and removes

@@ -62,33 +62,33 @@ EditorRequest Editor::run() {
 }
 
 std::uint8_t Editor::confirmDiscard() {
-  commitCursorLine();
+  writeBackCursorLine();
   EditTarget edit = target();
-  return ::confirmDiscard(edit, recent_, fileOnDisk_, saveAs_);
+  return file_menu::confirmDiscard(edit, recent_, fileOnDisk_, saveAs_);
 }
 
 AfterFileCommand Editor::openFile() {
-  commitCursorLine();
+  writeBackCursorLine();
   EditTarget edit = target();
-  return ::openFile(edit, recent_, fileOnDisk_, saveAs_);
+  return file_menu::openFile(edit, recent_, fileOnDisk_, saveAs_);
 }
 
 bool Editor::saveFileAs() {
-  commitCursorLine();
+  writeBackCursorLine();
   EditTarget edit = target();
-  return ::saveFileAs(edit, recent_, fileOnDisk_);
+  return file_menu::saveFileAs(edit, recent_, fileOnDisk_);
 }
 
 AfterFileCommand Editor::openRecentFile(int entry) {
-  commitCursorLine();
+  writeBackCursorLine();
   EditTarget edit = target();
-  return ::openRecentFile(edit, recent_, fileOnDisk_, saveAs_, entry);
+  return file_menu::openRecentFile(edit, recent_, fileOnDisk_, saveAs_, entry);
 }
 
 AfterFileCommand Editor::showListing() {
-  commitCursorLine();
+  writeBackCursorLine();
   EditTarget edit = target();
-  return ::showListing(edit, recent_, fileOnDisk_, saveAs_);
+  return file_menu::showListing(edit, recent_, fileOnDisk_, saveAs_);
 }
 
 void Editor::drawText() { display_.drawText(*buffer_, view_); }
@@ -165,7 +165,7 @@ void Editor::turn() {
   view.menuSelection = 0;
   // A change the text cannot take yet keeps the cursor in its line, where
   // the user can make it shorter: reading the line again would lose it.
-  if (!commitCursorLine()) {
+  if (!writeBackCursorLine()) {
     if (view.cursorLine != cursorAtKey_.line) {
       view.cursorLine = cursorAtKey_.line;
       view.cursorColumn = cursorAtKey_.column;
@@ -232,7 +232,7 @@ void Editor::turnFromContinuePoint() {
 
   const int cursorRow = kFirstTextRow + (view.cursorLine - view.topLine);
   if (view.redrawAll) {
-    commitCursorLine();
+    writeBackCursorLine();
     display_.drawText(buffer, view);
   }
   // Typing draws only its line; a change the full text could not take yet
@@ -257,10 +257,10 @@ std::uint16_t Editor::cursorOffset() const {
                                     std::min<std::size_t>(view_.cursorColumn, buffer.bufferLine().size()));
 }
 
-bool Editor::commitCursorLine() {
+bool Editor::writeBackCursorLine() {
   fullScreenWindow(ui_);
   EditTarget edit = target();
-  return ::commitCursorLine(edit);
+  return commitCursorLine(edit);
 }
 
 Editor::KeyResult Editor::nextKey() {
@@ -271,7 +271,7 @@ Editor::KeyResult Editor::nextKey() {
   constexpr KeyResult kStayInTheLine{Resume::kContinuePoint};
   cursorAtKey_ = {view_.cursorLine, view_.cursorColumn};
   if (const KeyWait gesture = waitForKeyOrGesture(ui_, true); gesture != KeyWait::kKey) {
-    if (!commitCursorLine()) return kStayInTheLine;
+    if (!writeBackCursorLine()) return kStayInTheLine;
     return gesture == KeyWait::kAltAlone ? request(EditorRequest::kFileMenu) : toggleLayout();
   }
 
@@ -285,7 +285,7 @@ Editor::KeyResult Editor::nextKey() {
   view_.statusMsgShown = false;
   const bool commits =
       key.commit == Commit::kAlways || (key.commit == Commit::kWithSelection && view_.hasSelection());
-  if ((startsSelection || commits) && !commitCursorLine()) return kStayInTheLine;
+  if ((startsSelection || commits) && !writeBackCursorLine()) return kStayInTheLine;
 
   if (!key.keepsSelection) {
     if (selectionKey) {

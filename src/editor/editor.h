@@ -141,7 +141,7 @@ class Editor {
 
   // Writes back the cursor line; a text that would outgrow the buffer keeps
   // the change in the line and says so on the status line (false).
-  bool commitCursorLine();
+  bool writeBackCursorLine();
   EditTarget target() { return {*buffer_, view_, ui_, files_}; }
   // The buffer offset the cursor stands at. A change of the cursor line that
   // the full text could not take yet is not part of the text: an offset

@@ -167,6 +167,8 @@ void saveBeforeCompile(EditTarget& target, RecentFiles& recent, FileOnDisk& disk
   writeCurrentFile(target, current, disk);
 }
 
+namespace file_menu {
+
 std::uint8_t confirmDiscard(EditTarget& target, RecentFiles& recent, FileOnDisk& disk, const SaveAs& saveAs) {
   if (!target.buffer.modified()) return key::kEnter;
   UiContext& ui = target.ui;
@@ -253,6 +255,8 @@ AfterFileCommand showListing(EditTarget& target, RecentFiles& recent, FileOnDisk
   if (probeFile(target, kListingName) == ReadResult::Status::kFailed) return AfterFileCommand::kRedrawPoint;
   return makeCurrent(target, recent, kListingName);
 }
+
+}  // namespace file_menu
 
 RecoveryFile writeRecoveryFile(const TextBuffer& buffer, std::string_view currentName, Files& files) {
   RecoveryFile recovery;

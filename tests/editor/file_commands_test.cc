@@ -56,7 +56,7 @@ TEST_F(FileCommandsTest, ATextWithoutANameIsSavedThroughSaveAs) {
 
 TEST_F(FileCommandsTest, NoQuestionWithoutChanges) {
   buffer->markSaved();
-  EXPECT_EQ(confirmDiscard(target, recent, disk, nullptr), 13);
+  EXPECT_EQ(file_menu::confirmDiscard(target, recent, disk, nullptr), 13);
   EXPECT_EQ(console.screen().text(11, 28, 25), std::string(25, ' '));
   EXPECT_TRUE(files.writes.empty());
 }
@@ -76,7 +76,7 @@ TEST_F(FileCommandsTest, TheAnswerDecidesWhetherTheTextIsSaved) {
     console.key('x');      // ignored
     console.extended(59);  // ignored, both codes
     console.key(c.key);
-    EXPECT_EQ(confirmDiscard(target, recent, disk, nullptr), c.result) << int(c.key);
+    EXPECT_EQ(file_menu::confirmDiscard(target, recent, disk, nullptr), c.result) << int(c.key);
     EXPECT_EQ(files.writes.size(), c.saved ? 1u : 0u) << int(c.key);
     EXPECT_EQ(buffer->modified(), !c.saved) << int(c.key);
     EXPECT_TRUE(console.scriptEmpty());
@@ -89,7 +89,7 @@ TEST_F(FileCommandsTest, ASaveThatDidNotHappenKeepsTheCallerFromGoingOn) {
   // Going on after a failed write would throw the changes away.
   files.failWrites = "No space left on device";
   console.key('a');
-  EXPECT_EQ(confirmDiscard(target, recent, disk, nullptr), 27);
+  EXPECT_EQ(file_menu::confirmDiscard(target, recent, disk, nullptr), 27);
   EXPECT_TRUE(buffer->modified());
   expectError("SOUBOR NELZE ULOŽIT: No space left on device"_cp852);
 
@@ -97,14 +97,14 @@ TEST_F(FileCommandsTest, ASaveThatDidNotHappenKeepsTheCallerFromGoingOn) {
   files.failWrites.clear();
   recent.current().name = ShortStr(12, ' ');
   console.key('a');
-  EXPECT_EQ(confirmDiscard(target, recent, disk, countingSaveAs(false)), 27);
+  EXPECT_EQ(file_menu::confirmDiscard(target, recent, disk, countingSaveAs(false)), 27);
   console.key('a');
-  EXPECT_EQ(confirmDiscard(target, recent, disk, countingSaveAs(true)), 'A');
+  EXPECT_EQ(file_menu::confirmDiscard(target, recent, disk, countingSaveAs(true)), 'A');
   EXPECT_EQ(saveAsCalls, 2);
   console.key(13);
-  EXPECT_EQ(confirmDiscard(target, recent, disk, nullptr), 27);
+  EXPECT_EQ(file_menu::confirmDiscard(target, recent, disk, nullptr), 27);
   console.key('n');
-  EXPECT_EQ(confirmDiscard(target, recent, disk, nullptr), 'N');
+  EXPECT_EQ(file_menu::confirmDiscard(target, recent, disk, nullptr), 'N');
 }
 
 TEST_F(FileCommandsTest, ASaveOverAFileThatCouldNotBeReadAsksFirst) {
@@ -143,7 +143,7 @@ TEST_F(FileCommandsTest, ASaveOverAFileThatCouldNotBeReadAsksFirst) {
   saveBeforeCompile(target, recent, disk);
   console.key('a');
   console.key('n');
-  EXPECT_EQ(confirmDiscard(target, recent, disk, nullptr), 27);
+  EXPECT_EQ(file_menu::confirmDiscard(target, recent, disk, nullptr), 27);
   EXPECT_TRUE(console.scriptEmpty());
   EXPECT_TRUE(files.writes.empty());
 }
@@ -284,7 +284,7 @@ class FileMenuCommandsTest : public FileCommandsTest {
 
 TEST_F(FileMenuCommandsTest, SaveAsANewNameWritesItAndMakesItCurrent) {
   console.text("new\r");
-  EXPECT_TRUE(saveFileAs(target, recent, disk));
+  EXPECT_TRUE(file_menu::saveFileAs(target, recent, disk));
   EXPECT_TRUE(console.scriptEmpty());
   EXPECT_EQ(files.files["NEW.TVX"], kText);
   EXPECT_FALSE(buffer->modified());
@@ -304,7 +304,7 @@ TEST_F(FileMenuCommandsTest, SaveAsAnotherExistingFileAsksFirst) {
     files.files["OLD.TVX"] = "old";
     console.text("old\r");
     console.key(c.key);
-    EXPECT_EQ(saveFileAs(target, recent, disk), c.written) << int(c.key);
+    EXPECT_EQ(file_menu::saveFileAs(target, recent, disk), c.written) << int(c.key);
     EXPECT_TRUE(console.scriptEmpty()) << int(c.key);
     EXPECT_EQ(files.files["OLD.TVX"], c.written ? std::string(kText) : "old") << int(c.key);
     EXPECT_EQ(recent.current().name, c.written ? "OLD.TVX     " : "PROG.TVX    ") << int(c.key);
@@ -318,14 +318,14 @@ TEST_F(FileMenuCommandsTest, SaveAsOntoTheCurrentNameAsksOnlyOverAFileItCouldNot
   disk = {false, true};
   console.key(key::kEnter);  // the chooser starts on the current name
   console.key('n');
-  EXPECT_FALSE(saveFileAs(target, recent, disk));
+  EXPECT_FALSE(file_menu::saveFileAs(target, recent, disk));
   EXPECT_TRUE(console.scriptEmpty());
   EXPECT_EQ(files.files["PROG.TVX"], "unseen");
   EXPECT_EQ(console.screen().text(11, 28, 21), std::string(" přepsat PROG.TVX    "_cp852));
 
   disk = {};
   console.key(key::kEnter);
-  EXPECT_TRUE(saveFileAs(target, recent, disk));
+  EXPECT_TRUE(file_menu::saveFileAs(target, recent, disk));
   EXPECT_TRUE(console.scriptEmpty());
   EXPECT_EQ(files.files["PROG.TVX"], kText);
   EXPECT_EQ(recentNames(), "PROG.TVX OTHER.TVX ");
@@ -344,7 +344,7 @@ TEST_F(FileMenuCommandsTest, AFailedSaveAsChangesNothingAndOffersTheChooserAgain
   // The directory refuses the new file: Esc gives up.
   files.failWrites = "Read-only file system";
   console.text("new\r\x1b");
-  EXPECT_FALSE(saveFileAs(target, recent, disk));
+  EXPECT_FALSE(file_menu::saveFileAs(target, recent, disk));
   EXPECT_TRUE(console.scriptEmpty());
   EXPECT_EQ(console.screen().text(11, 28, kBadName.size()), kBadName);
   expectError("SOUBOR NELZE VYTVOŘIT: Read-only file system"_cp852);
@@ -359,7 +359,7 @@ TEST_F(FileMenuCommandsTest, AFailedSaveAsChangesNothingAndOffersTheChooserAgain
   console.text("old\ra");
   console.key(' ');
   console.text("\x1b");
-  EXPECT_FALSE(saveFileAs(target, recent, disk));
+  EXPECT_FALSE(file_menu::saveFileAs(target, recent, disk));
   EXPECT_TRUE(console.scriptEmpty());
   EXPECT_EQ(files.files["OLD.TVX"], "old");
 
@@ -367,7 +367,7 @@ TEST_F(FileMenuCommandsTest, AFailedSaveAsChangesNothingAndOffersTheChooserAgain
   FullDisk full;
   EditTarget onFullDisk{*buffer, view, ui, full};
   console.text("new\r\x1b");
-  EXPECT_FALSE(saveFileAs(onFullDisk, recent, disk));
+  EXPECT_FALSE(file_menu::saveFileAs(onFullDisk, recent, disk));
   EXPECT_TRUE(full.files.empty());
   EXPECT_TRUE(buffer->modified());
   EXPECT_EQ(recent.current().name, "PROG.TVX    ");
@@ -378,7 +378,7 @@ TEST_F(FileMenuCommandsTest, OpenMakesTheChosenFileCurrent) {
   files.files["B.TVX"] = "B=1\r\n";
   recent.entries[2] = {"B.TVX       ", {0, 4, 2}};
   console.text("b\r");
-  EXPECT_EQ(openFile(target, recent, disk, nullptr), AfterFileCommand::kLoadingPoint);
+  EXPECT_EQ(file_menu::openFile(target, recent, disk, nullptr), AfterFileCommand::kLoadingPoint);
   EXPECT_TRUE(console.scriptEmpty());
   EXPECT_EQ(recentNames(), "B.TVX PROG.TVX OTHER.TVX ");
   EXPECT_EQ(recent.current().cursor, (CursorPlace{0, 4, 2}));
@@ -386,7 +386,7 @@ TEST_F(FileMenuCommandsTest, OpenMakesTheChosenFileCurrent) {
 
   // A new name: an empty file of it.
   console.text("fresh\r");
-  EXPECT_EQ(openFile(target, recent, disk, nullptr), AfterFileCommand::kLoadingPoint);
+  EXPECT_EQ(file_menu::openFile(target, recent, disk, nullptr), AfterFileCommand::kLoadingPoint);
   EXPECT_EQ(files.files["FRESH.TVX"], "");
   EXPECT_EQ(recent.current().name, "FRESH.TVX   ");
   EXPECT_EQ(recent.current().cursor, CursorPlace{});
@@ -409,7 +409,7 @@ TEST_F(FileMenuCommandsTest, OpenKeepsTheTextWhenItStops) {
     files.failWrites = c.keys == "nnew\r" ? "Read-only file system" : "";
     view.statusMsgShown = false;
     console.text(c.keys);
-    EXPECT_EQ(openFile(target, recent, disk, nullptr), AfterFileCommand::kRedrawPoint) << c.name;
+    EXPECT_EQ(file_menu::openFile(target, recent, disk, nullptr), AfterFileCommand::kRedrawPoint) << c.name;
     EXPECT_TRUE(console.scriptEmpty()) << c.name;
     EXPECT_EQ(recentNames(), "PROG.TVX OTHER.TVX ") << c.name;
     EXPECT_TRUE(buffer->modified()) << c.name;
@@ -432,35 +432,35 @@ TEST_F(FileMenuCommandsTest, ARecentFileOpensWithItsCursorOrLeavesTheListWhenGon
   files.files["LOCKED.TVX"] = "";
   files.readErrors["LOCKED.TVX"] = "Permission denied";
 
-  EXPECT_EQ(openRecentFile(target, recent, disk, nullptr, 3), AfterFileCommand::kFileMenuAgain);
+  EXPECT_EQ(file_menu::openRecentFile(target, recent, disk, nullptr, 3), AfterFileCommand::kFileMenuAgain);
   EXPECT_EQ(recentNames(), "PROG.TVX OTHER.TVX LOCKED.TVX LAST.TVX ");
   EXPECT_TRUE(isEmptyFileName(recent.entries[6].name.view()));
 
   // One that is there but cannot be read stays in the list.
-  EXPECT_EQ(openRecentFile(target, recent, disk, nullptr, 3), AfterFileCommand::kRedrawPoint);
+  EXPECT_EQ(file_menu::openRecentFile(target, recent, disk, nullptr, 3), AfterFileCommand::kRedrawPoint);
   expectError("SOUBOR NELZE PŘEČÍST: LOCKED.TVX: Permission denied"_cp852);
   EXPECT_EQ(recentNames(), "PROG.TVX OTHER.TVX LOCKED.TVX LAST.TVX ");
 
-  EXPECT_EQ(openRecentFile(target, recent, disk, nullptr, 2), AfterFileCommand::kLoadingPoint);
+  EXPECT_EQ(file_menu::openRecentFile(target, recent, disk, nullptr, 2), AfterFileCommand::kLoadingPoint);
   EXPECT_EQ(recentNames(), "OTHER.TVX PROG.TVX LOCKED.TVX LAST.TVX ");
   EXPECT_EQ(recent.current().cursor, (CursorPlace{1, 2, 0}));
 
   // Changes are asked about first; Esc stops before anything else.
   buffer->markChanged();
   console.key(key::kEsc);
-  EXPECT_EQ(openRecentFile(target, recent, disk, nullptr, 3), AfterFileCommand::kRedrawPoint);
+  EXPECT_EQ(file_menu::openRecentFile(target, recent, disk, nullptr, 3), AfterFileCommand::kRedrawPoint);
   EXPECT_TRUE(console.scriptEmpty());
   EXPECT_EQ(recentNames(), "OTHER.TVX PROG.TVX LOCKED.TVX LAST.TVX ");
 }
 
 TEST_F(FileMenuCommandsTest, TheListingBecomesTheCurrentFile) {
   console.key(key::kEsc);
-  EXPECT_EQ(showListing(target, recent, disk, nullptr), AfterFileCommand::kRedrawPoint);
+  EXPECT_EQ(file_menu::showListing(target, recent, disk, nullptr), AfterFileCommand::kRedrawPoint);
   EXPECT_EQ(recent.current().name, "PROG.TVX    ");
 
   files.files["tovak.lst"] = "listing";
   console.key('n');
-  EXPECT_EQ(showListing(target, recent, disk, nullptr), AfterFileCommand::kLoadingPoint);
+  EXPECT_EQ(file_menu::showListing(target, recent, disk, nullptr), AfterFileCommand::kLoadingPoint);
   EXPECT_EQ(recentNames(), "TOVAK.LST PROG.TVX OTHER.TVX ");
 }
 
