@@ -32,13 +32,14 @@ class Directory {
     for (int i = 0; i < 300; ++i) {
       char name[32];
       std::snprintf(name, sizeof name, i < 253 ? "F%03d.TVX" : "N%03d.TXT", i);
-      files.create(name, "X=1\r\n");
+      if (!files.create(name, "X=1\r\n")) std::abort();
       names_.push_back(name);
     }
   }
   ~Directory() {
     DiskFiles files(path_);
-    for (const std::string& name : names_) files.remove(name);
+    // What cannot be removed stays in /tmp; the figures are not affected.
+    for (const std::string& name : names_) (void)files.remove(name);
     ::rmdir(path_.c_str());
   }
   const std::string& path() const { return path_; }
@@ -87,7 +88,8 @@ void BM_OpenTheChooserOn253Files(benchmark::State& state) {
   std::size_t bytes = 0;
   for (auto _ : state) {
     ShortStr name;
-    bytes = setting.frameAfter([&] { chooseFile(setting.ui, files, "Otevři"_cp852, "A.TVX", mask, name); });
+    // Only the frame drawn counts, not the name chosen.
+    bytes = setting.frameAfter([&] { (void)chooseFile(setting.ui, files, "Otevři"_cp852, "A.TVX", mask, name); });
   }
   state.counters["terminal_bytes"] = static_cast<double>(bytes);
 }

@@ -159,7 +159,8 @@ std::optional<ExitStatus> Application::shutDown() {
   if (FileResult saved = saveConfig(files_, config_, recent_, editor_.cursor()); !saved) {
     return ExitStatus{1, "cannot write tovak.ini: " + saved.error};
   }
-  files_.remove(kClipboardFileName);
+  // A clipboard left behind is replaced by the next copy.
+  (void)files_.remove(kClipboardFileName);
   return ExitStatus{0, {}};
 }
 

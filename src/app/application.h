@@ -29,7 +29,7 @@
 #include "platform/files.h"
 #include "ui/ui_context.h"
 
-struct ExitStatus {
+struct [[nodiscard]] ExitStatus {
   int code = 0;
   std::string message;  // for standard error once the terminal is restored (UTF-8)
 };

@@ -117,7 +117,7 @@ class Editor {
   EditorView& view() { return view_; }
 
  private:
-  struct KeyResult {
+  struct [[nodiscard]] KeyResult {
     Resume next = Resume::kTurn;
     bool hasRequest = false;
     EditorRequest request = EditorRequest::kQuit;
@@ -139,8 +139,9 @@ class Editor {
   KeyResult carryOut(EditorCommand command);
   static KeyResult request(EditorRequest what);
 
-  // Writes back the cursor line; a text that would outgrow the buffer keeps
-  // the change in the line and says so on the status line (false).
+  // With the full screen as the window, writes back the cursor line; a text
+  // that would outgrow the buffer keeps the change in the line and says so
+  // on the status line (false).
   bool writeBackCursorLine();
   EditTarget target() { return {*buffer_, view_, ui_, files_}; }
   // The buffer offset the cursor stands at. A change of the cursor line that

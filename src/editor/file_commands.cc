@@ -81,7 +81,9 @@ Written writeChosenFile(EditTarget& target, RecentFile& current, FileOnDisk& dis
   if (name == current.name.view()) return writeCurrentFile(target, current, disk);
   if (result.chosen == Chosen::kExisting && !confirmOverwrite(target.ui, name)) return Written::kRefused;
   if (writeText(target, name)) return Written::kDone;
-  if (result.chosen == Chosen::kCreated) target.files.remove(trimFileName(name));
+  // The failed write is what the user is told of; an empty file that cannot
+  // be taken away again loses nothing.
+  if (result.chosen == Chosen::kCreated) (void)target.files.remove(trimFileName(name));
   return Written::kFailed;
 }
 

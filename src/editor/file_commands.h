@@ -113,7 +113,7 @@ AfterFileCommand showListing(EditTarget& target, RecentFiles& recent, FileOnDisk
 // The name the recovery file of a text without a file name starts from.
 inline constexpr std::string_view kUnnamedRecoveryBase = "TOVAK";
 
-struct RecoveryFile {
+struct [[nodiscard]] RecoveryFile {
   bool needed = false;  // the text had unsaved changes
   std::string name;     // the file written, or the last one tried (CP852)
   FileResult written;

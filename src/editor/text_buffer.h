@@ -51,7 +51,7 @@ struct LineColumn {
   friend bool operator==(const LineColumn&, const LineColumn&) = default;
 };
 
-struct CommitResult {
+struct [[nodiscard]] CommitResult {
   bool written = false;
   std::string_view error;  // kBufferFullMessage when the text would not fit
   explicit operator bool() const { return written; }

@@ -36,7 +36,8 @@ class EditTest : public ::testing::Test {
   }
 
   // What the next turn does first with the cursor line.
-  void commitPending() { buffer->commitLine(buffer->lineStart()); }
+  // A line that does not fit stays pending, as the loop leaves it.
+  void commitPending() { (void)buffer->commitLine(buffer->lineStart()); }
 
   // The bytes from..to - 1 selected, as Shift and the movement keys leave it.
   void select(std::uint16_t from, std::uint16_t to) {
