@@ -279,7 +279,7 @@ std::string textFileBytes(std::string_view text) {
 
 FileResult TextBuffer::saveText(Files& files, std::string_view name) {
   FileResult result = files.write(name, textFileBytes(text()));
-  if (result) modified_ = false;
+  if (result) markSaved();
   return result;
 }
 
