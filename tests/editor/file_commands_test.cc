@@ -1,5 +1,6 @@
 #include "editor/file_commands.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -390,6 +391,21 @@ TEST_F(FileMenuCommandsTest, OpenMakesTheChosenFileCurrent) {
   EXPECT_EQ(files.files["FRESH.TVX"], "");
   EXPECT_EQ(recent.current().name, "FRESH.TVX   ");
   EXPECT_EQ(recent.current().cursor, CursorPlace{});
+}
+
+TEST_F(FileMenuCommandsTest, TheChoosersMaskStaysTheTextsForTheNextChoice) {
+  buffer->markSaved();
+  const std::function<void()> commands[] = {
+      [&] { EXPECT_EQ(file_menu::openFile(target, recent, disk, nullptr), AfterFileCommand::kRedrawPoint); },
+      [&] { EXPECT_FALSE(file_menu::saveFileAs(target, recent, disk)); },
+  };
+  for (const auto& command : commands) {
+    buffer->setFileMaskFor("PROG.TVX", "");
+    console.text("*.txt\r\x1b");
+    command();
+    EXPECT_TRUE(console.scriptEmpty());
+    EXPECT_EQ(std::string(trimFileName(buffer->fileMask().view())), "*.TXT");
+  }
 }
 
 TEST_F(FileMenuCommandsTest, OpenKeepsTheTextWhenItStops) {

@@ -1,9 +1,10 @@
 #include "editor/text_buffer.h"
 
+#include <gtest/gtest.h>
+
 #include <memory>
 #include <string>
-
-#include <gtest/gtest.h>
+#include <utility>
 
 #include "platform/testing/memory_files.h"
 
@@ -276,6 +277,15 @@ TEST(TextBufferTabs, ColumnsFollowTheTabWidth) {
 
   buffer.setTabWidth(12);
   EXPECT_EQ(buffer.screenColumn("\tx", 1), 11);
+}
+
+TEST(TextBufferTabs, AWidthIsKeptTo1To80) {
+  TextBuffer buffer;
+  const std::pair<int, int> widths[] = {{0, 1}, {1, 1}, {80, 80}, {81, 80}, {255, 80}};
+  for (auto [set, kept] : widths) {
+    buffer.setTabWidth(static_cast<std::uint8_t>(set));
+    EXPECT_EQ(buffer.tabWidth(), kept) << set;
+  }
 }
 
 TEST(TextBufferTabs, WidthPerExtension) {
