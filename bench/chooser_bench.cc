@@ -16,6 +16,7 @@
 #include "platform/key_codes.h"
 #include "platform/renderer.h"
 #include "platform/testing/fake_console.h"
+#include "tests/ui/status_values.h"
 #include "ui/frame.h"
 #include "ui/pull_down_menu.h"
 
@@ -31,13 +32,14 @@ class Directory {
     for (int i = 0; i < 300; ++i) {
       char name[32];
       std::snprintf(name, sizeof name, i < 253 ? "F%03d.TVX" : "N%03d.TXT", i);
-      files.create(name, "X=1\r\n");
+      if (!files.create(name, "X=1\r\n")) std::abort();
       names_.push_back(name);
     }
   }
   ~Directory() {
     DiskFiles files(path_);
-    for (const std::string& name : names_) files.remove(name);
+    // What cannot be removed stays in /tmp; the figures are not affected.
+    for (const std::string& name : names_) (void)files.remove(name);
     ::rmdir(path_.c_str());
   }
   const std::string& path() const { return path_; }
@@ -53,7 +55,8 @@ struct Setting {
   std::uint8_t tabWidth = 12;
   bool statusMsgShown = false;
   std::uint16_t cursorLine = 0;
-  UiContext ui{console, {&czechInput, &tabWidth, &statusMsgShown, &cursorLine}};
+  StatusValues status{tabWidth, cursorLine, statusMsgShown};
+  UiContext ui{console, czechInput, status};
   Renderer renderer;
   Screen editorScreen;
 
@@ -85,7 +88,8 @@ void BM_OpenTheChooserOn253Files(benchmark::State& state) {
   std::size_t bytes = 0;
   for (auto _ : state) {
     ShortStr name;
-    bytes = setting.frameAfter([&] { chooseFile(setting.ui, files, "Otevři"_cp852, "A.TVX", mask, name); });
+    // Only the frame drawn counts, not the name chosen.
+    bytes = setting.frameAfter([&] { (void)chooseFile(setting.ui, files, "Otevři"_cp852, "A.TVX", mask, name); });
   }
   state.counters["terminal_bytes"] = static_cast<double>(bytes);
 }

@@ -41,8 +41,8 @@ Application::Application(Console& console, Files& files, Clock& clock, const Lin
     : console_(console),
       files_(files),
       clock_(clock),
-      ui_(console, UiBindings{&config_.czechInput, &tabWidth_, &statusMsgShown_, &cursor_.line}),
       editor_(console, ui_, files, clock, config_, recent_, instructions_),
+      ui_(console, config_.czechInput, editor_.statusLine()),
       menus_(ui_, editor_, config_, recent_, [this] { showTitleScreen(); }),
       module_(ui_, editor_, files, clock, config_, recent_, link),
       help_(ui_, editor_, helpPlaces(files, helpDirectories), instructions_, files, clock) {
@@ -73,15 +73,13 @@ void Application::startUp(const std::optional<std::string>& commandLineFile) {
   loadConfig(files_, config_, recent_);
   if (commandLineFile) {
     // The cursor of the file that was current last time stays in the list.
-    cursor_ = recent_.current().cursor;
-    selectFile(recent_, *commandLineFile, false, cursor_);
+    CursorPlace cursor = recent_.current().cursor;
+    selectFile(recent_, *commandLineFile, false, cursor);
   }
-  drawFrame();
+  drawFrame(ui_);
   showTitleScreen();
   waitAfterTitle();
 }
-
-void Application::drawFrame() { ::drawFrame(ui_); }
 
 void Application::showTitleScreen() {
   openFramedWindow(ui_, 20, 8, 59, 14, "");
@@ -151,7 +149,7 @@ MenuEnd Application::helpForWord() {
 }
 
 std::optional<ExitStatus> Application::shutDown() {
-  if (editor_.buffer().modified && editor_.confirmDiscard() == 27) return std::nullopt;
+  if (editor_.buffer().modified() && editor_.confirmDiscard() == 27) return std::nullopt;
   Screen& screen = console_.screen();
   screen.fullScreenWindow();
   screen.setBackground(kBlack);
@@ -161,7 +159,8 @@ std::optional<ExitStatus> Application::shutDown() {
   if (FileResult saved = saveConfig(files_, config_, recent_, editor_.cursor()); !saved) {
     return ExitStatus{1, "cannot write tovak.ini: " + saved.error};
   }
-  files_.remove(kClipboardFileName);
+  // A clipboard left behind is replaced by the next copy.
+  (void)files_.remove(kClipboardFileName);
   return ExitStatus{0, {}};
 }
 

@@ -29,7 +29,7 @@
 #include "platform/files.h"
 #include "ui/ui_context.h"
 
-struct ExitStatus {
+struct [[nodiscard]] ExitStatus {
   int code = 0;
   std::string message;  // for standard error once the terminal is restored (UTF-8)
 };
@@ -45,8 +45,6 @@ class Application {
   // The editor and what it asks for; returns when the program is to end.
   ExitStatus run();
 
-  // The empty application screen with the menu bar.
-  void drawFrame();
   // The title box over the current screen.
   void showTitleScreen();
   // The exit path: asks about unsaved changes, writes tovak.ini and removes
@@ -74,12 +72,9 @@ class Application {
   InstructionTable instructions_;
   Config config_;
   RecentFiles recent_;
-  // The toolkit's bindings until the editor takes them over.
-  CursorPlace cursor_;
-  std::uint8_t tabWidth_ = 12;
-  bool statusMsgShown_ = false;
-  UiContext ui_;
+  // The toolkit shows the editor's status line, so it is built after it.
   Editor editor_;
+  UiContext ui_;
   Menus menus_;
   ModuleCommands module_;
   HelpViewer help_;

@@ -25,7 +25,7 @@ struct CommandLineFile {
 
 // The argument taken apart, or why it names no file the program can use
 // (UTF-8, naming the argument).
-struct CommandLineFileResult {
+struct [[nodiscard]] CommandLineFileResult {
   CommandLineFile file;
   std::string error;
   explicit operator bool() const { return error.empty(); }

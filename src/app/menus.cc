@@ -57,8 +57,8 @@ std::string toolsItems(std::uint8_t comPort, const TextBuffer& buffer) {
   items.append(wordToText(comPort).view());
   items.append(kToolsDataItem);
   items.append(kToolsItemsToMask);
-  items.append(buffer.fileMask.view().substr(0, kTabMaskShown)).append(":");
-  items.append(wordToText(buffer.tabWidth).view());
+  items.append(buffer.fileMask().view().substr(0, kTabMaskShown)).append(":");
+  items.append(wordToText(buffer.tabWidth()).view());
   return items;
 }
 
@@ -175,7 +175,7 @@ Menus::Choice Menus::carryOut(const std::function<AfterItem()>& hook, MenuName m
 
 Menus::Choice Menus::setTabWidth() {
   TextBuffer& buffer = editor_.buffer();
-  std::uint16_t width = buffer.tabWidth;
+  std::uint16_t width = buffer.tabWidth();
   fullScreenWindow(ui_);
   if (editNumberField(ui_, kTabFieldColumn, kTabFieldRow, kTabFieldWidth, width, 1, kMaxTabWidth) == key::kEnter) {
     config_.tabSettings = buffer.setTabWidth(static_cast<std::uint8_t>(width), config_.tabSettings.view());

@@ -49,7 +49,7 @@ struct MenuHooks {
 };
 
 // How a visit to the menus ends.
-struct MenuEnd {
+struct [[nodiscard]] MenuEnd {
   bool quit = false;  // Konec: the application's shut-down follows
   Resume entry = Resume::kRedrawPoint;
 };
@@ -67,7 +67,7 @@ class Menus {
   MenuHooks hooks;
 
  private:
-  struct Choice {
+  struct [[nodiscard]] Choice {
     bool done = false;  // an item was carried out, or the menu closed
     MenuEnd end;
     MenuName next = MenuName::kFile;  // otherwise the menu to open

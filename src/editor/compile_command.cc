@@ -45,7 +45,7 @@ CompileCommand::End CompileCommand::run(TextBuffer& buffer, std::string_view fil
   fullScreenWindow(ui_);
   display.drawText(buffer, view);
 
-  if (buffer.needsCompile || !compiledOnce_) {
+  if (buffer.needsCompile() || !compiledOnce_) {
     const CompileOutcome outcome = compileProgram(*context_, BufferSource<TextBuffer>(buffer, fileName));
     fullScreenWindow(ui_);
     switch (outcome.kind) {
@@ -65,9 +65,9 @@ CompileCommand::End CompileCommand::run(TextBuffer& buffer, std::string_view fil
       case CompileOutcome::Kind::Success:
         break;
     }
-    buffer.needsCompile = false;
+    buffer.markCompiled();
     compiledOnce_ = true;
-    ::updateProgress(ui_, static_cast<std::uint16_t>(2 * buffer.lineCount + 2));
+    ::updateProgress(ui_, static_cast<std::uint16_t>(2 * buffer.lineCount() + 2));
     if (!outcome.saveCodeError.empty()) {
       fullScreenWindow(ui_);
       showErrorLine(ui_, std::string(kSaveCodeFailed) + cp852::fromUtf8(outcome.saveCodeError));

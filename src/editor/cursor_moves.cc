@@ -7,13 +7,13 @@ constexpr std::uint16_t kScrollStep = 10;
 // The cursor never stands right of this 0-based screen column.
 constexpr std::uint16_t kLastCursorScreenColumn = 79;
 
-bool onLastLine(const TextBuffer& buffer, const EditorView& view) { return view.cursorLine + 1 >= buffer.lineCount; }
+bool onLastLine(const TextBuffer& buffer, const EditorView& view) { return view.cursorLine + 1 >= buffer.lineCount(); }
 
 // The line before the cursor line, read from the buffer.
 ShortStr previousLine(const TextBuffer& buffer) {
   std::string_view text = buffer.text();
-  if (buffer.lineStart == 0 || buffer.lineStart > text.size()) return {};
-  const std::size_t crAt = buffer.lineStart - 1u;
+  if (buffer.lineStart() == 0 || buffer.lineStart() > text.size()) return {};
+  const std::size_t crAt = buffer.lineStart() - 1u;
   std::uint16_t start = 0;
   if (crAt > 0) {
     if (std::size_t before = text.rfind(kCr, crAt - 1); before != std::string_view::npos) {
@@ -42,7 +42,7 @@ void moveLeft(const TextBuffer& /*buffer*/, EditorView& view) {
 }
 
 void moveRight(const TextBuffer& buffer, EditorView& view) {
-  if (view.cursorColumn + 1u > buffer.editLine.size() && !onLastLine(buffer, view)) {
+  if (view.cursorColumn + 1u > buffer.editLine().size() && !onLastLine(buffer, view)) {
     ++view.cursorLine;
     view.cursorColumn = 0;
   } else {
@@ -53,7 +53,7 @@ void moveRight(const TextBuffer& buffer, EditorView& view) {
 void moveHome(EditorView& view) { view.cursorColumn = 0; }
 
 void moveEnd(const TextBuffer& buffer, EditorView& view) {
-  view.cursorColumn = static_cast<std::uint16_t>(buffer.editLine.size());
+  view.cursorColumn = static_cast<std::uint16_t>(buffer.editLine().size());
 }
 
 void moveWordLeft(const TextBuffer& buffer, EditorView& view) {
@@ -61,7 +61,7 @@ void moveWordLeft(const TextBuffer& buffer, EditorView& view) {
   ShortStr line;
   std::uint16_t column = 0;
   if (view.cursorColumn > 0) {
-    line = buffer.editLine;
+    line = buffer.editLine();
     column = static_cast<std::uint16_t>(view.cursorColumn - 1);
   } else {
     // Over the line break: the search goes on in the previous line from its end.
@@ -74,7 +74,7 @@ void moveWordLeft(const TextBuffer& buffer, EditorView& view) {
 }
 
 void moveWordRight(const TextBuffer& buffer, EditorView& view) {
-  const ShortStr& line = buffer.editLine;
+  const ShortStr& line = buffer.editLine();
   if (view.cursorColumn >= line.size()) {
     if (!onLastLine(buffer, view)) {
       ++view.cursorLine;
@@ -102,7 +102,7 @@ void movePageUp(EditorView& view) {
 }
 
 void movePageDown(const TextBuffer& buffer, EditorView& view) {
-  const std::uint16_t lastLine = buffer.lineCount > 0 ? static_cast<std::uint16_t>(buffer.lineCount - 1) : 0;
+  const std::uint16_t lastLine = buffer.lineCount() > 0 ? static_cast<std::uint16_t>(buffer.lineCount() - 1) : 0;
   if (view.cursorLine + kTextRows > lastLine) {
     // The last page: the last line in the bottom row, the rows above it full.
     view.cursorLine = lastLine;
@@ -119,7 +119,7 @@ void moveTextStart(EditorView& view) {
 }
 
 void moveTextEnd(const TextBuffer& buffer, EditorView& view) {
-  view.cursorLine = buffer.lineCount > 0 ? static_cast<std::uint16_t>(buffer.lineCount - 1) : 0;
+  view.cursorLine = buffer.lineCount() > 0 ? static_cast<std::uint16_t>(buffer.lineCount() - 1) : 0;
   placeColumn(view, kLineEndColumn);
 }
 

@@ -56,7 +56,7 @@ void Display::drawLine(const TextBuffer& buffer, const EditorView& view, std::st
   // TABs expand to the next multiple of the tab width, counted from 1; the
   // selection bounds behind a TAB move with the text. The expansion is not cut
   // at 255: the cursor's screen column counts every TAB, and so must the text.
-  const std::size_t width = std::max<std::size_t>(buffer.tabWidth, 1);
+  const std::size_t width = std::max<std::size_t>(buffer.tabWidth(), 1);
   std::string shown;
   for (char ch : line) {
     if (ch == kTab) {

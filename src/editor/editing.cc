@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cassert>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -27,28 +26,6 @@ void showMessage(UiContext& ui, std::string_view message) {
   showErrorLine(ui, message);
 }
 
-void markChanged(TextBuffer& buffer) {
-  buffer.modified = true;
-  buffer.needsCompile = true;
-}
-
-void eraseBytes(TextBuffer& buffer, std::uint16_t at, std::uint16_t count) {
-  char* data = buffer.bytes.data();
-  std::memmove(data + at, data + at + count, buffer.textLength - at - count);
-  buffer.textLength = static_cast<std::uint16_t>(buffer.textLength - count);
-  markChanged(buffer);
-}
-
-// REQUIRES: the text has room for `text`.
-void insertBytes(TextBuffer& buffer, std::uint16_t at, std::string_view text) {
-  if (text.empty()) return;
-  char* data = buffer.bytes.data();
-  std::memmove(data + at + text.size(), data + at, buffer.textLength - at);
-  std::memcpy(data + at, text.data(), text.size());
-  buffer.textLength = static_cast<std::uint16_t>(buffer.textLength + text.size());
-  markChanged(buffer);
-}
-
 // Removes the line break at `breakOffset`, the cursor line then starting at
 // `joinedLineStart`. The join works on the buffer rather than through a
 // widened bufferLine, which a line of 255 characters could not hold. A join
@@ -61,15 +38,12 @@ bool joinAt(EditTarget& target, std::uint16_t breakOffset, std::uint16_t joinedL
   TextBuffer& buffer = target.buffer;
   const std::size_t joinedLength =
       std::size_t{buffer.lineLength(joinedLineStart)} + buffer.lineLength(static_cast<std::uint16_t>(breakOffset + 1));
-  if (buffer.bytes[breakOffset] == kCr && joinedLength > ShortStr::kCapacity) {
+  if (buffer.text()[breakOffset] == kCr && joinedLength > ShortStr::kCapacity) {
     showMessage(target.ui, kJoinTooLong);
     return false;
   }
-  eraseBytes(buffer, breakOffset, 1);
-  buffer.lineStart = joinedLineStart;
-  std::uint16_t pos = joinedLineStart;
-  buffer.editLine = buffer.readLine(pos);
-  buffer.bufferLine = buffer.editLine;
+  buffer.eraseBytes(breakOffset, 1);
+  buffer.takeLine(joinedLineStart);
   target.view.redrawAll = true;
   return true;
 }
@@ -131,7 +105,7 @@ bool writeClipboard(EditTarget& target) {
 }  // namespace
 
 bool commitCursorLine(EditTarget& target) {
-  CommitResult result = target.buffer.commitLine(target.buffer.lineStart);
+  CommitResult result = target.buffer.commitLine(target.buffer.lineStart());
   if (result || result.error.empty()) return true;
   showMessage(target.ui, result.error);
   return false;
@@ -140,7 +114,7 @@ bool commitCursorLine(EditTarget& target) {
 Resume insertCharacter(EditTarget& target, std::uint8_t ch) {
   TextBuffer& buffer = target.buffer;
   EditorView& view = target.view;
-  ShortStr& line = buffer.editLine;
+  ShortStr& line = buffer.editLine();
   if (line.size() >= kTypingLimit) return Resume::kContinuePoint;
   std::size_t column = std::min<std::size_t>(view.cursorColumn, line.size());
   line.insert(column, std::string(1, static_cast<char>(ch)));
@@ -164,7 +138,7 @@ Resume insertCharacter(EditTarget& target, std::uint8_t ch) {
 Resume backspace(EditTarget& target) {
   TextBuffer& buffer = target.buffer;
   EditorView& view = target.view;
-  ShortStr& line = buffer.editLine;
+  ShortStr& line = buffer.editLine();
   std::size_t column = std::min<std::size_t>(view.cursorColumn, line.size());
   view.columnSet = true;
   if (column > 0) {
@@ -172,13 +146,13 @@ Resume backspace(EditTarget& target) {
     view.cursorColumn = static_cast<std::uint16_t>(column - 1);
     return Resume::kContinuePoint;
   }
-  if (view.cursorLine == 0 || buffer.lineStart == 0) {
+  if (view.cursorLine == 0 || buffer.lineStart() == 0) {
     view.redrawAll = true;
     return Resume::kTurn;
   }
   if (!commitCursorLine(target)) return Resume::kContinuePoint;
-  const std::uint16_t lineBreak = static_cast<std::uint16_t>(buffer.lineStart - 1);
-  assert(buffer.bytes[lineBreak] == kCr);
+  const std::uint16_t lineBreak = static_cast<std::uint16_t>(buffer.lineStart() - 1);
+  assert(buffer.text()[lineBreak] == kCr);
   // The previous line's length: the distance back to the break before it, or
   // to the start of the text for line 0.
   const std::uint16_t previousLength =
@@ -194,7 +168,7 @@ Resume backspace(EditTarget& target) {
 Resume deleteForward(EditTarget& target) {
   TextBuffer& buffer = target.buffer;
   EditorView& view = target.view;
-  ShortStr& line = buffer.editLine;
+  ShortStr& line = buffer.editLine();
   if (view.cursorColumn < line.size()) {
     line.erase(view.cursorColumn, 1);
     view.columnSet = true;
@@ -203,9 +177,9 @@ Resume deleteForward(EditTarget& target) {
   if (!commitCursorLine(target)) return Resume::kContinuePoint;
   // The byte after the line as the editor holds it: its line break, or, for a
   // line longer than 255 characters, the first character not shown.
-  const std::size_t after = std::size_t{buffer.lineStart} + line.size();
-  if (after >= buffer.textLength) return Resume::kContinuePoint;
-  if (!joinAt(target, static_cast<std::uint16_t>(after), buffer.lineStart)) return Resume::kContinuePoint;
+  const std::size_t after = std::size_t{buffer.lineStart()} + line.size();
+  if (after >= buffer.textLength()) return Resume::kContinuePoint;
+  if (!joinAt(target, static_cast<std::uint16_t>(after), buffer.lineStart())) return Resume::kContinuePoint;
   view.columnSet = false;
   return Resume::kTurn;
 }
@@ -219,13 +193,12 @@ bool deleteSelection(EditTarget& target) {
   TextBuffer& buffer = target.buffer;
   EditorView& view = target.view;
   if (!view.hasSelection()) return false;
-  const std::uint16_t start = std::min(view.selectionStart, buffer.textLength);
-  const std::uint16_t end = std::min(view.selectionEnd, buffer.textLength);
-  if (start < end) eraseBytes(buffer, start, static_cast<std::uint16_t>(end - start));
+  const std::uint16_t start = std::min(view.selectionStart, buffer.textLength());
+  const std::uint16_t end = std::min(view.selectionEnd, buffer.textLength());
+  if (start < end) buffer.eraseBytes(start, static_cast<std::uint16_t>(end - start));
   // The cursor line is read again next turn; what editLine holds now must
   // not be written at the new place.
-  buffer.lineStart = start;
-  buffer.bufferLine = buffer.editLine;
+  buffer.dropLineChange(start);
   view.cursorLine = view.selectionStartLine;
   view.cursorColumn = view.selectionStartColumn;
   view.columnSet = true;
@@ -251,12 +224,12 @@ Resume paste(EditTarget& target) {
 
   std::uint16_t at = 0;
   if (view.hasSelection()) {
-    at = std::min(view.selectionStart, buffer.textLength);
+    at = std::min(view.selectionStart, buffer.textLength());
     deleteSelection(target);
   } else {
     // The line as the text holds it: typing that did not fit is not there.
-    std::size_t column = std::min<std::size_t>(view.cursorColumn, buffer.bufferLine.size());
-    at = static_cast<std::uint16_t>(std::min<std::size_t>(buffer.lineStart + column, buffer.textLength));
+    std::size_t column = std::min<std::size_t>(view.cursorColumn, buffer.bufferLine().size());
+    at = static_cast<std::uint16_t>(std::min<std::size_t>(buffer.lineStart() + column, buffer.textLength()));
   }
 
   // Lines are taken while they fit, so a full buffer keeps the whole lines
@@ -271,13 +244,13 @@ Resume paste(EditTarget& target) {
     } else {
       piece += kCr;
     }
-    if (buffer.textLength + inserted.size() + piece.size() > TextBuffer::kCapacity) {
+    if (buffer.textLength() + inserted.size() + piece.size() > TextBuffer::kCapacity) {
       full = true;
       break;
     }
     inserted += piece;
   }
-  insertBytes(buffer, at, inserted);
+  buffer.insertBytes(at, inserted);
   if (full) showMessage(target.ui, kBufferFullMessage);
   return Resume::kTurnStart;
 }

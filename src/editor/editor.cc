@@ -33,15 +33,9 @@ Editor::Editor(Console& console, UiContext& ui, Files& files, Clock& clock, Conf
       buffer_(std::make_unique<TextBuffer>()),
       display_(ui, table),
       search_(EditTarget{*buffer_, view_, ui, files}, config, display_),
-      compile_(ui, files, clock, table),
-      previousBindings_(ui.bindings) {
-  ui_.bindings.statusMsgShown = &view_.statusMsgShown;
-  ui_.bindings.cursorLine = &view_.cursorLine;
-  ui_.bindings.tabWidth = &buffer_->tabWidth;
+      compile_(ui, files, clock, table) {
   saveAs_ = [this] { return saveFileAs(); };
 }
-
-Editor::~Editor() { ui_.bindings = previousBindings_; }
 
 EditorRequest Editor::run() {
   Resume resume = std::exchange(nextEntry_, Resume::kRedrawPoint);
@@ -57,7 +51,7 @@ EditorRequest Editor::run() {
     if (phases.redraw) redrawPoint();
     // Whatever a dialog left in editLine must not reach the text; every way
     // here has committed the cursor line.
-    if (phases.dropEditLine) buffer_->bufferLine = buffer_->editLine;
+    if (phases.dropEditLine) buffer_->dropLineChange(buffer_->lineStart());
     if (phases.turn) turn();
     turnFromContinuePoint();
 
@@ -68,40 +62,40 @@ EditorRequest Editor::run() {
 }
 
 std::uint8_t Editor::confirmDiscard() {
-  commitCursorLine();
+  writeBackCursorLine();
   EditTarget edit = target();
-  return ::confirmDiscard(edit, recent_, fileOnDisk_, saveAs_);
+  return file_menu::confirmDiscard(edit, recent_, fileOnDisk_, saveAs_);
 }
 
 AfterFileCommand Editor::openFile() {
-  commitCursorLine();
+  writeBackCursorLine();
   EditTarget edit = target();
-  return ::openFile(edit, recent_, fileOnDisk_, saveAs_);
+  return file_menu::openFile(edit, recent_, fileOnDisk_, saveAs_);
 }
 
 bool Editor::saveFileAs() {
-  commitCursorLine();
+  writeBackCursorLine();
   EditTarget edit = target();
-  return ::saveFileAs(edit, recent_, fileOnDisk_);
+  return file_menu::saveFileAs(edit, recent_, fileOnDisk_);
 }
 
 AfterFileCommand Editor::openRecentFile(int entry) {
-  commitCursorLine();
+  writeBackCursorLine();
   EditTarget edit = target();
-  return ::openRecentFile(edit, recent_, fileOnDisk_, saveAs_, entry);
+  return file_menu::openRecentFile(edit, recent_, fileOnDisk_, saveAs_, entry);
 }
 
 AfterFileCommand Editor::showListing() {
-  commitCursorLine();
+  writeBackCursorLine();
   EditTarget edit = target();
-  return ::showListing(edit, recent_, fileOnDisk_, saveAs_);
+  return file_menu::showListing(edit, recent_, fileOnDisk_, saveAs_);
 }
 
 void Editor::drawText() { display_.drawText(*buffer_, view_); }
 
 void Editor::showLine(std::uint16_t line) {
   TextBuffer& buffer = *buffer_;
-  view_.cursorLine = std::min<std::uint16_t>(line, static_cast<std::uint16_t>(buffer.lineCount - 1));
+  view_.cursorLine = std::min<std::uint16_t>(line, static_cast<std::uint16_t>(buffer.lineCount() - 1));
   view_.cursorColumn = 0;
   view_.columnSet = true;
   const std::uint16_t start = buffer.lineOffset(0, view_.cursorLine);
@@ -110,7 +104,7 @@ void Editor::showLine(std::uint16_t line) {
 }
 
 ShortStr Editor::wordAtCursor() const {
-  return buffer_->wordAt(static_cast<std::uint16_t>(buffer_->lineStart + view_.cursorColumn));
+  return buffer_->wordAt(static_cast<std::uint16_t>(buffer_->lineStart() + view_.cursorColumn));
 }
 
 void Editor::loadingPoint() {
@@ -171,7 +165,7 @@ void Editor::turn() {
   view.menuSelection = 0;
   // A change the text cannot take yet keeps the cursor in its line, where
   // the user can make it shorter: reading the line again would lose it.
-  if (!commitCursorLine()) {
+  if (!writeBackCursorLine()) {
     if (view.cursorLine != cursorAtKey_.line) {
       view.cursorLine = cursorAtKey_.line;
       view.cursorColumn = cursorAtKey_.column;
@@ -181,8 +175,8 @@ void Editor::turn() {
 
   if (view.cursorLine > kWrappedLine) {
     view.cursorLine = 0;
-  } else if (view.cursorLine >= buffer.lineCount) {
-    view.cursorLine = static_cast<std::uint16_t>(buffer.lineCount - 1);
+  } else if (view.cursorLine >= buffer.lineCount()) {
+    view.cursorLine = static_cast<std::uint16_t>(buffer.lineCount() - 1);
   }
   if (view.topLine > view.cursorLine) {
     view.topLine = view.cursorLine;
@@ -195,24 +189,21 @@ void Editor::turn() {
     view.redrawAll = true;
   }
 
-  buffer.lineStart = std::min(buffer.lineOffset(view.topOffset, view.cursorLine - view.topLine), buffer.textLength);
-  std::uint16_t pos = buffer.lineStart;
-  buffer.editLine = buffer.readLine(pos);
-  buffer.bufferLine = buffer.editLine;
+  buffer.takeLine(std::min(buffer.lineOffset(view.topOffset, view.cursorLine - view.topLine), buffer.textLength()));
 
   // Vertical moves keep the preferred screen column where the line allows.
   if (!view.columnSet && view.cursorLine != view.lastCursorLine) {
-    const std::uint16_t width = buffer.screenColumn(buffer.editLine, buffer.editLine.size());
+    const std::uint16_t width = buffer.screenColumn(buffer.editLine(), buffer.editLine().size());
     const std::uint16_t wanted = std::min(width, view.preferredColumn);
-    view.cursorColumn = static_cast<std::uint16_t>(buffer.charIndexAtColumn(buffer.editLine, wanted) - 1);
+    view.cursorColumn = static_cast<std::uint16_t>(buffer.charIndexAtColumn(buffer.editLine(), wanted) - 1);
   }
 }
 
 void Editor::turnFromContinuePoint() {
   TextBuffer& buffer = *buffer_;
   EditorView& view = view_;
-  view.cursorColumn = static_cast<std::uint16_t>(std::min<std::size_t>(view.cursorColumn, buffer.editLine.size()));
-  view.cursorScreenColumn = buffer.screenColumn(buffer.editLine, view.cursorColumn);
+  view.cursorColumn = static_cast<std::uint16_t>(std::min<std::size_t>(view.cursorColumn, buffer.editLine().size()));
+  view.cursorScreenColumn = buffer.screenColumn(buffer.editLine(), view.cursorColumn);
   if (view.columnSet) view.preferredColumn = view.cursorScreenColumn;
   view.columnSet = false;
 
@@ -241,17 +232,17 @@ void Editor::turnFromContinuePoint() {
 
   const int cursorRow = kFirstTextRow + (view.cursorLine - view.topLine);
   if (view.redrawAll) {
-    commitCursorLine();
+    writeBackCursorLine();
     display_.drawText(buffer, view);
   }
   // Typing draws only its line; a change the full text could not take yet
   // is shown where it stands.
   if (!view.redrawAll && !view.helpActive)
-    display_.drawLine(buffer, view, buffer.editLine, buffer.lineStart, cursorRow);
+    display_.drawLine(buffer, view, buffer.editLine(), buffer.lineStart(), cursorRow);
 
   fullScreenWindow(ui_);
   // The hints do not hide that the line cannot go into the text yet.
-  if (!view.statusMsgShown && !buffer.commitFits(buffer.lineStart)) showErrorLine(ui_, kBufferFullMessage);
+  if (!view.statusMsgShown && !buffer.commitFits(buffer.lineStart())) showErrorLine(ui_, kBufferFullMessage);
   if (!view.statusMsgShown) showStatusLine(ui_, view.selecting ? "2" : "1");
   Screen& screen = ui_.screen();
   screen.gotoXY(view.cursorScreenColumn - view.horizontalScroll + 1, cursorRow);
@@ -262,14 +253,14 @@ void Editor::turnFromContinuePoint() {
 
 std::uint16_t Editor::cursorOffset() const {
   const TextBuffer& buffer = *buffer_;
-  return static_cast<std::uint16_t>(buffer.lineStart +
-                                    std::min<std::size_t>(view_.cursorColumn, buffer.bufferLine.size()));
+  return static_cast<std::uint16_t>(buffer.lineStart() +
+                                    std::min<std::size_t>(view_.cursorColumn, buffer.bufferLine().size()));
 }
 
-bool Editor::commitCursorLine() {
+bool Editor::writeBackCursorLine() {
   fullScreenWindow(ui_);
   EditTarget edit = target();
-  return ::commitCursorLine(edit);
+  return commitCursorLine(edit);
 }
 
 Editor::KeyResult Editor::nextKey() {
@@ -280,7 +271,7 @@ Editor::KeyResult Editor::nextKey() {
   constexpr KeyResult kStayInTheLine{Resume::kContinuePoint};
   cursorAtKey_ = {view_.cursorLine, view_.cursorColumn};
   if (const KeyWait gesture = waitForKeyOrGesture(ui_, true); gesture != KeyWait::kKey) {
-    if (!commitCursorLine()) return kStayInTheLine;
+    if (!writeBackCursorLine()) return kStayInTheLine;
     return gesture == KeyWait::kAltAlone ? request(EditorRequest::kFileMenu) : toggleLayout();
   }
 
@@ -294,7 +285,7 @@ Editor::KeyResult Editor::nextKey() {
   view_.statusMsgShown = false;
   const bool commits =
       key.commit == Commit::kAlways || (key.commit == Commit::kWithSelection && view_.hasSelection());
-  if ((startsSelection || commits) && !commitCursorLine()) return kStayInTheLine;
+  if ((startsSelection || commits) && !writeBackCursorLine()) return kStayInTheLine;
 
   if (!key.keepsSelection) {
     if (selectionKey) {

@@ -18,10 +18,10 @@
 //
 // The Editor owns the text buffer, the view and the display; the console, the
 // toolkit, the files, the clock, the settings, the recent files and the
-// instruction table are the application's and must outlive it. While it
-// lives, the toolkit's status-message flag, cursor line and tab width are
-// those of the editor (the constructor binds them, the destructor puts the
-// previous ones back).
+// instruction table are the application's and must outlive it. The toolkit
+// shows the editor's status line (statusLine()), which the application hands
+// it; the constructor only keeps a reference to the toolkit, so the toolkit
+// may be built after the editor.
 #pragma once
 
 #include <cstdint>
@@ -32,6 +32,7 @@
 #include "config/config.h"
 #include "editor/compile_command.h"
 #include "editor/display.h"
+#include "editor/editor_status_line.h"
 #include "editor/editor_view.h"
 #include "editor/file_commands.h"
 #include "editor/help_swap.h"
@@ -66,7 +67,6 @@ class Editor {
  public:
   Editor(Console& console, UiContext& ui, Files& files, Clock& clock, Config& config, RecentFiles& recent,
          const InstructionTable& table);
-  ~Editor();
   Editor(const Editor&) = delete;
   Editor& operator=(const Editor&) = delete;
 
@@ -111,11 +111,13 @@ class Editor {
   bool swapOutForHelp() { return helpSwap_.swapOutForHelp(*buffer_, view_, files_, ui_); }
   void swapInAfterHelp() { helpSwap_.swapInAfterHelp(*buffer_, view_, files_); }
 
+  // What the toolkit's status line shows of this editor.
+  StatusLine& statusLine() { return statusLine_; }
   TextBuffer& buffer() { return *buffer_; }
   EditorView& view() { return view_; }
 
  private:
-  struct KeyResult {
+  struct [[nodiscard]] KeyResult {
     Resume next = Resume::kTurn;
     bool hasRequest = false;
     EditorRequest request = EditorRequest::kQuit;
@@ -137,9 +139,10 @@ class Editor {
   KeyResult carryOut(EditorCommand command);
   static KeyResult request(EditorRequest what);
 
-  // Writes back the cursor line; a text that would outgrow the buffer keeps
-  // the change in the line and says so on the status line (false).
-  bool commitCursorLine();
+  // With the full screen as the window, writes back the cursor line; a text
+  // that would outgrow the buffer keeps the change in the line and says so
+  // on the status line (false).
+  bool writeBackCursorLine();
   EditTarget target() { return {*buffer_, view_, ui_, files_}; }
   // The buffer offset the cursor stands at. A change of the cursor line that
   // the full text could not take yet is not part of the text: an offset
@@ -155,13 +158,13 @@ class Editor {
   RecentFiles& recent_;
   std::unique_ptr<TextBuffer> buffer_;
   EditorView view_;
+  EditorStatusLine statusLine_{*buffer_, view_};
   Display display_;
   Search search_;
   CompileCommand compile_;
   SaveAs saveAs_;
   FileOnDisk fileOnDisk_;  // what the text lacks of the current file
   HelpSwap helpSwap_;
-  UiBindings previousBindings_;
   Resume nextEntry_ = Resume::kLoadingPoint;
   std::optional<EditorCommand> nextCommand_;
   // Where the cursor stood when the key being carried out was read.

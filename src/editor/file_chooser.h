@@ -40,7 +40,7 @@ enum class Chosen : std::uint8_t {
   kNotCreated,  // no file had the name and none could be made; `error` says why
 };
 
-struct ChooserResult {
+struct [[nodiscard]] ChooserResult {
   Chosen chosen = Chosen::kCancelled;
   std::string error;  // kNotCreated: the reason (UTF-8, naming the file)
 };

@@ -81,7 +81,9 @@ Written writeChosenFile(EditTarget& target, RecentFile& current, FileOnDisk& dis
   if (name == current.name.view()) return writeCurrentFile(target, current, disk);
   if (result.chosen == Chosen::kExisting && !confirmOverwrite(target.ui, name)) return Written::kRefused;
   if (writeText(target, name)) return Written::kDone;
-  if (result.chosen == Chosen::kCreated) target.files.remove(trimFileName(name));
+  // The failed write is what the user is told of; an empty file that cannot
+  // be taken away again loses nothing.
+  if (result.chosen == Chosen::kCreated) (void)target.files.remove(trimFileName(name));
   return Written::kFailed;
 }
 
@@ -108,11 +110,20 @@ AfterFileCommand makeCurrent(EditTarget& target, RecentFiles& recent, std::strin
 // (it may be one the full buffer could not take).
 std::string textWithCursorLine(const TextBuffer& buffer) {
   std::string text(buffer.text());
-  if (buffer.editLine != buffer.bufferLine) {
-    const std::size_t start = std::min<std::size_t>(buffer.lineStart, text.size());
-    text.replace(start, std::min(buffer.bufferLine.size(), text.size() - start), buffer.editLine.view());
+  if (buffer.lineChanged()) {
+    const std::size_t start = std::min<std::size_t>(buffer.lineStart(), text.size());
+    text.replace(start, std::min(buffer.bufferLine().size(), text.size() - start), buffer.editLine().view());
   }
   return text;
+}
+
+// chooseFile with the text's mask, which keeps the mask the user went to.
+ChooserResult chooseFileWithMask(EditTarget& target, std::string_view title, std::string_view currentName,
+                                 ShortStr& name) {
+  ShortStr mask = target.buffer.fileMask();
+  const ChooserResult result = chooseFile(target.ui, target.files, title, currentName, mask, name);
+  target.buffer.rememberFileMask(mask);
+  return result;
 }
 
 // The current file's name as it stands on disk, so that the recovery file
@@ -154,12 +165,14 @@ bool saveFile(EditTarget& target, RecentFiles& recent, FileOnDisk& disk, const S
 
 void saveBeforeCompile(EditTarget& target, RecentFiles& recent, FileOnDisk& disk) {
   RecentFile& current = recent.current();
-  if (!target.buffer.modified || disk.partlyLoaded || trimFileName(current.name).empty()) return;
+  if (!target.buffer.modified() || disk.partlyLoaded || trimFileName(current.name).empty()) return;
   writeCurrentFile(target, current, disk);
 }
 
+namespace file_menu {
+
 std::uint8_t confirmDiscard(EditTarget& target, RecentFiles& recent, FileOnDisk& disk, const SaveAs& saveAs) {
-  if (!target.buffer.modified) return key::kEnter;
+  if (!target.buffer.modified()) return key::kEnter;
   UiContext& ui = target.ui;
   fullScreenWindow(ui);
   showStatusLine(ui, kSaveHint);
@@ -181,8 +194,7 @@ std::uint8_t confirmDiscard(EditTarget& target, RecentFiles& recent, FileOnDisk&
 AfterFileCommand openFile(EditTarget& target, RecentFiles& recent, FileOnDisk& disk, const SaveAs& saveAs) {
   if (confirmDiscard(target, recent, disk, saveAs) == key::kEsc) return AfterFileCommand::kRedrawPoint;
   ShortStr name;
-  const ChooserResult result =
-      chooseFile(target.ui, target.files, kOpenTitle, recent.current().name.view(), target.buffer.fileMask, name);
+  const ChooserResult result = chooseFileWithMask(target, kOpenTitle, recent.current().name.view(), name);
   if (result.chosen == Chosen::kCancelled) return AfterFileCommand::kRedrawPoint;
   if (result.chosen == Chosen::kNotCreated) {
     showErrorLine(target.ui, std::string(kCreateFailed) + cp852::fromUtf8(result.error));
@@ -197,8 +209,7 @@ bool saveFileAs(EditTarget& target, RecentFiles& recent, FileOnDisk& disk) {
   for (;;) {
     RecentFile& current = recent.current();
     ShortStr name = current.name;
-    const ChooserResult result =
-        chooseFile(ui, target.files, kSaveTitle, current.name.view(), target.buffer.fileMask, name);
+    const ChooserResult result = chooseFileWithMask(target, kSaveTitle, current.name.view(), name);
     if (result.chosen == Chosen::kCancelled) return false;
     switch (writeChosenFile(target, current, disk, result, name.view())) {
       case Written::kDone: {
@@ -247,9 +258,11 @@ AfterFileCommand showListing(EditTarget& target, RecentFiles& recent, FileOnDisk
   return makeCurrent(target, recent, kListingName);
 }
 
+}  // namespace file_menu
+
 RecoveryFile writeRecoveryFile(const TextBuffer& buffer, std::string_view currentName, Files& files) {
   RecoveryFile recovery;
-  recovery.needed = buffer.modified || buffer.editLine != buffer.bufferLine;
+  recovery.needed = buffer.modified() || buffer.lineChanged();
   if (!recovery.needed) return recovery;
   currentName = trimFileName(currentName);
   const std::string base = (currentName.empty() ? std::string(kUnnamedRecoveryBase) : nameOnDisk(currentName, files)) +

@@ -63,6 +63,18 @@ bool saveFile(EditTarget& target, RecentFiles& recent, FileOnDisk& disk, const S
 // stop the compile.
 void saveBeforeCompile(EditTarget& target, RecentFiles& recent, FileOnDisk& disk);
 
+// Where the editor goes on after a command of the File menu.
+enum class AfterFileCommand : std::uint8_t {
+  kRedrawPoint,    // the text stays (cancelled, or refused with a message)
+  kLoadingPoint,   // entry 1 of the recent list is the file to load
+  kFileMenuAgain,  // the recent file had gone: it left the list
+};
+
+// The commands of the File menu and the prompt before them, on a text and
+// view that the caller hands in; the Editor's members of the same names carry
+// them out on its own.
+namespace file_menu {
+
 // "   Uložit změny? a/n" with " ESC=zpět" on the status line, only when the
 // text has unsaved changes (otherwise Enter at once). Enter, "a" or "y" save
 // the text (saveFile) and are returned (letters upper-cased); "n" is returned
@@ -70,13 +82,6 @@ void saveBeforeCompile(EditTarget& target, RecentFiles& recent, FileOnDisk& disk
 // caller must stop. Other keys are ignored. Leaves the full screen as the
 // window.
 std::uint8_t confirmDiscard(EditTarget& target, RecentFiles& recent, FileOnDisk& disk, const SaveAs& saveAs);
-
-// Where the editor goes on after a command of the File menu.
-enum class AfterFileCommand : std::uint8_t {
-  kRedrawPoint,    // the text stays (cancelled, or refused with a message)
-  kLoadingPoint,   // entry 1 of the recent list is the file to load
-  kFileMenuAgain,  // the recent file had gone: it left the list
-};
 
 // Open: the unsaved-changes prompt, then the chooser titled "Otevři"; the
 // chosen file (a new name gets an empty file) becomes current with the
@@ -103,10 +108,12 @@ AfterFileCommand openRecentFile(EditTarget& target, RecentFiles& recent, FileOnD
 // unsaved-changes prompt.
 AfterFileCommand showListing(EditTarget& target, RecentFiles& recent, FileOnDisk& disk, const SaveAs& saveAs);
 
+}  // namespace file_menu
+
 // The name the recovery file of a text without a file name starts from.
 inline constexpr std::string_view kUnnamedRecoveryBase = "TOVAK";
 
-struct RecoveryFile {
+struct [[nodiscard]] RecoveryFile {
   bool needed = false;  // the text had unsaved changes
   std::string name;     // the file written, or the last one tried (CP852)
   FileResult written;

@@ -32,5 +32,6 @@ void HelpSwap::swapInAfterHelp(TextBuffer& buffer, EditorView& view, Files& file
   view = savedView_;
   view.statusMsgShown = statusMsgShown;
   view.redrawAll = true;
-  files.remove(kHelpSwapFileName);
+  // A swap file left behind is written over by the next help.
+  (void)files.remove(kHelpSwapFileName);
 }

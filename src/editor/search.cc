@@ -56,13 +56,13 @@ Resume Search::findWordAtCursor() {
   commitCursorLine(target_);
   const TextBuffer& buffer = target_.buffer;
   const EditorView& view = target_.view;
-  std::size_t column = std::min<std::size_t>(view.cursorColumn, buffer.editLine.size());
-  std::uint16_t p = static_cast<std::uint16_t>(std::min<std::size_t>(buffer.lineStart + column, buffer.textLength));
-  auto byteAt = [&buffer](std::uint16_t offset) { return static_cast<std::uint8_t>(buffer.bytes[offset]); };
+  std::size_t column = std::min<std::size_t>(view.cursorColumn, buffer.editLine().size());
+  std::uint16_t p = static_cast<std::uint16_t>(std::min<std::size_t>(buffer.lineStart() + column, buffer.textLength()));
+  auto byteAt = [&buffer](std::uint16_t offset) { return static_cast<std::uint8_t>(buffer.text()[offset]); };
   // A cursor just behind a word proposes that word.
   if (view.cursorColumn != 0 && p > 0 && !isWordBreak(byteAt(p - 1))) --p;
   // The bytes after the text are stale, so the step over breaks ends there.
-  while (p < buffer.textLength && isWordBreak(byteAt(p))) ++p;
+  while (p < buffer.textLength() && isWordBreak(byteAt(p))) ++p;
   replaceText_.clear();
   return findDialog(buffer.wordAt(p));
 }
@@ -97,8 +97,8 @@ Resume Search::findDialog(ShortStr proposal) {
 
 Resume Search::findNext() {
   const TextBuffer& buffer = target_.buffer;
-  std::size_t column = std::min<std::size_t>(target_.view.cursorColumn, buffer.editLine.size());
-  return searchFrom(std::size_t{buffer.lineStart} + column + 1);
+  std::size_t column = std::min<std::size_t>(target_.view.cursorColumn, buffer.editLine().size());
+  return searchFrom(std::size_t{buffer.lineStart()} + column + 1);
 }
 
 bool Search::locate(std::size_t first, std::uint16_t& found) const {
@@ -183,12 +183,8 @@ Search::Answer Search::offerReplacement(std::uint16_t at) {
 bool Search::replaceAt(std::uint16_t at) {
   TextBuffer& buffer = target_.buffer;
   EditorView& view = target_.view;
-  // commitLine swaps the occurrence for the replacement as it would swap a
-  // line; the cursor line is read again when the loop goes on.
-  buffer.bufferLine = ShortStr(buffer.text().substr(at, config_.searchText.size()));
-  buffer.editLine = replaceText_;
-  CommitResult result = buffer.commitLine(at);
-  buffer.bufferLine = buffer.editLine;
+  // The cursor line is read again when the loop goes on.
+  CommitResult result = buffer.replaceBytes(at, config_.searchText.size(), replaceText_);
   if (!result && !result.error.empty()) {
     fullScreenWindow(target_.ui);
     showErrorLine(target_.ui, result.error);

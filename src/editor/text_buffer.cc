@@ -38,14 +38,15 @@ std::uint8_t tabWidthFor(std::string_view tabSettings, std::string_view mask) {
 }
 
 std::uint16_t TextBuffer::lineEnd(std::uint16_t pos) const {
-  if (pos >= textLength) return textLength;
-  const void* cr = std::memchr(bytes.data() + pos, kCr, textLength - pos);
-  return cr ? static_cast<std::uint16_t>(static_cast<const char*>(cr) - bytes.data()) : textLength;
+  if (pos >= textLength_) return textLength_;
+  const void* cr = std::memchr(bytes_.data() + pos, kCr, textLength_ - pos);
+  return cr ? static_cast<std::uint16_t>(static_cast<const char*>(cr) - bytes_.data()) : textLength_;
 }
 
 std::uint16_t TextBuffer::lineOffset(std::uint16_t start, std::uint16_t n) const {
-  std::uint16_t pos = std::min(start, textLength);
-  for (; n > 0 && pos < textLength; --n) pos = static_cast<std::uint16_t>(std::min<int>(lineEnd(pos) + 1, textLength));
+  std::uint16_t pos = std::min(start, textLength_);
+  for (; n > 0 && pos < textLength_; --n)
+    pos = static_cast<std::uint16_t>(std::min<int>(lineEnd(pos) + 1, textLength_));
   return pos;
 }
 
@@ -59,15 +60,15 @@ LineColumn TextBuffer::positionToLineColumn(std::uint16_t p) const {
       ++at.column;
     }
   };
-  std::uint16_t counted = std::min(p, textLength);
-  for (std::uint16_t i = 0; i < counted; ++i) step(bytes[i]);
-  step(p < textLength ? bytes[p] : ' ');
+  std::uint16_t counted = std::min(p, textLength_);
+  for (std::uint16_t i = 0; i < counted; ++i) step(bytes_[i]);
+  step(p < textLength_ ? bytes_[p] : ' ');
   return at;
 }
 
 std::uint16_t TextBuffer::lengthBeforeBreak(std::uint16_t p) const {
   std::uint16_t q = p > 1 ? p - 1 : 0;
-  while (q > 0 && bytes[q] != kCr) --q;
+  while (q > 0 && bytes_[q] != kCr) --q;
   return static_cast<std::uint16_t>(p - q);
 }
 
@@ -79,34 +80,58 @@ ShortStr TextBuffer::readLine(std::uint16_t& pos) const {
 
 void TextBuffer::readLine(std::uint16_t& pos, ShortStr& line) const {
   line.clear();
-  if (pos > textLength) return;
+  if (pos > textLength_) return;
   std::uint16_t end = lineEnd(pos);
-  line.append(std::string_view(bytes.data() + pos, end - pos));  // cut at 255
+  line.append(std::string_view(bytes_.data() + pos, end - pos));  // cut at 255
   char* chars = &line[0];
   std::transform(chars, chars + line.size(), chars, controlToBlank);
   pos = static_cast<std::uint16_t>(end + 1);
 }
 
 std::uint16_t TextBuffer::lineLength(std::uint16_t start) const {
-  return static_cast<std::uint16_t>(lineEnd(start) - std::min(start, textLength));
+  return static_cast<std::uint16_t>(lineEnd(start) - std::min(start, textLength_));
 }
 
 void TextBuffer::clear() {
-  lineStart = 0;
-  textLength = 0;
-  lineCount = 1;
-  modified = false;
-  needsCompile = true;
+  lineStart_ = 0;
+  textLength_ = 0;
+  lineCount_ = 1;
+  modified_ = false;
+  needsCompile_ = true;
+}
+
+void TextBuffer::replaceText(std::string_view text) {
+  assert(text.size() <= kCapacity);
+  std::copy(text.begin(), text.end(), bytes_.begin());
+  textLength_ = static_cast<std::uint16_t>(text.size());
+  countLines();
+}
+
+void TextBuffer::takeLine(std::uint16_t start) {
+  lineStart_ = start;
+  std::uint16_t pos = start;
+  editLine_ = readLine(pos);
+  bufferLine_ = editLine_;
+}
+
+void TextBuffer::dropLineChange(std::uint16_t start) {
+  lineStart_ = start;
+  bufferLine_ = editLine_;
+}
+
+void TextBuffer::markChanged() {
+  modified_ = true;
+  needsCompile_ = true;
 }
 
 std::uint16_t TextBuffer::countLines() {
-  lineCount = static_cast<std::uint16_t>(1 + std::count(bytes.data(), bytes.data() + textLength, kCr));
-  return lineCount;
+  lineCount_ = static_cast<std::uint16_t>(1 + std::count(bytes_.data(), bytes_.data() + textLength_, kCr));
+  return lineCount_;
 }
 
 std::uint16_t TextBuffer::columnAfter(std::uint16_t column, char ch) const {
   if (ch != kTab) return static_cast<std::uint16_t>(column + 1);
-  int width = std::max<int>(tabWidth, 1);
+  int width = std::max<int>(tabWidth_, 1);
   return static_cast<std::uint16_t>(column + 1 + (width - 1 - (column + 1) % width));
 }
 
@@ -124,27 +149,51 @@ std::uint16_t TextBuffer::charIndexAtColumn(std::string_view line, std::uint16_t
 }
 
 TextBuffer::Span TextBuffer::bufferLineSpan(std::uint16_t start) const {
-  start = std::min(start, textLength);
-  return {start, std::min<std::size_t>(bufferLine.size(), textLength - start)};
+  start = std::min(start, textLength_);
+  return {start, std::min<std::size_t>(bufferLine_.size(), textLength_ - start)};
 }
 
 bool TextBuffer::commitFits(std::uint16_t start) const {
-  return textLength - bufferLineSpan(start).length + editLine.size() <= kCapacity;
+  return textLength_ - bufferLineSpan(start).length + editLine_.size() <= kCapacity;
 }
 
 CommitResult TextBuffer::commitLine(std::uint16_t start) {
-  if (editLine == bufferLine) return {};
+  if (editLine_ == bufferLine_) return {};
   if (!commitFits(start)) return {false, kBufferFullMessage};
   const auto [at, replaced] = bufferLineSpan(start);
-  const std::size_t inserted = editLine.size();
-  const std::size_t newLength = textLength - replaced + inserted;
-  std::memmove(bytes.data() + at + inserted, bytes.data() + at + replaced, textLength - at - replaced);
-  std::memcpy(bytes.data() + at, editLine.view().data(), inserted);
-  textLength = static_cast<std::uint16_t>(newLength);
-  modified = true;
-  needsCompile = true;
-  bufferLine = editLine;
+  const std::size_t inserted = editLine_.size();
+  const std::size_t newLength = textLength_ - replaced + inserted;
+  std::memmove(bytes_.data() + at + inserted, bytes_.data() + at + replaced, textLength_ - at - replaced);
+  std::memcpy(bytes_.data() + at, editLine_.view().data(), inserted);
+  textLength_ = static_cast<std::uint16_t>(newLength);
+  markChanged();
+  bufferLine_ = editLine_;
   return {true, {}};
+}
+
+CommitResult TextBuffer::replaceBytes(std::uint16_t at, std::size_t count, std::string_view with) {
+  bufferLine_ = ShortStr(text().substr(std::min(at, textLength_), count));
+  bufferLine_.resize(count, ' ');
+  editLine_ = ShortStr(with);
+  CommitResult result = commitLine(at);
+  bufferLine_ = editLine_;
+  return result;
+}
+
+void TextBuffer::eraseBytes(std::uint16_t at, std::uint16_t count) {
+  assert(at + count <= textLength_);
+  std::memmove(bytes_.data() + at, bytes_.data() + at + count, textLength_ - at - count);
+  textLength_ = static_cast<std::uint16_t>(textLength_ - count);
+  markChanged();
+}
+
+void TextBuffer::insertBytes(std::uint16_t at, std::string_view text) {
+  if (text.empty()) return;
+  assert(at <= textLength_ && textLength_ + text.size() <= kCapacity);
+  std::memmove(bytes_.data() + at + text.size(), bytes_.data() + at, textLength_ - at);
+  std::memcpy(bytes_.data() + at, text.data(), text.size());
+  textLength_ = static_cast<std::uint16_t>(textLength_ + text.size());
+  markChanged();
 }
 
 LoadResult TextBuffer::loadText(Files& files, std::string_view name) {
@@ -183,7 +232,7 @@ LoadResult TextBuffer::loadFileBytes(std::string_view file, bool truncated) {
     }
     if (line.size() > ShortStr::kCapacity) line = line.substr(0, ShortStr::kCapacity);
     const std::size_t fits = std::min(line.size(), kCapacity - length);
-    std::memcpy(bytes.data() + length, line.data(), fits);
+    std::memcpy(bytes_.data() + length, line.data(), fits);
     length += fits;
     const bool cut = fits < line.size();
     more = reader.next(line);
@@ -193,13 +242,13 @@ LoadResult TextBuffer::loadFileBytes(std::string_view file, bool truncated) {
       break;
     }
     if (more) {
-      bytes[length++] = kCr;
+      bytes_[length++] = kCr;
       ++lines;
     }
   }
-  textLength = static_cast<std::uint16_t>(length);
-  lineCount = lines;  // the lines hold no CR of their own
-  needsCompile = true;
+  textLength_ = static_cast<std::uint16_t>(length);
+  lineCount_ = lines;  // the lines hold no CR of their own
+  needsCompile_ = true;
   // A Ctrl+Z ends the text; only more of them may follow it.
   const std::size_t mark = file.find('\x1A');
   if (complete && mark != std::string_view::npos && file.find_first_not_of('\x1A', mark) != std::string_view::npos) {
@@ -230,23 +279,25 @@ std::string textFileBytes(std::string_view text) {
 
 FileResult TextBuffer::saveText(Files& files, std::string_view name) {
   FileResult result = files.write(name, textFileBytes(text()));
-  if (result) modified = false;
+  if (result) markSaved();
   return result;
 }
 
 void TextBuffer::setFileMaskFor(std::string_view fileName, std::string_view tabSettings) {
   fileName = trimFileName(fileName);
   if (std::size_t dot = fileName.find('.'); dot != std::string_view::npos) {
-    fileMask = ShortStr("*").append(fileName.substr(dot)).substr(0, kFileMaskLength);
+    fileMask_ = ShortStr("*").append(fileName.substr(dot)).substr(0, kFileMaskLength);
   }
-  tabWidth = tabWidthFor(tabSettings, fileMask);
+  tabWidth_ = tabWidthFor(tabSettings, fileMask_);
 }
+
+void TextBuffer::setTabWidth(std::uint8_t width) { tabWidth_ = std::clamp<std::uint8_t>(width, 1, 80); }
 
 ShortStr TextBuffer::setTabWidth(std::uint8_t width, std::string_view tabSettings) {
   assert(width >= 1 && width <= 80);
-  tabWidth = width;
+  setTabWidth(width);
   ShortStr table(tabSettings);
-  std::string_view key = tabKey(fileMask);
+  std::string_view key = tabKey(fileMask_);
   // An extension of fewer than three characters is never looked up, so an
   // entry for it would only push real entries out of the table.
   if (key.empty()) return table;
@@ -262,8 +313,8 @@ ShortStr TextBuffer::setTabWidth(std::uint8_t width, std::string_view tabSetting
 }
 
 ShortStr TextBuffer::wordAt(std::uint16_t p) const {
-  p = std::min(p, textLength);
-  while (p > 0 && !isWordBreak(static_cast<std::uint8_t>(bytes[p - 1]))) --p;
+  p = std::min(p, textLength_);
+  while (p > 0 && !isWordBreak(static_cast<std::uint8_t>(bytes_[p - 1]))) --p;
   ShortStr rest = readLine(p);
   std::size_t end = 0;
   while (end < rest.size() && !isWordBreak(rest.byte(end))) ++end;

@@ -4,8 +4,7 @@
 // single CR (13), the last line without one. The editor takes the cursor line
 // out as a ShortStr (`editLine`, with the copy `bufferLine` as it was read)
 // and writes it back with `commitLine`, the one primitive that changes a line;
-// a CR put into `editLine` splits the line, a blank appended to `bufferLine`
-// swallows the following CR and so joins two lines. Offsets, lines and columns
+// a CR put into `editLine` splits the line. Offsets, lines and columns
 // are 16-bit and count from 0.
 //
 // One TextBuffer is owned by the editor for the whole run and passed by
@@ -23,6 +22,7 @@
 #include <string>
 #include <string_view>
 
+#include "compiler/compile_driver.h"
 #include "platform/cp852.h"
 #include "platform/files.h"
 #include "platform/short_str.h"
@@ -51,7 +51,7 @@ struct LineColumn {
   friend bool operator==(const LineColumn&, const LineColumn&) = default;
 };
 
-struct CommitResult {
+struct [[nodiscard]] CommitResult {
   bool written = false;
   std::string_view error;  // kBufferFullMessage when the text would not fit
   explicit operator bool() const { return written; }
@@ -68,24 +68,32 @@ struct LoadResult {
   explicit operator bool() const { return complete; }
 };
 
-struct TextBuffer {
+class TextBuffer {
+ public:
   static constexpr std::uint16_t kCapacity = 40000;
   static constexpr std::uint8_t kDefaultTabWidth = 12;
 
-  std::array<char, kCapacity> bytes{};
-  std::uint16_t textLength = 0;
-  std::uint16_t lineCount = 1;
-  bool modified = false;      // differs from the file on disk
-  bool needsCompile = true;   // changed since the last compile
+  std::string_view text() const { return {bytes_.data(), textLength_}; }
+  std::uint16_t textLength() const { return textLength_; }
+  std::uint16_t lineCount() const { return lineCount_; }
+  bool modified() const { return modified_; }             // differs from the file on disk
+  bool needsCompile() const { return needsCompile_; }     // changed since the last compile
+  std::uint8_t tabWidth() const { return tabWidth_; }     // 1 to 80
+  const ShortStr& fileMask() const { return fileMask_; }  // "*" and the current file's extension
 
-  ShortStr editLine;    // the cursor line being edited
-  ShortStr bufferLine;  // the cursor line as read from the text
-  std::uint16_t lineStart = 0;
-
-  std::uint8_t tabWidth = kDefaultTabWidth;  // 1 to 80
-  ShortStr fileMask = "*.TVX";               // "*" and the current file's extension
-
-  std::string_view text() const { return {bytes.data(), textLength}; }
+  // The cursor line: where it starts, the copy as it was read, and the line
+  // being edited, which the editing keys change as they like.
+  std::uint16_t lineStart() const { return lineStart_; }
+  const ShortStr& bufferLine() const { return bufferLine_; }
+  const ShortStr& editLine() const { return editLine_; }
+  ShortStr& editLine() { return editLine_; }
+  // Whether editLine holds a change that commitLine has not written yet.
+  bool lineChanged() const { return editLine_ != bufferLine_; }
+  // Takes the line at `start` out for editing, with nothing changed in it.
+  void takeLine(std::uint16_t start);
+  // What editLine holds is no longer to be written: the cursor line counts
+  // as standing at `start`, unchanged, until it is taken out again.
+  void dropLineChange(std::uint16_t start);
 
   // The offset after skipping `n` lines from `start`, each with its CR; stops
   // at textLength when fewer lines follow.
@@ -109,8 +117,19 @@ struct TextBuffer {
   // An empty text before a file is loaded into it: one empty line, the
   // cursor line at its start, nothing to save, not compiled yet.
   void clear();
+  // Replaces the whole text with `text` (REQUIRES: at most kCapacity bytes)
+  // and counts its lines; whether it is saved or compiled stays as it was.
+  void replaceText(std::string_view text);
   // Recomputes lineCount: 1 plus the CRs of the text.
   std::uint16_t countLines();
+
+  // The text counts as changed: it differs from the file on disk and must
+  // be compiled again.
+  void markChanged();
+  // The text is the file on disk.
+  void markSaved() { modified_ = false; }
+  // The text is the one compiled last.
+  void markCompiled() { needsCompile_ = false; }
 
   // The screen column after the first `n` characters of `line`.
   std::uint16_t screenColumn(std::string_view line, std::size_t n) const;
@@ -124,6 +143,14 @@ struct TextBuffer {
   CommitResult commitLine(std::uint16_t start);
   // Whether the text has room for commitLine(start) to write `editLine`.
   bool commitFits(std::uint16_t start) const;
+  // Writes `with` in place of the `count` bytes at `at` (of a count that
+  // reaches past the text, the bytes that are there) as commitLine writes a
+  // line, full buffer included; the cursor line is to be taken out again.
+  CommitResult replaceBytes(std::uint16_t at, std::size_t count, std::string_view with);
+  // Takes out the `count` bytes at `at`. REQUIRES: they are in the text.
+  void eraseBytes(std::uint16_t at, std::uint16_t count);
+  // Puts `text` in before offset `at`. REQUIRES: the buffer has room for it.
+  void insertBytes(std::uint16_t at, std::string_view text);
 
   // The most of a file that loading reads: every byte of a file that fits
   // the buffer (each CR LF is two bytes on disk and one in the text), and a
@@ -147,6 +174,11 @@ struct TextBuffer {
   // For a new current file: `fileMask` becomes "*" and the name from its "."
   // on (unchanged for a name without "."), and tabWidth follows the table.
   void setFileMaskFor(std::string_view fileName, std::string_view tabSettings);
+  // The mask the file chooser went to, offered by it again next time; the
+  // tab width stays.
+  void rememberFileMask(const ShortStr& mask) { fileMask_ = mask; }
+  // Sets tabWidth, kept to 1 to 80.
+  void setTabWidth(std::uint8_t width);
   // Sets tabWidth (1 to 80) and returns the table with the current
   // extension's entry set to it, a new entry put in front when it had none.
   ShortStr setTabWidth(std::uint8_t width, std::string_view tabSettings);
@@ -168,4 +200,31 @@ struct TextBuffer {
   };
   Span bufferLineSpan(std::uint16_t start) const;
   std::uint16_t columnAfter(std::uint16_t column, char ch) const;
+
+  std::array<char, kCapacity> bytes_{};
+  std::uint16_t textLength_ = 0;
+  std::uint16_t lineCount_ = 1;
+  bool modified_ = false;
+  bool needsCompile_ = true;
+  ShortStr editLine_;
+  ShortStr bufferLine_;
+  std::uint16_t lineStart_ = 0;
+  std::uint8_t tabWidth_ = kDefaultTabWidth;
+  ShortStr fileMask_ = "*.TVX";
+};
+
+// The compile driver reads the text through the accessors.
+template <>
+class BufferSource<TextBuffer> : public CompileSource {
+ public:
+  explicit BufferSource(const TextBuffer& buffer, std::string_view fileName = {})
+      : buffer_(buffer), fileName_(fileName) {}
+  std::uint16_t textLength() const override { return buffer_.textLength(); }
+  std::uint16_t lineCount() const override { return buffer_.lineCount(); }
+  void readLine(std::uint16_t& pos, ShortStr& line) const override { buffer_.readLine(pos, line); }
+  std::string_view fileName() const override { return fileName_; }
+
+ private:
+  const TextBuffer& buffer_;
+  std::string fileName_;
 };

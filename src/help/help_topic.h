@@ -78,7 +78,7 @@ struct HelpFilePlaces {
   std::vector<Files*> places;
 };
 
-struct TopicLoad {
+struct [[nodiscard]] TopicLoad {
   enum class Status {
     kLoaded,
     kNoFile,    // no place has a readable help file; `error` says why

@@ -117,9 +117,7 @@ HelpViewer::Load HelpViewer::loadHelpTopic(char letter) {
     return Load::kFileError;
   }
   TextBuffer& buffer = editor_.buffer();
-  std::copy(topic_.begin(), topic_.end(), buffer.bytes.begin());
-  buffer.textLength = static_cast<std::uint16_t>(topic_.size());
-  buffer.countLines();
+  buffer.replaceText(topic_);
   state_ = {};
   state_.helpLabels = scanLabels(buffer.text());
   return Load::kLoaded;

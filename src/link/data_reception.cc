@@ -48,7 +48,8 @@ std::optional<std::string> chooseDataFileName(Files& files) {
 DataReceived receiveData(ModuleLink& link, Files& files, const DataRequest& request, LinkObserver& observer) {
   const std::optional<std::string> name = chooseDataFileName(files);
   if (!name) return {DataReceived::End::kNoFreeName, {}, ShortStr("nutno přejmenovat DATAn.TXT"_cp852)};
-  link.openLine();
+  // As in sendCommand (packets.cc).
+  (void)link.openLine();
 
   if (request.requestField != "N") {
     const std::uint16_t number = textToWord(request.requestField.view(), 1);
@@ -63,7 +64,8 @@ DataReceived receiveData(ModuleLink& link, Files& files, const DataRequest& requ
     return {DataReceived::End::kFileFailed, *name, ShortStr(cp852::fromUtf8(created.error))};
   }
   const auto fail = [&](DataReceived::End end, ShortStr message) {
-    files.remove(*name);
+    // The failed reception is what the user is told of.
+    (void)files.remove(*name);
     return DataReceived{end, *name, std::move(message)};
   };
 

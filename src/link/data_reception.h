@@ -35,7 +35,7 @@ struct DataRequest {
   bool awaitAnnouncement = false;
 };
 
-struct DataReceived {
+struct [[nodiscard]] DataReceived {
   enum class End : std::uint8_t {
     kReceived,     // `name` holds every byte
     kNoFreeName,   // "nutno přejmenovat DATAn.TXT"; nothing was sent

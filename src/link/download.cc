@@ -133,7 +133,8 @@ DownloadResult downloadProgram(ModuleLink& link, ModuleValues& moduleValues, con
       }
       continue;
     }
-    link.openLine();
+    // As in sendCommand (packets.cc).
+    (void)link.openLine();
     if (const BlockFailure failure = downloadBlock(link, code, block.start, count, observer);
         failure != BlockFailure::kNone) {
       return {DownloadResult::End::kBlockFailed, failure, blockFailureMessage(failure)};

@@ -55,7 +55,7 @@ ShortStr blockFailureMessage(BlockFailure failure);
 BlockFailure downloadBlock(ModuleLink& link, FileReader& code, std::uint16_t address, std::uint16_t count,
                            LinkObserver& observer);
 
-struct DownloadResult {
+struct [[nodiscard]] DownloadResult {
   enum class End : std::uint8_t {
     kSent,         // every block marked for sending was taken, the checksum matched or was not checked
     kBlockFailed,  // `failure` says why; the blocks after it were not sent

@@ -63,7 +63,9 @@ std::uint8_t frameChecksum(std::span<const std::uint8_t> bytes) {
 }
 
 CommandStatus sendCommand(ModuleLink& link, std::uint8_t& command, std::uint16_t word1, std::uint16_t word2) {
-  link.openLine();
+  // The caller took the line before and told of one that cannot be taken;
+  // here it is only held again, and a line not held answers nothing.
+  (void)link.openLine();
   int retries = kCommandRetries;
   link.startTicks();
   std::uint8_t last = 0;
@@ -92,7 +94,8 @@ CommandStatus sendCommand(ModuleLink& link, std::uint8_t& command, std::uint16_t
 }
 
 bool receiveReply(ModuleLink& link, std::uint16_t& word1, std::uint16_t& word2, std::uint8_t code, std::uint8_t& mode) {
-  link.openLine();
+  // As in sendCommand.
+  (void)link.openLine();
   for (;;) {
     std::optional<std::uint8_t> header = awaitHeader(link);
     if (!header) return false;

@@ -4,7 +4,8 @@
 
 std::vector<std::string> Files::list(std::string_view mask) {
   std::vector<std::string> names;
-  listMatching(mask, names);
+  // For callers that take a directory that cannot be read as an empty one.
+  (void)listMatching(mask, names);
   return names;
 }
 

@@ -38,14 +38,14 @@
 #include <string_view>
 #include <vector>
 
-struct FileResult {
+struct [[nodiscard]] FileResult {
   bool ok = true;
   std::string error;  // why it failed, for the user (UTF-8)
   explicit operator bool() const { return ok; }
 };
 
 // What reading a whole file found.
-struct ReadResult {
+struct [[nodiscard]] ReadResult {
   enum class Status {
     kRead,     // `bytes` holds the file (or its first `limit` bytes)
     kMissing,  // no file of that name

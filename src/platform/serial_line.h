@@ -15,7 +15,7 @@
 #include <string>
 
 // What taking the line found.
-struct SerialOpen {
+struct [[nodiscard]] SerialOpen {
   bool ok = true;
   std::string error;  // the device and the reason, for the user (UTF-8)
   explicit operator bool() const { return ok; }

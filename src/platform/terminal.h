@@ -49,7 +49,7 @@
 #include "platform/screen.h"
 #include "platform/tty.h"
 
-struct TerminalStart {
+struct [[nodiscard]] TerminalStart {
   bool ok = true;
   std::string error;  // why the terminal cannot be used, for the user (UTF-8)
   explicit operator bool() const { return ok; }

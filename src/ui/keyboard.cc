@@ -112,7 +112,7 @@ KeyWait waitForKeyOrGesture(UiContext& ui, bool layoutGesture) {
 }
 
 void toggleCzech(UiContext& ui) {
-  *ui.bindings.czechInput = !*ui.bindings.czechInput;
+  ui.czechMode = !ui.czechMode;
   waitAltReleased(ui);
 }
 

@@ -8,7 +8,7 @@
 // letters. Keypad keys and the keypad "/" are never translated, so the keypad
 // digits stay digits. Menus and plain key waits read the console directly.
 // A pending dead key lives only inside one call. The mode flag belongs to the
-// configuration; toggleCzech flips it through the bindings, and its callers
+// configuration; toggleCzech flips it through the toolkit, and its callers
 // redraw the frame so the menu bar shows or drops its accents.
 #pragma once
 

@@ -17,7 +17,7 @@ ShortStr expandForScreen(const UiContext& ui, std::string_view text) {
     for (std::size_t i = 0; i < out.size(); ++i) out[i] = static_cast<char>(foldAccent(out.byte(i)));
   }
   // The width comes from a settings file; a zero there must not stop the program.
-  const std::size_t width = *ui.bindings.tabWidth == 0 ? 1 : *ui.bindings.tabWidth;
+  const std::size_t width = ui.statusLine.tabWidth() == 0 ? 1 : ui.statusLine.tabWidth();
   for (std::size_t tab = out.find(kTab); tab != std::string::npos; tab = out.find(kTab, tab)) {
     const std::size_t position = tab + 1;
     out.erase(tab, 1);

@@ -46,7 +46,7 @@ void showStatusLine(UiContext& ui, std::string_view text) {
   screen.gotoXY(2, kStatusRow);
   ShortStr line(text);
   if (text == "1" || text == "2") {
-    line = wordToText(static_cast<std::uint16_t>(*ui.bindings.cursorLine + 1));
+    line = wordToText(static_cast<std::uint16_t>(ui.statusLine.cursorLine() + 1));
     line += text == "1" ? kEditingHints : kSelectionHints;
   }
   line.resize(kStatusWidth);
@@ -62,7 +62,7 @@ void showErrorLine(UiContext& ui, std::string_view text) {
   writeText(ui, shown);
   screen.setBackground(kCyan);
   if (shown.size() < kErrorPaddedWidth) screen.write(ShortStr(kErrorPaddedWidth - shown.size(), ' '));
-  *ui.bindings.statusMsgShown = true;
+  ui.statusLine.messageShown();
 }
 
 void showMessageBox(UiContext& ui, std::string_view text) {

@@ -39,8 +39,8 @@ class ApplicationHelpTest : public ::testing::Test {
     app->startUp(std::nullopt);
   }
   // The run over the queued keys, up to the wait for one more (it cannot go
-  // on from there).
-  void play() { EXPECT_THROW(app->run(), FakeConsole::ScriptExhausted); }
+  // on from there, so it returns nothing).
+  void play() { EXPECT_THROW((void)app->run(), FakeConsole::ScriptExhausted); }
   std::string row(int r, int column = 1, int count = 80) { return console.screen().text(r, column, count); }
   std::string title() { return cp852::toUtf8(row(1, 1, 30)); }
 

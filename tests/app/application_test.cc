@@ -97,7 +97,7 @@ TEST_F(ApplicationTest, AFileThatCannotBeWrittenKeepsTheProgramRunning) {
   console.text("b");
   console.extended(kAltF4);
   console.key('a');
-  EXPECT_THROW(app.run(), FakeConsole::ScriptExhausted);
+  EXPECT_THROW((void)app.run(), FakeConsole::ScriptExhausted);
   EXPECT_EQ(console.screen().text(25, 2, 45), "SOUBOR NELZE ULOŽIT: A.TVX: Permission denied"_cp852);
   EXPECT_EQ(ini(), "<missing>");
 
@@ -127,12 +127,13 @@ TEST_F(ApplicationTest, AnEndFromOutsideKeepsUnsavedTextBesideItsFile) {
   Application app(console, files, clock);
   console.key(' ');
   app.startUp("a.tvx");
-  EXPECT_THROW(app.run(), FakeConsole::ScriptExhausted);
+  // The keys run out inside each run, which so returns nothing.
+  EXPECT_THROW((void)app.run(), FakeConsole::ScriptExhausted);
   EXPECT_EQ(app.saveUnsavedText(), "");
   EXPECT_EQ(files.files.size(), 1u);
 
   console.text("ab");  // still in the cursor line, not written back
-  EXPECT_THROW(app.run(), FakeConsole::ScriptExhausted);
+  EXPECT_THROW((void)app.run(), FakeConsole::ScriptExhausted);
   EXPECT_EQ(app.saveUnsavedText(), "unsaved text written to A.TVX.save");
   EXPECT_EQ(files.files["A.TVX.save"], "abX=1\r\n");
   EXPECT_EQ(files.files["A.TVX"], "X=1\r\n");

@@ -424,7 +424,8 @@ TEST(MenusOverAnEditor, ARecentFileThatVanishedOpensTheFileMenuAgain) {
     return AfterItem::kMenuAgain;
   };
   f.console.key('3');
-  EXPECT_THROW(menus.run(MenuName::kFile), FakeConsole::ScriptExhausted);
+  // The keys run out inside the menu, so it ends with nothing to return.
+  EXPECT_THROW((void)menus.run(MenuName::kFile), FakeConsole::ScriptExhausted);
   EXPECT_EQ(asked, std::vector<int>{4});
   EXPECT_EQ(f.row(8, 2, 8), " 2.C.TVX");
   EXPECT_EQ(f.console.screen().cell(3, 8).bg, kBrown);

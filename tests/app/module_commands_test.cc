@@ -63,11 +63,9 @@ class ModuleCommandsTest : public ::testing::Test {
   Config config;
   RecentFiles recent;
   InstructionTable table;
-  std::uint8_t tabWidth = 12;
-  bool statusShown = false;
-  std::uint16_t cursorLine = 0;
-  UiContext ui{console, {&config.czechInput, &tabWidth, &statusShown, &cursorLine}};
+  // The toolkit shows the editor's status line, so it is built after it.
   Editor editor{console, ui, files, clock, config, recent, table};
+  UiContext ui{console, config.czechInput, editor.statusLine()};
   LinkOptions options{"", nullptr, &serial, &serial};
   ModuleCommands commands{ui, editor, files, clock, config, recent, options};
 };

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "editor/editor_status_line.h"
 #include "platform/testing/fake_console.h"
 
 namespace {
@@ -33,11 +34,7 @@ class DisplayTest : public ::testing::Test {
  protected:
   void draw(std::string_view line, std::uint16_t offset = 0) { display.drawLine(*buffer, view, line, offset, 2); }
 
-  void setText(std::string_view text) {
-    std::copy(text.begin(), text.end(), buffer->bytes.begin());
-    buffer->textLength = static_cast<std::uint16_t>(text.size());
-    buffer->countLines();
-  }
+  void setText(std::string_view text) { buffer->replaceText(text); }
 
   std::string row(int r = 2, int column = 1, int count = 80) { return console.screen().text(r, column, count); }
   std::string foreground(int column, int count, int r = 2) {
@@ -53,13 +50,12 @@ class DisplayTest : public ::testing::Test {
 
   FakeConsole console;
   bool czech = true;
-  bool statusShown = false;
-  std::uint16_t cursorLine = 0;
   std::unique_ptr<TextBuffer> buffer = std::make_unique<TextBuffer>();
-  UiContext ui{console, UiBindings{&czech, &buffer->tabWidth, &statusShown, &cursorLine}};
+  EditorView view;
+  EditorStatusLine status{*buffer, view};
+  UiContext ui{console, czech, status};
   InstructionTable table;
   Display display{ui, table};
-  EditorView view;
 };
 
 TEST_F(DisplayTest, KeywordsAreBlueCapitalsOutsideStringsAndComments) {
@@ -87,12 +83,12 @@ TEST_F(DisplayTest, KeywordsAreBlueCapitalsOutsideStringsAndComments) {
 }
 
 TEST_F(DisplayTest, TabsExpandToTheTabWidth) {
-  buffer->tabWidth = 8;
+  buffer->setTabWidth(8);
   draw("\tx\ty");
   EXPECT_EQ(row(2, 1, 17), "       x       y ");
 
   // Text behind many TABs stands where the cursor finds it, past 255 columns.
-  buffer->tabWidth = 12;
+  buffer->setTabWidth(12);
   view.horizontalScroll = 250;
   draw(std::string(25, '\t') + "GOTO x");
   EXPECT_EQ(row(2, 49, 8), " GOTO x ");
@@ -133,7 +129,7 @@ TEST_F(DisplayTest, SelectionIsBrownWhileSelectingAndKeywordsStayBlack) {
   EXPECT_EQ(foreground(1, 9), "kkkkkkkkk");
 
   // Behind a TAB the bounds move with the expanded text.
-  buffer->tabWidth = 4;
+  buffer->setTabWidth(4);
   view.selectionStart = 101;
   draw("\tab", 100);  // TAB to column 4: characters 2 and 3 stand in columns 4 and 5
   EXPECT_EQ(background(1, 6), "...BB.");

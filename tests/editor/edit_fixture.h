@@ -5,13 +5,13 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <memory>
 #include <string>
 #include <string_view>
 
 #include "config/config.h"
 #include "editor/editing.h"
+#include "editor/editor_status_line.h"
 #include "platform/testing/fake_console.h"
 #include "platform/testing/memory_files.h"
 #include "ui/ui_context.h"
@@ -19,9 +19,7 @@
 class EditTest : public ::testing::Test {
  protected:
   void setText(std::string_view text) {
-    std::copy(text.begin(), text.end(), buffer->bytes.begin());
-    buffer->textLength = static_cast<std::uint16_t>(text.size());
-    buffer->countLines();
+    buffer->replaceText(text);
     placeCursor(0, 0);
   }
   std::string text() const { return std::string(buffer->text()); }
@@ -33,13 +31,12 @@ class EditTest : public ::testing::Test {
     if (view.topLine > line) view.topLine = line;
     view.topOffset = buffer->lineOffset(0, view.topLine);
     view.drawnTopLine = view.topLine;
-    buffer->lineStart = buffer->lineOffset(0, line);
-    std::uint16_t pos = buffer->lineStart;
-    buffer->editLine = buffer->bufferLine = buffer->readLine(pos);
+    buffer->takeLine(buffer->lineOffset(0, line));
   }
 
   // What the next turn does first with the cursor line.
-  void commitPending() { buffer->commitLine(buffer->lineStart); }
+  // A line that does not fit stays pending, as the loop leaves it.
+  void commitPending() { (void)buffer->commitLine(buffer->lineStart()); }
 
   // The bytes from..to - 1 selected, as Shift and the movement keys leave it.
   void select(std::uint16_t from, std::uint16_t to) {
@@ -65,6 +62,7 @@ class EditTest : public ::testing::Test {
   RecentFiles recent;
   std::unique_ptr<TextBuffer> buffer = std::make_unique<TextBuffer>();
   EditorView view;
-  UiContext ui{console, {&config.czechInput, &buffer->tabWidth, &view.statusMsgShown, &view.cursorLine}};
+  EditorStatusLine status{*buffer, view};
+  UiContext ui{console, config.czechInput, status};
   EditTarget target{*buffer, view, ui, files};
 };

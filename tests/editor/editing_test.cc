@@ -58,8 +58,8 @@ TEST_F(EditingTest, LineSplitsAndJoins) {
     EXPECT_EQ(view.cursorLine, c.cursorLine);
     EXPECT_EQ(view.cursorColumn, c.cursorColumn);
     EXPECT_EQ(resume, c.resume);
-    EXPECT_EQ(buffer->modified, c.after != c.text);
-    buffer->modified = false;
+    EXPECT_EQ(buffer->modified(), c.after != c.text);
+    buffer->markSaved();
   }
 }
 
@@ -70,7 +70,7 @@ TEST_F(EditingTest, JoinsKeepWhatWasTypedInTheLine) {
   view.cursorColumn = 0;  // Home moves without writing the line back
   backspace(target);
   EXPECT_EQ(text(), "abXcd");
-  EXPECT_EQ(buffer->editLine, "abXcd");
+  EXPECT_EQ(buffer->editLine(), "abXcd");
 
   setText("ab\rcd");
   placeCursor(0, 2);
@@ -120,7 +120,7 @@ TEST_F(EditingTest, JoinsMakeLinesOf255CharactersAndNoLonger) {
     }
     if (joined) {
       EXPECT_FALSE(view.statusMsgShown);
-      EXPECT_EQ(buffer->editLine, buffer->bufferLine);
+      EXPECT_EQ(buffer->editLine(), buffer->bufferLine());
     }
   }
 
@@ -161,7 +161,7 @@ TEST_F(EditingTest, AFullBufferKeepsTheTextAndSaysSo) {
   commitCursorLine(target);
   expectError(kFull);
   EXPECT_EQ(text(), before);
-  EXPECT_EQ(buffer->editLine, "xxxqxxxxxx");  // kept for a later try
+  EXPECT_EQ(buffer->editLine(), "xxxqxxxxxx");  // kept for a later try
 
   // A line break that does not fit leaves the cursor on its line.
   placeCursor(2, 3);
@@ -170,12 +170,12 @@ TEST_F(EditingTest, AFullBufferKeepsTheTextAndSaysSo) {
   expectError(kFull);
   EXPECT_EQ(text(), before);
   EXPECT_EQ(view.cursorLine, 2);
-  EXPECT_EQ(buffer->editLine, "xxxxxxxxx");
+  EXPECT_EQ(buffer->editLine(), "xxxxxxxxx");
 
   // A join needs no room.
   placeCursor(2, 0);
   backspace(target);
-  EXPECT_EQ(buffer->textLength, TextBuffer::kCapacity - 1);
+  EXPECT_EQ(buffer->textLength(), TextBuffer::kCapacity - 1);
 }
 
 // Clipboard
@@ -274,7 +274,7 @@ TEST_F(EditingTest, DeleteSelectionPutsTheCursorAtItsStart) {
   EXPECT_EQ(view.cursorLine, 1);
   EXPECT_EQ(view.cursorColumn, 1);
   EXPECT_TRUE(view.redrawAll);
-  EXPECT_TRUE(buffer->modified);
+  EXPECT_TRUE(buffer->modified());
 }
 
 TEST_F(EditingTest, PasteOverASelectionReplacesIt) {
@@ -302,7 +302,7 @@ TEST_F(EditingTest, PasteBehindTypingTheBufferCouldNotTakeStaysInTheLine) {
   const std::string rest = filler(TextBuffer::kCapacity - 5);
   setText("abc\r" + rest);
   placeCursor(0, 3);
-  buffer->editLine = "abcyz";
+  buffer->editLine() = "abcyz";
   view.cursorColumn = 5;
   paste(target);
   EXPECT_EQ(text(), "abcQ\r" + rest);

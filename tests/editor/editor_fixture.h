@@ -37,7 +37,6 @@ class EditorFixture {
   // with the script leaves typing in the cursor line uncommitted, and the
   // next run starts at the redraw point, which drops it: type in one run.
   std::optional<EditorRequest> play() {
-    if (!editor) editor = std::make_unique<Editor>(console, ui, files, clock, config, recent, table);
     try {
       return editor->run();
     } catch (const FakeConsole::ScriptExhausted&) {
@@ -58,11 +57,9 @@ class EditorFixture {
   Config config;
   RecentFiles recent;
   InstructionTable table;
-  std::uint8_t appTabWidth = 12;
-  bool appStatusShown = false;
-  std::uint16_t appCursorLine = 0;
-  UiContext ui{console, UiBindings{&config.czechInput, &appTabWidth, &appStatusShown, &appCursorLine}};
-  std::unique_ptr<Editor> editor;
+  // The toolkit shows the editor's status line, so it is built after it.
+  std::unique_ptr<Editor> editor = std::make_unique<Editor>(console, ui, files, clock, config, recent, table);
+  UiContext ui{console, config.czechInput, editor->statusLine()};
 };
 
 // Numbered lines "L0" to "L<count - 1>", each `width` characters wide.

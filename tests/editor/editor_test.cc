@@ -37,7 +37,7 @@ TEST(EditorLoadTest, ShowsTheFileItsNameTheHintsAndTheCursor) {
   EXPECT_EQ(f.row(25, 2, 19), "2   Alt:do nabidky ");
   EXPECT_EQ(f.screenColumn(), 4);
   EXPECT_EQ(f.screenRow(), 3);
-  EXPECT_FALSE(f.buffer().modified);
+  EXPECT_FALSE(f.buffer().modified());
 }
 
 TEST(EditorLoadTest, ATextLongerThanTheBufferIsShownInPartAfterAMessage) {
@@ -52,9 +52,9 @@ TEST(EditorLoadTest, ATextLongerThanTheBufferIsShownInPartAfterAMessage) {
   f.openFile("BIG.TXT", text);
   f.console.key('x');  // the key that closes the message is not typed
   EXPECT_FALSE(f.play());
-  EXPECT_EQ(f.buffer().textLength, TextBuffer::kCapacity);
+  EXPECT_EQ(f.buffer().textLength(), TextBuffer::kCapacity);
   EXPECT_EQ(f.row(2, 1, 39), std::string(38, 'a') + " ");
-  EXPECT_FALSE(f.buffer().modified);
+  EXPECT_FALSE(f.buffer().modified());
 }
 
 TEST(EditorLoadTest, AnEmptyNameGivesAnEmptyText) {
@@ -63,7 +63,7 @@ TEST(EditorLoadTest, AnEmptyNameGivesAnEmptyText) {
   EXPECT_FALSE(f.play());
   EXPECT_EQ(f.view().cursorLine, 0);
   EXPECT_EQ(f.view().cursorColumn, 0);
-  EXPECT_EQ(f.buffer().lineCount, 1);
+  EXPECT_EQ(f.buffer().lineCount(), 1);
   EXPECT_EQ(f.row(1, 66, 12), std::string(12, ' '));
 }
 
@@ -74,7 +74,7 @@ TEST(EditorLoadTest, AFileThatCannotBeReadSaysWhyAndIsNotReplacedUnasked) {
   EXPECT_FALSE(f.play());
   EXPECT_EQ(f.row(25, 2, 46), "SOUBOR NELZE PRECIST: A.TVX: Permission denied");
   EXPECT_EQ(f.console.screen().cell(2, 25).bg, kRed);
-  EXPECT_EQ(f.buffer().textLength, 0);
+  EXPECT_EQ(f.buffer().textLength(), 0);
 
   f.console.text("Y=2");
   f.console.extended(scan::kAltF4);
@@ -86,7 +86,7 @@ TEST(EditorLoadTest, AFileThatCannotBeReadSaysWhyAndIsNotReplacedUnasked) {
   f.console.key('n');
   EXPECT_EQ(f.editor->confirmDiscard(), 27);
   EXPECT_EQ(f.files.files["A.TVX"], "X=1\r\n");
-  EXPECT_TRUE(f.buffer().modified);
+  EXPECT_TRUE(f.buffer().modified());
   f.console.key('a');
   f.console.key('a');
   EXPECT_EQ(f.editor->confirmDiscard(), 'A');
@@ -440,14 +440,14 @@ TEST(EditorFullBufferTest, KeysThatNeedTheTextWaitUntilTheTypedLineFits) {
     f.console.key('q');
     c.press(f.console);
     EXPECT_EQ(f.play(), std::nullopt);
-    EXPECT_EQ(f.buffer().editLine, "xxxqxxxxxx");
+    EXPECT_EQ(f.buffer().editLine(), "xxxqxxxxxx");
     EXPECT_EQ(f.buffer().text().substr(20, 10), "xxxxxxxxx\r");
     EXPECT_EQ(f.view().cursorLine, 2);
     EXPECT_EQ(f.view().cursorColumn, 4);
     EXPECT_EQ(f.row(4, 1, 11), "xxxqxxxxxx ");
     EXPECT_EQ(f.row(25, 2, kFullShown.size()), kFullShown);
     EXPECT_FALSE(f.config.czechInput);
-    EXPECT_EQ(f.buffer().textLength, TextBuffer::kCapacity);
+    EXPECT_EQ(f.buffer().textLength(), TextBuffer::kCapacity);
   }
   // Once the line fits, the request goes on with the line in the text.
   for (const Case& c : cases) {
@@ -484,7 +484,7 @@ TEST(EditorFullBufferTest, InTheTypedLineTheCursorMovesAndTheMessageStays) {
     f.console.key('q');
     for (std::uint8_t key : c.keys) f.console.extended(key);
     EXPECT_EQ(f.play(), std::nullopt);
-    EXPECT_EQ(f.buffer().editLine, "xxxqxxxxxx");
+    EXPECT_EQ(f.buffer().editLine(), "xxxqxxxxxx");
     EXPECT_EQ(f.view().cursorLine, 2);
     EXPECT_EQ(f.view().cursorColumn, c.column);
     EXPECT_EQ(f.row(4, 1, 11), "xxxqxxxxxx ");
@@ -514,7 +514,7 @@ TEST(EditorCompileTest, TheFirstErrorPutsTheCursorOnItsLineAndColumn) {
   EXPECT_EQ(f.view().cursorColumn, f.editor->lastCompile().errorColumn);
   EXPECT_EQ(f.console.screen().cell(2, 25).bg, kRed);
   EXPECT_EQ(f.row(25, 2, 6), std::string(f.editor->lastCompile().CompileError.view().substr(0, 6)));
-  EXPECT_TRUE(f.buffer().needsCompile);
+  EXPECT_TRUE(f.buffer().needsCompile());
   // The message stands until the next key.
   f.console.extended(scan::kLeft);
   f.play();
@@ -531,7 +531,7 @@ TEST(EditorCompileTest, SuccessShowsTheBlocksAndAnUnchangedTextIsNotCompiledAgai
   EXPECT_EQ(f.row(15, 29, 22), " ADRESA  BYTU  ODESLAT");
   EXPECT_EQ(f.row(16, 29, 20).substr(0, 9), "  0      ");
   EXPECT_EQ(f.row(16, 29, 20).substr(17), "Ano");
-  EXPECT_FALSE(f.buffer().needsCompile);
+  EXPECT_FALSE(f.buffer().needsCompile());
   const auto codeWrites = [&f] {
     int count = 0;
     for (const auto& write : f.files.writes) count += write.name == "tvx_1.tmp";
@@ -572,7 +572,7 @@ TEST(EditorCompileTest, EscBetweenLinesStopsSilently) {
   f.console.extended(scan::kF9);
   f.console.key(27);
   EXPECT_FALSE(f.play());
-  EXPECT_TRUE(f.buffer().needsCompile);
+  EXPECT_TRUE(f.buffer().needsCompile());
   EXPECT_EQ(f.row(25, 2, 9), "1   Alt:d");
   EXPECT_EQ(f.row(11, 29, 23).find("KOMPILACE"), std::string::npos);
 }
@@ -599,7 +599,7 @@ TEST(EditorCompileTest, F9WritesTheFileOnlyAfterAChange) {
   f.console.extended(scan::kF9);
   EXPECT_EQ(f.play(), EditorRequest::kDownload);
   EXPECT_EQ(f.files.files["A.TVX"], "X=12\r\n");
-  EXPECT_FALSE(f.buffer().modified);
+  EXPECT_FALSE(f.buffer().modified());
 }
 
 TEST(EditorCompileTest, AFileLoadedInPartIsWrittenOnlyByTheUsersOwnSave) {
@@ -615,7 +615,7 @@ TEST(EditorCompileTest, AFileLoadedInPartIsWrittenOnlyByTheUsersOwnSave) {
     // The compile takes the text from the buffer.
     EXPECT_EQ(f.play(), EditorRequest::kDownload) << file.size();
     EXPECT_EQ(compiling::writesTo(f, "A.TVX"), 0) << file.size();
-    EXPECT_TRUE(f.buffer().modified);
+    EXPECT_TRUE(f.buffer().modified());
 
     f.console.key('a');
     EXPECT_EQ(f.editor->confirmDiscard(), 'A');
@@ -650,7 +650,7 @@ TEST(EditorCompileTest, AWriteThatFailsIsReportedAndTheChangesStay) {
     f.console.extended(scan::kF9);
     EXPECT_EQ(f.play(), EditorRequest::kDownload) << c.failing;
     EXPECT_EQ(f.row(25, 2, c.message.size()), c.message);
-    EXPECT_EQ(f.buffer().modified, c.failing == std::string_view("A.TVX"));
+    EXPECT_EQ(f.buffer().modified(), c.failing == std::string_view("A.TVX"));
     // The message outlasts the result window.
     EXPECT_FALSE(f.play());
     EXPECT_EQ(f.row(25, 2, c.message.size()), c.message);

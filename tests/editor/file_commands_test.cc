@@ -1,5 +1,6 @@
 #include "editor/file_commands.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -15,7 +16,7 @@ class FileCommandsTest : public EditTest {
   FileCommandsTest() {
     recent.current().name = "PROG.TVX    ";
     setText("10 A=1\r20 GOTO 10");
-    buffer->modified = true;
+    buffer->markChanged();
     placeCursor(1, 3);
     view.topLine = 1;
   }
@@ -34,14 +35,14 @@ class FileCommandsTest : public EditTest {
 TEST_F(FileCommandsTest, SaveWritesTheCurrentFileAndStoresTheCursor) {
   EXPECT_TRUE(saveFile(target, recent, disk, nullptr));
   EXPECT_EQ(files.files["PROG.TVX"], "10 A=1\r\n20 GOTO 10\r\n");
-  EXPECT_FALSE(buffer->modified);
+  EXPECT_FALSE(buffer->modified());
   EXPECT_EQ(recent.current().cursor, (CursorPlace{3, 1, 1}));
 }
 
 TEST_F(FileCommandsTest, AFailedSaveIsReportedAndKeepsTheTextModified) {
   files.failWrites = "Permission denied";
   EXPECT_FALSE(saveFile(target, recent, disk, nullptr));
-  EXPECT_TRUE(buffer->modified);
+  EXPECT_TRUE(buffer->modified());
   expectError("SOUBOR NELZE ULOŽIT: Permission denied"_cp852);
 }
 
@@ -55,8 +56,8 @@ TEST_F(FileCommandsTest, ATextWithoutANameIsSavedThroughSaveAs) {
 }
 
 TEST_F(FileCommandsTest, NoQuestionWithoutChanges) {
-  buffer->modified = false;
-  EXPECT_EQ(confirmDiscard(target, recent, disk, nullptr), 13);
+  buffer->markSaved();
+  EXPECT_EQ(file_menu::confirmDiscard(target, recent, disk, nullptr), 13);
   EXPECT_EQ(console.screen().text(11, 28, 25), std::string(25, ' '));
   EXPECT_TRUE(files.writes.empty());
 }
@@ -72,13 +73,13 @@ TEST_F(FileCommandsTest, TheAnswerDecidesWhetherTheTextIsSaved) {
   };
   for (const Case& c : cases) {
     files.writes.clear();
-    buffer->modified = true;
+    buffer->markChanged();
     console.key('x');      // ignored
     console.extended(59);  // ignored, both codes
     console.key(c.key);
-    EXPECT_EQ(confirmDiscard(target, recent, disk, nullptr), c.result) << int(c.key);
+    EXPECT_EQ(file_menu::confirmDiscard(target, recent, disk, nullptr), c.result) << int(c.key);
     EXPECT_EQ(files.writes.size(), c.saved ? 1u : 0u) << int(c.key);
-    EXPECT_EQ(buffer->modified, !c.saved) << int(c.key);
+    EXPECT_EQ(buffer->modified(), !c.saved) << int(c.key);
     EXPECT_TRUE(console.scriptEmpty());
   }
   EXPECT_EQ(console.screen().text(11, 28, 20), std::string("   Uložit změny? a/n"_cp852));
@@ -89,22 +90,22 @@ TEST_F(FileCommandsTest, ASaveThatDidNotHappenKeepsTheCallerFromGoingOn) {
   // Going on after a failed write would throw the changes away.
   files.failWrites = "No space left on device";
   console.key('a');
-  EXPECT_EQ(confirmDiscard(target, recent, disk, nullptr), 27);
-  EXPECT_TRUE(buffer->modified);
+  EXPECT_EQ(file_menu::confirmDiscard(target, recent, disk, nullptr), 27);
+  EXPECT_TRUE(buffer->modified());
   expectError("SOUBOR NELZE ULOŽIT: No space left on device"_cp852);
 
   // Save as left with Esc, or not there at all.
   files.failWrites.clear();
   recent.current().name = ShortStr(12, ' ');
   console.key('a');
-  EXPECT_EQ(confirmDiscard(target, recent, disk, countingSaveAs(false)), 27);
+  EXPECT_EQ(file_menu::confirmDiscard(target, recent, disk, countingSaveAs(false)), 27);
   console.key('a');
-  EXPECT_EQ(confirmDiscard(target, recent, disk, countingSaveAs(true)), 'A');
+  EXPECT_EQ(file_menu::confirmDiscard(target, recent, disk, countingSaveAs(true)), 'A');
   EXPECT_EQ(saveAsCalls, 2);
   console.key(13);
-  EXPECT_EQ(confirmDiscard(target, recent, disk, nullptr), 27);
+  EXPECT_EQ(file_menu::confirmDiscard(target, recent, disk, nullptr), 27);
   console.key('n');
-  EXPECT_EQ(confirmDiscard(target, recent, disk, nullptr), 'N');
+  EXPECT_EQ(file_menu::confirmDiscard(target, recent, disk, nullptr), 'N');
 }
 
 TEST_F(FileCommandsTest, ASaveOverAFileThatCouldNotBeReadAsksFirst) {
@@ -117,7 +118,7 @@ TEST_F(FileCommandsTest, ASaveOverAFileThatCouldNotBeReadAsksFirst) {
   for (const Case& c : cases) {
     files.files["PROG.TVX"] = "unseen";
     disk = {false, true};
-    buffer->modified = true;
+    buffer->markChanged();
     if (c.key == 0) {
       console.extended(59);  // F1: both codes are the answer
     } else {
@@ -126,7 +127,7 @@ TEST_F(FileCommandsTest, ASaveOverAFileThatCouldNotBeReadAsksFirst) {
     EXPECT_EQ(saveFile(target, recent, disk, nullptr), c.written) << int(c.key);
     EXPECT_TRUE(console.scriptEmpty());
     EXPECT_EQ(files.files["PROG.TVX"], c.written ? "10 A=1\r\n20 GOTO 10\r\n" : "unseen") << int(c.key);
-    EXPECT_EQ(buffer->modified, !c.written) << int(c.key);
+    EXPECT_EQ(buffer->modified(), !c.written) << int(c.key);
     EXPECT_EQ(disk.unreadable, !c.written) << int(c.key);
     // Once written, the file is the text's own: no more questions.
     if (c.written) {
@@ -143,7 +144,7 @@ TEST_F(FileCommandsTest, ASaveOverAFileThatCouldNotBeReadAsksFirst) {
   saveBeforeCompile(target, recent, disk);
   console.key('a');
   console.key('n');
-  EXPECT_EQ(confirmDiscard(target, recent, disk, nullptr), 27);
+  EXPECT_EQ(file_menu::confirmDiscard(target, recent, disk, nullptr), 27);
   EXPECT_TRUE(console.scriptEmpty());
   EXPECT_TRUE(files.writes.empty());
 }
@@ -161,11 +162,15 @@ TEST_F(FileCommandsTest, TheSaveBeforeACompileWritesOnlyAChangedWholeText) {
   };
   for (const Case& c : cases) {
     files.writes.clear();
-    buffer->modified = c.modified;
+    if (c.modified) {
+      buffer->markChanged();
+    } else {
+      buffer->markSaved();
+    }
     disk = c.disk;
     saveBeforeCompile(target, recent, disk);
     EXPECT_EQ(files.writes.size(), c.written ? 1u : 0u) << c.name;
-    EXPECT_EQ(buffer->modified, c.modified && !c.written) << c.name;
+    EXPECT_EQ(buffer->modified(), c.modified && !c.written) << c.name;
     EXPECT_EQ(disk.partlyLoaded, c.disk.partlyLoaded) << c.name;
   }
   // The user's own save writes a text loaded in part, which is then whole.
@@ -174,9 +179,9 @@ TEST_F(FileCommandsTest, TheSaveBeforeACompileWritesOnlyAChangedWholeText) {
   EXPECT_FALSE(disk.partlyLoaded);
 
   files.readOnly.insert("PROG.TVX");
-  buffer->modified = true;
+  buffer->markChanged();
   saveBeforeCompile(target, recent, disk);
-  EXPECT_TRUE(buffer->modified);
+  EXPECT_TRUE(buffer->modified());
   expectError("SOUBOR NELZE ULOŽIT: PROG.TVX: Permission denied"_cp852);
 }
 
@@ -251,12 +256,12 @@ TEST_F(FileCommandsTest, TheRecoveryFileNeverReplacesAFile) {
 }
 
 TEST_F(FileCommandsTest, TheRecoveryFileHoldsTheLineBeingTyped) {
-  buffer->modified = false;
+  buffer->markSaved();
   EXPECT_FALSE(writeRecoveryFile(*buffer, "PROG.TVX", files).needed);
   EXPECT_TRUE(files.files.empty());
 
   // Typing stays in the cursor line until the next turn writes it back.
-  buffer->editLine = "20 GOTO 10 ' again";
+  buffer->editLine() = "20 GOTO 10 ' again";
   EXPECT_TRUE(writeRecoveryFile(*buffer, "PROG.TVX", files).written);
   EXPECT_EQ(files.files["PROG.TVX.save"], "10 A=1\r\n20 GOTO 10 ' again\r\n");
   EXPECT_EQ(text(), "10 A=1\r20 GOTO 10");
@@ -280,10 +285,10 @@ class FileMenuCommandsTest : public FileCommandsTest {
 
 TEST_F(FileMenuCommandsTest, SaveAsANewNameWritesItAndMakesItCurrent) {
   console.text("new\r");
-  EXPECT_TRUE(saveFileAs(target, recent, disk));
+  EXPECT_TRUE(file_menu::saveFileAs(target, recent, disk));
   EXPECT_TRUE(console.scriptEmpty());
   EXPECT_EQ(files.files["NEW.TVX"], kText);
-  EXPECT_FALSE(buffer->modified);
+  EXPECT_FALSE(buffer->modified());
   EXPECT_EQ(recentNames(), "NEW.TVX PROG.TVX OTHER.TVX ");
   EXPECT_EQ(recent.current().cursor, (CursorPlace{3, 1, 1}));
   EXPECT_EQ(recent.entries[1].cursor, (CursorPlace{3, 1, 1}));
@@ -300,11 +305,11 @@ TEST_F(FileMenuCommandsTest, SaveAsAnotherExistingFileAsksFirst) {
     files.files["OLD.TVX"] = "old";
     console.text("old\r");
     console.key(c.key);
-    EXPECT_EQ(saveFileAs(target, recent, disk), c.written) << int(c.key);
+    EXPECT_EQ(file_menu::saveFileAs(target, recent, disk), c.written) << int(c.key);
     EXPECT_TRUE(console.scriptEmpty()) << int(c.key);
     EXPECT_EQ(files.files["OLD.TVX"], c.written ? std::string(kText) : "old") << int(c.key);
     EXPECT_EQ(recent.current().name, c.written ? "OLD.TVX     " : "PROG.TVX    ") << int(c.key);
-    EXPECT_EQ(buffer->modified, !c.written) << int(c.key);
+    EXPECT_EQ(buffer->modified(), !c.written) << int(c.key);
   }
   EXPECT_EQ(console.screen().text(11, 28, 21), std::string(" přepsat OLD.TVX     "_cp852));
 }
@@ -314,14 +319,14 @@ TEST_F(FileMenuCommandsTest, SaveAsOntoTheCurrentNameAsksOnlyOverAFileItCouldNot
   disk = {false, true};
   console.key(key::kEnter);  // the chooser starts on the current name
   console.key('n');
-  EXPECT_FALSE(saveFileAs(target, recent, disk));
+  EXPECT_FALSE(file_menu::saveFileAs(target, recent, disk));
   EXPECT_TRUE(console.scriptEmpty());
   EXPECT_EQ(files.files["PROG.TVX"], "unseen");
   EXPECT_EQ(console.screen().text(11, 28, 21), std::string(" přepsat PROG.TVX    "_cp852));
 
   disk = {};
   console.key(key::kEnter);
-  EXPECT_TRUE(saveFileAs(target, recent, disk));
+  EXPECT_TRUE(file_menu::saveFileAs(target, recent, disk));
   EXPECT_TRUE(console.scriptEmpty());
   EXPECT_EQ(files.files["PROG.TVX"], kText);
   EXPECT_EQ(recentNames(), "PROG.TVX OTHER.TVX ");
@@ -340,12 +345,12 @@ TEST_F(FileMenuCommandsTest, AFailedSaveAsChangesNothingAndOffersTheChooserAgain
   // The directory refuses the new file: Esc gives up.
   files.failWrites = "Read-only file system";
   console.text("new\r\x1b");
-  EXPECT_FALSE(saveFileAs(target, recent, disk));
+  EXPECT_FALSE(file_menu::saveFileAs(target, recent, disk));
   EXPECT_TRUE(console.scriptEmpty());
   EXPECT_EQ(console.screen().text(11, 28, kBadName.size()), kBadName);
   expectError("SOUBOR NELZE VYTVOŘIT: Read-only file system"_cp852);
   EXPECT_TRUE(files.files.empty());
-  EXPECT_TRUE(buffer->modified);
+  EXPECT_TRUE(buffer->modified());
   EXPECT_EQ(recentNames(), "PROG.TVX OTHER.TVX ");
 
   // Another key chooses again (the names typed need no layout).
@@ -355,7 +360,7 @@ TEST_F(FileMenuCommandsTest, AFailedSaveAsChangesNothingAndOffersTheChooserAgain
   console.text("old\ra");
   console.key(' ');
   console.text("\x1b");
-  EXPECT_FALSE(saveFileAs(target, recent, disk));
+  EXPECT_FALSE(file_menu::saveFileAs(target, recent, disk));
   EXPECT_TRUE(console.scriptEmpty());
   EXPECT_EQ(files.files["OLD.TVX"], "old");
 
@@ -363,18 +368,18 @@ TEST_F(FileMenuCommandsTest, AFailedSaveAsChangesNothingAndOffersTheChooserAgain
   FullDisk full;
   EditTarget onFullDisk{*buffer, view, ui, full};
   console.text("new\r\x1b");
-  EXPECT_FALSE(saveFileAs(onFullDisk, recent, disk));
+  EXPECT_FALSE(file_menu::saveFileAs(onFullDisk, recent, disk));
   EXPECT_TRUE(full.files.empty());
-  EXPECT_TRUE(buffer->modified);
+  EXPECT_TRUE(buffer->modified());
   EXPECT_EQ(recent.current().name, "PROG.TVX    ");
 }
 
 TEST_F(FileMenuCommandsTest, OpenMakesTheChosenFileCurrent) {
-  buffer->modified = false;
+  buffer->markSaved();
   files.files["B.TVX"] = "B=1\r\n";
   recent.entries[2] = {"B.TVX       ", {0, 4, 2}};
   console.text("b\r");
-  EXPECT_EQ(openFile(target, recent, disk, nullptr), AfterFileCommand::kLoadingPoint);
+  EXPECT_EQ(file_menu::openFile(target, recent, disk, nullptr), AfterFileCommand::kLoadingPoint);
   EXPECT_TRUE(console.scriptEmpty());
   EXPECT_EQ(recentNames(), "B.TVX PROG.TVX OTHER.TVX ");
   EXPECT_EQ(recent.current().cursor, (CursorPlace{0, 4, 2}));
@@ -382,10 +387,25 @@ TEST_F(FileMenuCommandsTest, OpenMakesTheChosenFileCurrent) {
 
   // A new name: an empty file of it.
   console.text("fresh\r");
-  EXPECT_EQ(openFile(target, recent, disk, nullptr), AfterFileCommand::kLoadingPoint);
+  EXPECT_EQ(file_menu::openFile(target, recent, disk, nullptr), AfterFileCommand::kLoadingPoint);
   EXPECT_EQ(files.files["FRESH.TVX"], "");
   EXPECT_EQ(recent.current().name, "FRESH.TVX   ");
   EXPECT_EQ(recent.current().cursor, CursorPlace{});
+}
+
+TEST_F(FileMenuCommandsTest, TheChoosersMaskStaysTheTextsForTheNextChoice) {
+  buffer->markSaved();
+  const std::function<void()> commands[] = {
+      [&] { EXPECT_EQ(file_menu::openFile(target, recent, disk, nullptr), AfterFileCommand::kRedrawPoint); },
+      [&] { EXPECT_FALSE(file_menu::saveFileAs(target, recent, disk)); },
+  };
+  for (const auto& command : commands) {
+    buffer->setFileMaskFor("PROG.TVX", "");
+    console.text("*.txt\r\x1b");
+    command();
+    EXPECT_TRUE(console.scriptEmpty());
+    EXPECT_EQ(std::string(trimFileName(buffer->fileMask().view())), "*.TXT");
+  }
 }
 
 TEST_F(FileMenuCommandsTest, OpenKeepsTheTextWhenItStops) {
@@ -405,10 +425,10 @@ TEST_F(FileMenuCommandsTest, OpenKeepsTheTextWhenItStops) {
     files.failWrites = c.keys == "nnew\r" ? "Read-only file system" : "";
     view.statusMsgShown = false;
     console.text(c.keys);
-    EXPECT_EQ(openFile(target, recent, disk, nullptr), AfterFileCommand::kRedrawPoint) << c.name;
+    EXPECT_EQ(file_menu::openFile(target, recent, disk, nullptr), AfterFileCommand::kRedrawPoint) << c.name;
     EXPECT_TRUE(console.scriptEmpty()) << c.name;
     EXPECT_EQ(recentNames(), "PROG.TVX OTHER.TVX ") << c.name;
-    EXPECT_TRUE(buffer->modified) << c.name;
+    EXPECT_TRUE(buffer->modified()) << c.name;
     EXPECT_EQ(text(), "10 A=1\r20 GOTO 10") << c.name;
     EXPECT_TRUE(files.writes.empty()) << c.name;
     if (c.error.empty()) {
@@ -420,7 +440,7 @@ TEST_F(FileMenuCommandsTest, OpenKeepsTheTextWhenItStops) {
 }
 
 TEST_F(FileMenuCommandsTest, ARecentFileOpensWithItsCursorOrLeavesTheListWhenGone) {
-  buffer->modified = false;
+  buffer->markSaved();
   files.files["OTHER.TVX"] = "";
   recent.entries[2] = {"GONE.TVX    ", {}};
   recent.entries[3] = {"LOCKED.TVX  ", {}};
@@ -428,35 +448,35 @@ TEST_F(FileMenuCommandsTest, ARecentFileOpensWithItsCursorOrLeavesTheListWhenGon
   files.files["LOCKED.TVX"] = "";
   files.readErrors["LOCKED.TVX"] = "Permission denied";
 
-  EXPECT_EQ(openRecentFile(target, recent, disk, nullptr, 3), AfterFileCommand::kFileMenuAgain);
+  EXPECT_EQ(file_menu::openRecentFile(target, recent, disk, nullptr, 3), AfterFileCommand::kFileMenuAgain);
   EXPECT_EQ(recentNames(), "PROG.TVX OTHER.TVX LOCKED.TVX LAST.TVX ");
   EXPECT_TRUE(isEmptyFileName(recent.entries[6].name.view()));
 
   // One that is there but cannot be read stays in the list.
-  EXPECT_EQ(openRecentFile(target, recent, disk, nullptr, 3), AfterFileCommand::kRedrawPoint);
+  EXPECT_EQ(file_menu::openRecentFile(target, recent, disk, nullptr, 3), AfterFileCommand::kRedrawPoint);
   expectError("SOUBOR NELZE PŘEČÍST: LOCKED.TVX: Permission denied"_cp852);
   EXPECT_EQ(recentNames(), "PROG.TVX OTHER.TVX LOCKED.TVX LAST.TVX ");
 
-  EXPECT_EQ(openRecentFile(target, recent, disk, nullptr, 2), AfterFileCommand::kLoadingPoint);
+  EXPECT_EQ(file_menu::openRecentFile(target, recent, disk, nullptr, 2), AfterFileCommand::kLoadingPoint);
   EXPECT_EQ(recentNames(), "OTHER.TVX PROG.TVX LOCKED.TVX LAST.TVX ");
   EXPECT_EQ(recent.current().cursor, (CursorPlace{1, 2, 0}));
 
   // Changes are asked about first; Esc stops before anything else.
-  buffer->modified = true;
+  buffer->markChanged();
   console.key(key::kEsc);
-  EXPECT_EQ(openRecentFile(target, recent, disk, nullptr, 3), AfterFileCommand::kRedrawPoint);
+  EXPECT_EQ(file_menu::openRecentFile(target, recent, disk, nullptr, 3), AfterFileCommand::kRedrawPoint);
   EXPECT_TRUE(console.scriptEmpty());
   EXPECT_EQ(recentNames(), "OTHER.TVX PROG.TVX LOCKED.TVX LAST.TVX ");
 }
 
 TEST_F(FileMenuCommandsTest, TheListingBecomesTheCurrentFile) {
   console.key(key::kEsc);
-  EXPECT_EQ(showListing(target, recent, disk, nullptr), AfterFileCommand::kRedrawPoint);
+  EXPECT_EQ(file_menu::showListing(target, recent, disk, nullptr), AfterFileCommand::kRedrawPoint);
   EXPECT_EQ(recent.current().name, "PROG.TVX    ");
 
   files.files["tovak.lst"] = "listing";
   console.key('n');
-  EXPECT_EQ(showListing(target, recent, disk, nullptr), AfterFileCommand::kLoadingPoint);
+  EXPECT_EQ(file_menu::showListing(target, recent, disk, nullptr), AfterFileCommand::kLoadingPoint);
   EXPECT_EQ(recentNames(), "TOVAK.LST PROG.TVX OTHER.TVX ");
 }
 

@@ -18,16 +18,15 @@ class HelpSwapTest : public ::testing::Test, public EditorFixture {
   }
   // What the help does to the buffer while it holds it.
   void useForHelp() {
-    buffer().textLength = 3;
-    buffer().bytes[0] = 'h';
-    buffer().modified = false;
-    buffer().needsCompile = false;
+    buffer().replaceText("hne");
+    buffer().markSaved();
+    buffer().markCompiled();
   }
 };
 
 TEST_F(HelpSwapTest, TheTextComesBackExactlyAsItWasAndItsFileGoes) {
   for (bool modified : {false, true}) {
-    buffer().modified = modified;
+    if (modified) buffer().markChanged();
     const std::string text(buffer().text());
     const TextBuffer before = buffer();
     const EditorView view = editor->view();
@@ -41,9 +40,9 @@ TEST_F(HelpSwapTest, TheTextComesBackExactlyAsItWasAndItsFileGoes) {
     editor->enterAt(Resume::kReturnToEditor);
     play();
     EXPECT_EQ(buffer().text(), text);
-    EXPECT_EQ(buffer().modified, modified);
-    EXPECT_EQ(buffer().needsCompile, before.needsCompile);
-    EXPECT_EQ(buffer().lineCount, before.lineCount);
+    EXPECT_EQ(buffer().modified(), modified);
+    EXPECT_EQ(buffer().needsCompile(), before.needsCompile());
+    EXPECT_EQ(buffer().lineCount(), before.lineCount());
     EXPECT_EQ(editor->view().cursorLine, view.cursorLine);
     EXPECT_EQ(editor->view().cursorColumn, view.cursorColumn);
     EXPECT_EQ(editor->view().topLine, view.topLine);

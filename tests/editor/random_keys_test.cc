@@ -85,26 +85,26 @@ void queueRandomKey(FakeConsole& console, std::mt19937& random) {
 void expectConsistent(Editor& editor, long keyNumber) {
   const TextBuffer& buffer = editor.buffer();
   const EditorView& view = editor.view();
-  ASSERT_LE(buffer.textLength, TextBuffer::kCapacity) << "key " << keyNumber;
+  ASSERT_LE(buffer.textLength(), TextBuffer::kCapacity) << "key " << keyNumber;
   const std::string_view text = buffer.text();
-  ASSERT_EQ(buffer.lineCount, 1 + std::count(text.begin(), text.end(), '\r')) << "key " << keyNumber;
-  ASSERT_LT(view.cursorLine, buffer.lineCount) << "key " << keyNumber;
+  ASSERT_EQ(buffer.lineCount(), 1 + std::count(text.begin(), text.end(), '\r')) << "key " << keyNumber;
+  ASSERT_LT(view.cursorLine, buffer.lineCount()) << "key " << keyNumber;
   ASSERT_LE(view.topLine, view.cursorLine) << "key " << keyNumber;
   ASSERT_LT(view.cursorLine, view.topLine + kTextRows) << "key " << keyNumber;
   ASSERT_EQ(view.topOffset, buffer.lineOffset(0, view.topLine)) << "key " << keyNumber;
-  ASSERT_EQ(buffer.lineStart, buffer.lineOffset(0, view.cursorLine)) << "key " << keyNumber;
+  ASSERT_EQ(buffer.lineStart(), buffer.lineOffset(0, view.cursorLine)) << "key " << keyNumber;
   // A line longer than the 255 characters taken out for editing keeps its
   // tail in the text, behind the part being edited.
-  std::uint16_t pos = buffer.lineStart;
+  std::uint16_t pos = buffer.lineStart();
   const ShortStr stored = buffer.readLine(pos);
   if (stored.size() < ShortStr::kCapacity) {
-    ASSERT_EQ(buffer.bufferLine, stored) << "key " << keyNumber;
+    ASSERT_EQ(buffer.bufferLine(), stored) << "key " << keyNumber;
   } else {
-    ASSERT_EQ(buffer.bufferLine, stored.substr(0, buffer.bufferLine.size())) << "key " << keyNumber;
+    ASSERT_EQ(buffer.bufferLine(), stored.substr(0, buffer.bufferLine().size())) << "key " << keyNumber;
   }
-  ASSERT_LE(buffer.editLine.size(), ShortStr::kCapacity) << "key " << keyNumber;
-  ASSERT_LE(view.cursorColumn, buffer.editLine.size()) << "key " << keyNumber;
-  ASSERT_LE(view.selectionEnd, buffer.textLength) << "key " << keyNumber;
+  ASSERT_LE(buffer.editLine().size(), ShortStr::kCapacity) << "key " << keyNumber;
+  ASSERT_LE(view.cursorColumn, buffer.editLine().size()) << "key " << keyNumber;
+  ASSERT_LE(view.selectionEnd, buffer.textLength()) << "key " << keyNumber;
   ASSERT_EQ(view.horizontalScroll % 10, 0) << "key " << keyNumber;
   ASSERT_LT(view.cursorScreenColumn - view.horizontalScroll, 79) << "key " << keyNumber;
 }
@@ -120,11 +120,17 @@ void playRandomKeys(std::string_view startText, unsigned seed, int keys) {
   RecentFiles recent;
   recent.current().name = "RANDOM.TVX  ";
   const InstructionTable table;
-  std::uint8_t tabWidth = 12;
-  bool statusShown = false;
-  std::uint16_t cursorLine = 0;
-  UiContext ui(console, UiBindings{&config.czechInput, &tabWidth, &statusShown, &cursorLine});
-  auto editor = std::make_unique<Editor>(console, ui, files, clock, config, recent, table);
+  // The toolkit shows the editor's status line, so it is built after it.
+  struct EditorOnToolkit {
+    EditorOnToolkit(Console& console, Files& files, Clock& clock, Config& config, RecentFiles& recent,
+                    const InstructionTable& table)
+        : editor(console, ui, files, clock, config, recent, table),
+          ui(console, config.czechInput, editor.statusLine()) {}
+    Editor editor;
+    UiContext ui;
+  };
+  auto session = std::make_unique<EditorOnToolkit>(console, files, clock, config, recent, table);
+  Editor* editor = &session->editor;
 
   std::mt19937 random(seed);
   for (int i = 0; i < keys; ++i) queueRandomKey(fake, random);

@@ -133,7 +133,7 @@ TEST_F(SearchTest, ReplacingWithF8GoesThroughEveryOccurrence) {
   EXPECT_EQ(text(), "xbbybb\rzbb");
   EXPECT_TRUE(console.scriptEmpty());  // one question per occurrence
   expectError("TEXT \"a\" NENALEZEN");
-  EXPECT_TRUE(buffer->modified);
+  EXPECT_TRUE(buffer->modified());
   EXPECT_EQ(search.replaceText(), "bb");
 
   // The next search goes on just behind the replaced text.

@@ -1,9 +1,10 @@
 #include "editor/text_buffer.h"
 
+#include <gtest/gtest.h>
+
 #include <memory>
 #include <string>
-
-#include <gtest/gtest.h>
+#include <utility>
 
 #include "platform/testing/memory_files.h"
 
@@ -11,17 +12,14 @@ namespace {
 
 std::unique_ptr<TextBuffer> bufferWith(std::string_view text) {
   auto buffer = std::make_unique<TextBuffer>();
-  std::copy(text.begin(), text.end(), buffer->bytes.begin());
-  buffer->textLength = static_cast<std::uint16_t>(text.size());
-  buffer->countLines();
+  buffer->replaceText(text);
   return buffer;
 }
 
 // Takes line `n` out for editing as the main loop does; returns its offset.
 std::uint16_t takeLine(TextBuffer& buffer, std::uint16_t n) {
   std::uint16_t start = buffer.lineOffset(0, n);
-  std::uint16_t pos = start;
-  buffer.editLine = buffer.bufferLine = buffer.readLine(pos);
+  buffer.takeLine(start);
   return start;
 }
 
@@ -29,7 +27,7 @@ std::uint16_t takeLine(TextBuffer& buffer, std::uint16_t n) {
 
 TEST(TextBufferLines, OffsetsAndPositions) {
   auto buffer = bufferWith("AB\rC\r\rD");
-  EXPECT_EQ(buffer->lineCount, 4);
+  EXPECT_EQ(buffer->lineCount(), 4);
   struct Skip {
     std::uint16_t start, n, offset;
   } skips[] = {{0, 0, 0}, {0, 1, 3}, {0, 2, 5}, {0, 3, 6}, {3, 1, 5}, {0, 9, 7}};
@@ -49,8 +47,8 @@ TEST(TextBufferLines, OffsetsAndPositions) {
   EXPECT_EQ(bufferWith("\rB")->lengthBeforeBreak(0), 0);
   EXPECT_EQ(bufferWith("\rX\rB")->lengthBeforeBreak(2), 2);
 
-  EXPECT_EQ(bufferWith("")->lineCount, 1);
-  EXPECT_EQ(bufferWith("A\r")->lineCount, 2);
+  EXPECT_EQ(bufferWith("")->lineCount(), 1);
+  EXPECT_EQ(bufferWith("A\r")->lineCount(), 2);
 }
 
 TEST(TextBufferLines, ReadLineShowsControlCodesAsBlanksAndCutsAt255) {
@@ -69,60 +67,59 @@ TEST(TextBufferLines, ReadLineShowsControlCodesAsBlanksAndCutsAt255) {
 
 TEST(TextBufferCommit, ReplacesSplitsAndJoinsLines) {
   auto buffer = bufferWith("ABCD\rEF\rG");
-  buffer->modified = buffer->needsCompile = false;
+  buffer->markSaved();
+  buffer->markCompiled();
   std::uint16_t start = takeLine(*buffer, 1);
   EXPECT_FALSE(buffer->commitLine(start));  // unchanged
-  EXPECT_FALSE(buffer->modified);
+  EXPECT_FALSE(buffer->modified());
 
-  buffer->editLine = "EFXY";
+  buffer->editLine() = "EFXY";
   EXPECT_TRUE(buffer->commitLine(start));
   EXPECT_EQ(buffer->text(), "ABCD\rEFXY\rG");
-  EXPECT_TRUE(buffer->modified && buffer->needsCompile);
-  EXPECT_EQ(buffer->bufferLine, "EFXY");
-  buffer->editLine = "";
+  EXPECT_TRUE(buffer->modified() && buffer->needsCompile());
+  EXPECT_EQ(buffer->bufferLine(), "EFXY");
+  buffer->editLine() = "";
   EXPECT_TRUE(buffer->commitLine(start));
   EXPECT_EQ(buffer->text(), "ABCD\r\rG");
 
   start = takeLine(*buffer, 0);  // Enter after AB
-  buffer->editLine = "AB\rCD";
+  buffer->editLine() = "AB\rCD";
   EXPECT_TRUE(buffer->commitLine(start));
   EXPECT_EQ(buffer->text(), "AB\rCD\r\rG");
   EXPECT_EQ(buffer->countLines(), 4);
 
   start = takeLine(*buffer, 1);  // Delete at the end of CD joins the empty line
-  buffer->bufferLine += ' ';
-  EXPECT_TRUE(buffer->commitLine(start));
+  EXPECT_TRUE(buffer->replaceBytes(start, buffer->bufferLine().size() + 1, buffer->editLine()));
   EXPECT_EQ(buffer->text(), "AB\rCD\rG");
 
-  start = takeLine(*buffer, 2);  // a blank claimed past the end of the text
-  buffer->bufferLine += ' ';
-  EXPECT_TRUE(buffer->commitLine(start));
+  start = takeLine(*buffer, 2);  // a byte claimed past the end of the text
+  EXPECT_TRUE(buffer->replaceBytes(start, buffer->bufferLine().size() + 1, buffer->editLine()));
   EXPECT_EQ(buffer->text(), "AB\rCD\rG");
 }
 
 TEST(TextBufferCommit, RefusesToGrowPast40000Bytes) {
   auto buffer = bufferWith(std::string(39990, 'a') + "\rline");
   std::uint16_t start = takeLine(*buffer, 1);
-  buffer->editLine = "line+++++";  // exactly 40000 bytes
+  buffer->editLine() = "line+++++";  // exactly 40000 bytes
   EXPECT_TRUE(buffer->commitFits(start));
   ASSERT_TRUE(buffer->commitLine(start));
-  EXPECT_EQ(buffer->textLength, 40000);
+  EXPECT_EQ(buffer->textLength(), 40000);
 
   std::string before(buffer->text());
-  buffer->modified = false;
-  buffer->editLine += '!';
+  buffer->markSaved();
+  buffer->editLine() += '!';
   EXPECT_FALSE(buffer->commitFits(start));
   CommitResult full = buffer->commitLine(start);
   EXPECT_FALSE(full);
   EXPECT_EQ(full.error, "SOUBOR DOSÁHL MAX.DÉLKU"_cp852);
   EXPECT_EQ(buffer->text(), before);
-  EXPECT_FALSE(buffer->modified);
-  EXPECT_EQ(buffer->editLine, "line+++++!");
+  EXPECT_FALSE(buffer->modified());
+  EXPECT_EQ(buffer->editLine(), "line+++++!");
 
   // Once room is made, the pending change goes in.
-  buffer->editLine = "l!";
+  buffer->editLine() = "l!";
   EXPECT_TRUE(buffer->commitLine(start));
-  EXPECT_EQ(buffer->textLength, 39993);
+  EXPECT_EQ(buffer->textLength(), 39993);
 }
 
 TEST(TextBufferFiles, LoadsLinesWithCrBetweenThem) {
@@ -151,8 +148,8 @@ TEST(TextBufferFiles, LoadsLinesWithCrBetweenThem) {
     MemoryFiles files;
     files.files["demo.tvx"] = c.file;
     auto buffer = bufferWith("old");
-    buffer->needsCompile = false;
-    buffer->modified = true;
+    buffer->markChanged();
+    buffer->markCompiled();
     LoadResult result = buffer->loadText(files, "DEMO.TVX    ");
     EXPECT_EQ(buffer->text(), c.text) << c.file;
     EXPECT_EQ(bool(result), c.complete) << c.file;
@@ -160,15 +157,15 @@ TEST(TextBufferFiles, LoadsLinesWithCrBetweenThem) {
     if (!c.complete) {
       EXPECT_EQ(result.firstLostLine, c.lostLine) << c.file;
     }
-    EXPECT_TRUE(buffer->needsCompile);
-    EXPECT_TRUE(buffer->modified);  // the caller decides
+    EXPECT_TRUE(buffer->needsCompile());
+    EXPECT_TRUE(buffer->modified());  // the caller decides
   }
 
   MemoryFiles none;
   auto buffer = bufferWith("old");
   EXPECT_TRUE(buffer->loadText(none, "MISSING.TVX"));
-  EXPECT_EQ(buffer->textLength, 0);
-  EXPECT_EQ(buffer->lineCount, 1);
+  EXPECT_EQ(buffer->textLength(), 0);
+  EXPECT_EQ(buffer->lineCount(), 1);
 }
 
 TEST(TextBufferFiles, LoadKeepsAtMost40000Bytes) {
@@ -208,7 +205,7 @@ TEST(TextBufferFiles, LoadKeepsAtMost40000Bytes) {
     if (!c.complete) {
       EXPECT_EQ(loaded.firstLostLine, c.lostLine) << c.file.size();
     }
-    EXPECT_EQ(buffer->textLength, c.length) << c.file.size();
+    EXPECT_EQ(buffer->textLength(), c.length) << c.file.size();
     if (c.file.front() != '\r') {
       EXPECT_EQ(buffer->text().substr(39990), exact.substr(exact.size() - 10, c.length - 39990)) << c.file.size();
     }
@@ -229,21 +226,21 @@ TEST(TextBufferFiles, SavesEveryLineWithCrLf) {
   for (const auto& c : cases) {
     MemoryFiles files;
     auto buffer = bufferWith(c.text);
-    buffer->modified = true;
+    buffer->markChanged();
     ASSERT_TRUE(buffer->saveText(files, "OUT.TVX     "));
     EXPECT_EQ(files.files["OUT.TVX"], c.file);
-    EXPECT_FALSE(buffer->modified);
+    EXPECT_FALSE(buffer->modified());
   }
 
   MemoryFiles failing;
   failing.files["OUT.TVX"] = "old";
   failing.failWrites = "disk full";
   auto buffer = bufferWith("new");
-  buffer->modified = true;
+  buffer->markChanged();
   FileResult result = buffer->saveText(failing, "OUT.TVX");
   EXPECT_FALSE(result);
   EXPECT_EQ(result.error, "disk full");
-  EXPECT_TRUE(buffer->modified);
+  EXPECT_TRUE(buffer->modified());
   EXPECT_EQ(failing.files["OUT.TVX"], "old");
 }
 
@@ -254,12 +251,12 @@ TEST(TextBufferFiles, SaveAndLoadRoundTrip) {
   auto loaded = bufferWith("");
   ASSERT_TRUE(loaded->loadText(files, "rt.tvx"));
   EXPECT_EQ(loaded->text(), buffer->text());
-  EXPECT_EQ(loaded->lineCount, 4);
+  EXPECT_EQ(loaded->lineCount(), 4);
 }
 
 TEST(TextBufferTabs, ColumnsFollowTheTabWidth) {
   TextBuffer buffer;
-  buffer.tabWidth = 8;
+  buffer.setTabWidth(8);
   struct Case {
     std::string_view line;
     std::size_t n;
@@ -278,8 +275,17 @@ TEST(TextBufferTabs, ColumnsFollowTheTabWidth) {
   };
   for (auto c : indexes) EXPECT_EQ(buffer.charIndexAtColumn(c.line, c.column), c.index) << c.line << " " << c.column;
 
-  buffer.tabWidth = 12;
+  buffer.setTabWidth(12);
   EXPECT_EQ(buffer.screenColumn("\tx", 1), 11);
+}
+
+TEST(TextBufferTabs, AWidthIsKeptTo1To80) {
+  TextBuffer buffer;
+  const std::pair<int, int> widths[] = {{0, 1}, {1, 1}, {80, 80}, {81, 80}, {255, 80}};
+  for (auto [set, kept] : widths) {
+    buffer.setTabWidth(static_cast<std::uint8_t>(set));
+    EXPECT_EQ(buffer.tabWidth(), kept) << set;
+  }
 }
 
 TEST(TextBufferTabs, WidthPerExtension) {
@@ -315,21 +321,21 @@ TEST(TextBufferTabs, SettingAWidthEditsTheTable) {
     buffer.setFileMaskFor(c.fileName, c.tableBefore);
     ShortStr table = buffer.setTabWidth(static_cast<std::uint8_t>(c.width), c.tableBefore);
     EXPECT_EQ(table, c.tableAfter) << c.fileName;
-    EXPECT_EQ(buffer.tabWidth, c.width);
-    EXPECT_EQ(tabWidthFor(table, buffer.fileMask), c.fileName == "NAME.C" ? 12 : c.width) << c.fileName;
+    EXPECT_EQ(buffer.tabWidth(), c.width);
+    EXPECT_EQ(tabWidthFor(table, buffer.fileMask()), c.fileName == "NAME.C" ? 12 : c.width) << c.fileName;
   }
 }
 
 TEST(TextBufferTabs, FileMaskFollowsTheCurrentFile) {
   TextBuffer buffer;
   buffer.setFileMaskFor("DEMO.TXT    ", "TXT8 ,TVX12,");
-  EXPECT_EQ(buffer.fileMask, "*.TXT");
-  EXPECT_EQ(buffer.tabWidth, 8);
+  EXPECT_EQ(buffer.fileMask(), "*.TXT");
+  EXPECT_EQ(buffer.tabWidth(), 8);
   buffer.setFileMaskFor("MAKEFILE    ", "TXT8 ,TVX12,");
-  EXPECT_EQ(buffer.fileMask, "*.TXT");
-  EXPECT_EQ(buffer.tabWidth, 8);
+  EXPECT_EQ(buffer.fileMask(), "*.TXT");
+  EXPECT_EQ(buffer.tabWidth(), 8);
   buffer.setFileMaskFor("A.TVX", "TXT8 ,TVX12,");
-  EXPECT_EQ(buffer.tabWidth, 12);
+  EXPECT_EQ(buffer.tabWidth(), 12);
 }
 
 TEST(TextBufferWords, WordAroundAnOffset) {

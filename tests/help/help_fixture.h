@@ -28,7 +28,7 @@ class HelpFixture : public EditorFixture {
   // key, the cursor at `cursor`.
   void edit(std::string_view text, CursorPlace cursor = {}) {
     openFile("PROGRAM.TVX", text, cursor);
-    if (editor) editor->enterAt(Resume::kLoadingPoint);
+    editor->enterAt(Resume::kLoadingPoint);
     play();
   }
 

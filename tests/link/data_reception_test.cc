@@ -66,7 +66,7 @@ class DataReceptionTest : public LinkTest {
   }
 
   DataReceived receive(ShortStr requestField = "N") {
-    link.openLine();
+    EXPECT_TRUE(link.openLine());
     DataRequest request{{1, 0, 0}, requestField};
     return receiveData(link, files, request, observer);
   }
@@ -141,7 +141,7 @@ TEST_F(DataReceptionTest, AFailedReceptionLeavesNoFile) {
     SCOPED_TRACE(test.what);
     FakeSerial line;
     ModuleLink oneLink(line, line);
-    oneLink.openLine();
+    EXPECT_TRUE(oneLink.openLine());
     test.module(line);
     const DataReceived received = receiveData(oneLink, files, {{1, 0, 0}, "N"}, observer);
     EXPECT_EQ(received.end, DataReceived::End::kFailed);
@@ -162,7 +162,7 @@ TEST_F(DataReceptionTest, AFileThatCannotBeWrittenIsReportedAndDeleted) {
   } failing(files);
   serial.arrive(announcement(2), kTick, kTick);
   playScript(serial, {{1, {chunk(1, 2), 2, 1}}});
-  link.openLine();
+  EXPECT_TRUE(link.openLine());
   const DataReceived received = receiveData(link, files, {{1, 0, 0}, "N"}, failing);
   EXPECT_EQ(received.end, DataReceived::End::kFileFailed);
   EXPECT_EQ(received.message, "DATA1.TXT: No space left on device");
@@ -183,7 +183,7 @@ TEST_F(DataReceptionTest, AllNamesTakenSendsNothing) {
 TEST_F(DataReceptionTest, AModuleThatAnnouncesLaterIsAwaitedWhenAskedTo) {
   serial.arrive(announcement(1), 2000 * kTick, kTick);
   playScript(serial, {{1, {chunk(4, 1), 2, 1}}});
-  link.openLine();
+  EXPECT_TRUE(link.openLine());
   DataRequest request{{1, 0, 0}, "N", true};
   EXPECT_TRUE(receiveData(link, files, request, observer).received());
   EXPECT_EQ(files.files["DATA1.TXT"], "4");

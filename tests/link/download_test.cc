@@ -52,7 +52,7 @@ class DownloadTest : public LinkTest {
   }
 
   BlockFailure download(std::uint16_t address, std::uint16_t count, std::size_t fileSize) {
-    link.openLine();
+    EXPECT_TRUE(link.openLine());
     return downloadBlock(link, codeFile(fileSize), address, count, observer);
   }
 
@@ -200,7 +200,7 @@ TEST(BlockFailureMessage, NamesTheCodeAndTheCause) {
 class DownloadProgramTest : public DownloadTest {
  protected:
   DownloadResult run(const DownloadPlan& plan, std::size_t fileSize) {
-    link.openLine();
+    EXPECT_TRUE(link.openLine());
     return downloadProgram(link, values, plan, codeFile(fileSize), clock, observer);
   }
   static Bytes word(std::uint16_t value) { return {std::uint8_t(value & 0xFF), std::uint8_t(value >> 8)}; }

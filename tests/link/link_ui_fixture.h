@@ -12,6 +12,7 @@
 #include "platform/testing/fake_clock.h"
 #include "platform/testing/fake_serial.h"
 #include "platform/tick_timer.h"
+#include "tests/ui/status_values.h"
 #include "timed_console.h"
 #include "ui/ui_context.h"
 
@@ -31,5 +32,6 @@ class LinkUiTest : public ::testing::Test {
   std::uint8_t tabWidth = 8;
   bool statusMsgShown = false;
   std::uint16_t cursorLine = 0;
-  UiContext ui{console, {&czechInput, &tabWidth, &statusMsgShown, &cursorLine}};
+  StatusValues status{tabWidth, cursorLine, statusMsgShown};
+  UiContext ui{console, czechInput, status};
 };

@@ -12,7 +12,7 @@ namespace {
 using ModuleLinkTest = LinkTest;
 
 TEST_F(ModuleLinkTest, ReceiveByteWaitsItsTicksForNothing) {
-  link.openLine();
+  EXPECT_TRUE(link.openLine());
   link.startTicks();
   EXPECT_EQ(link.receiveByte(11), std::nullopt);
   EXPECT_EQ(link.readTicks(), 11);
@@ -20,7 +20,7 @@ TEST_F(ModuleLinkTest, ReceiveByteWaitsItsTicksForNothing) {
 }
 
 TEST_F(ModuleLinkTest, ReceiveByteTakesAByteAtOnceOrWhenItArrives) {
-  link.openLine();
+  EXPECT_TRUE(link.openLine());
   link.startTicks();
   serial.arrive({0x55});
   EXPECT_EQ(link.receiveByte(11), 0x55);
@@ -35,7 +35,7 @@ TEST_F(ModuleLinkTest, ReceiveByteTakesAByteAtOnceOrWhenItArrives) {
 }
 
 TEST_F(ModuleLinkTest, ADeadlinePastTheTopOfTheCountWraps) {
-  link.openLine();
+  EXPECT_TRUE(link.openLine());
   link.startTicks();
   link.receiveByte(250);
   ASSERT_EQ(link.readTicks(), 250);
@@ -56,7 +56,7 @@ TEST_F(ModuleLinkTest, SendByteSumsAndTakesTheEcho) {
     FakeSerial line;
     line.echo = test.echo;
     ModuleLink oneLink(line, line);
-    oneLink.openLine();
+    EXPECT_TRUE(oneLink.openLine());
     oneLink.startTicks();
     std::uint8_t sum = test.sumBefore;
     oneLink.sendByte(test.value, sum);
@@ -69,7 +69,7 @@ TEST_F(ModuleLinkTest, SendByteSumsAndTakesTheEcho) {
 
 TEST_F(ModuleLinkTest, SendByteWaitsForALateEcho) {
   serial.echoDelayNs = 4 * kTick + 100;
-  link.openLine();
+  EXPECT_TRUE(link.openLine());
   link.startTicks();
   link.sendByte(1);
   link.sendByte(2);
@@ -82,7 +82,7 @@ TEST_F(ModuleLinkTest, OpenLineDropsEverythingReceivedBefore) {
   ASSERT_TRUE(link.openLine());
   serial.arrive({1, 2, 3, 4});
   serial.arrive({9}, kTick);
-  link.openLine();
+  EXPECT_TRUE(link.openLine());
   EXPECT_EQ(serial.discarded, 4u);
   EXPECT_EQ(serial.acquires, 1);
   link.startTicks();
@@ -101,10 +101,10 @@ TEST_F(ModuleLinkTest, ALineThatCannotBeTakenIsReportedAndStaysSilent) {
 }
 
 TEST_F(ModuleLinkTest, ReleaseLineLetsTheLineGoUntilTheNextOpen) {
-  link.openLine();
+  EXPECT_TRUE(link.openLine());
   link.releaseLine();
   EXPECT_FALSE(serial.held());
-  link.openLine();
+  EXPECT_TRUE(link.openLine());
   EXPECT_TRUE(serial.held());
   EXPECT_EQ(serial.acquires, 2);
 }

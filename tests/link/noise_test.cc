@@ -50,7 +50,7 @@ TEST_F(NoiseTest, TheDownloadEndsAfterAKey) {
     plan.blocks[0] = {0, 2000, 1, 0x1234};
     ModuleValues values{};
     LinkObserver quiet;
-    here.openLine();
+    EXPECT_TRUE(here.openLine());
     const DownloadResult result = downloadProgram(here, values, plan, *code, clockHere, quiet);
     EXPECT_LT(line.monotonicNs(), 10'000'000'000);
     if (result.sent()) {
@@ -69,7 +69,7 @@ TEST_F(NoiseTest, TheDataReceptionEndsAfterAKey) {
     noise(line, seed, 120);
     MemoryFiles files;
     LinkObserver quiet;
-    here.openLine();
+    EXPECT_TRUE(here.openLine());
     const DataReceived received = receiveData(here, files, {{2, 3, 5}, "N"}, quiet);
     EXPECT_LT(line.monotonicNs(), 30'000'000'000);
     EXPECT_EQ(files.files.size(), received.received() ? 1u : 0u);
@@ -86,7 +86,7 @@ TEST_F(NoiseTest, SteppingEndsAtEsc) {
     FakeSerial line;
     TimedConsole keys(line);
     ModuleLink here(line, line, [&keys] { return keys.keyPressed(); });
-    UiContext screen{keys, {&czechInput, &tabWidth, &statusMsgShown, &cursorLine}};
+    UiContext screen{keys, czechInput, status};
     noise(line, seed, 30);
     keys.keyAt(2'000'000'000, ' ');
     keys.keyAt(4'000'000'000, 0, 77);
@@ -95,7 +95,7 @@ TEST_F(NoiseTest, SteppingEndsAtEsc) {
     ShortStr types = "abcdabcdabcdabcd";
     WatchWindow watch(screen, {"A", "B"}, types);
     ModuleValues values{};
-    here.openLine();
+    EXPECT_TRUE(here.openLine());
     try {
       runStepping(screen, here, values, {{0x1111, 0}, {0x2222, 1}}, watch, view);
     } catch (const TimedConsole::ScriptExhausted&) {

@@ -226,7 +226,7 @@ class ReceiveValuesTest : public PacketsTest {
 };
 
 TEST_F(ReceiveValuesTest, AWholeBlockAfterSilenceFillsTheEntries) {
-  link.openLine();
+  EXPECT_TRUE(link.openLine());
   // Stray bytes that stop in time are thrown away.
   serial.arrive({9, 9, 9}, 0, 4 * kTick);
   serial.arrive(block(17), 40 * kTick, kTick);
@@ -248,7 +248,7 @@ TEST_F(ReceiveValuesTest, FailuresLeaveTheRestOfTheEntries) {
     SCOPED_TRACE(test.name);
     FakeSerial line;
     ModuleLink oneLink(line, line);
-    oneLink.openLine();
+    EXPECT_TRUE(oneLink.openLine());
     test.script(line);
     values.fill(0xFFFF);
     EXPECT_FALSE(receiveValues(oneLink, 17, values));

@@ -50,7 +50,7 @@ class SteppingTest : public LinkUiTest {
 
   // Runs the stepping mode with three watch names; the test's keys must end it.
   void run(std::vector<ShortStr> names = {"A", "POCT", "SOUCET"}) {
-    link.openLine();
+    EXPECT_TRUE(link.openLine());
     WatchWindow watch(ui, std::move(names), stepTypes);
     runStepping(ui, link, values, points, watch, view);
   }

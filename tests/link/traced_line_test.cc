@@ -37,7 +37,7 @@ TEST(TracedLine, EveryByteWithItsTimeAndDirection) {
   TracedLine traced(serial, serial, file, "heading", [] { return std::string("/dev/ttyS9"); });
   ModuleLink link(traced, serial);
   serial.arrive({0x41}, 0);
-  link.openLine();
+  EXPECT_TRUE(link.openLine());
   serial.echoDelayNs = 1'234'567;
   link.sendByte(0x02);
   serial.arrive({0xFF}, 500'000);

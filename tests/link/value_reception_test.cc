@@ -27,7 +27,7 @@ class ValueReceptionTest : public LinkUiTest {
     console.keyAt(atNs, key::kEnter);
   }
   void run() {
-    link.openLine();
+    EXPECT_TRUE(link.openLine());
     receiveValue(ui, link, state, valueCode, clock);
   }
   // Body (5, 4) of the window over columns 26-54, rows 6-10.
@@ -64,10 +64,10 @@ TEST_F(ValueReceptionTest, WithoutAnswersNoSignalIsShownEveryTenSeconds) {
     FakeSerial line(&clockHere);
     TimedConsole keys(line);
     ModuleLink here(line, line, [&keys] { return keys.keyPressed(); });
-    UiContext view{keys, {&czechInput, &tabWidth, &statusMsgShown, &cursorLine}};
+    UiContext view{keys, czechInput, status};
     keys.keyAt(0, key::kEnter);
     keys.keyAt(test.escAtMs * std::int64_t{1'000'000}, key::kEsc);
-    here.openLine();
+    EXPECT_TRUE(here.openLine());
     receiveValue(view, here, state, valueCode, clockHere);
     EXPECT_EQ(keys.screen().text(9, 30, 14), std::string(cp852::fromUtf8(test.text)));
   }

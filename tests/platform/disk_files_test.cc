@@ -175,8 +175,8 @@ TEST(FilesNameRules, RealAndFakeAgree) {
     EXPECT_FALSE(s.files->remove("MADE.TVX"));
     EXPECT_FALSE(s.files->rename("MADE.TVX", "OTHER.TVX"));
 
-    s.files->remove("demo.tvx");
-    s.files->remove("Mixed.Txt");
+    EXPECT_TRUE(s.files->remove("demo.tvx"));
+    EXPECT_TRUE(s.files->remove("Mixed.Txt"));
   }
 }
 

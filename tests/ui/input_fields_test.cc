@@ -72,7 +72,7 @@ TEST_F(InputFieldsTest, LineFieldEdits) {
   };
   for (const Case& c : cases) {
     FakeConsole keys;
-    UiContext context{keys, {&czechInput, &tabWidth, &statusMsgShown, &cursorLine}};
+    UiContext context{keys, czechInput, status};
     script(keys, c.keys);
     ShortStr text(c.initial);
     EXPECT_EQ(editLineField(context, 3, 2, c.width, text), c.result) << c.what;
@@ -85,7 +85,7 @@ TEST_F(InputFieldsTest, FieldShowsTheInitialTextAsReplaceableThenTheEdit) {
   ShortStr text("123");
   // An empty script stops the field at its first key wait: the field as first drawn.
   FakeConsole first;
-  UiContext context{first, {&czechInput, &tabWidth, &statusMsgShown, &cursorLine}};
+  UiContext context{first, czechInput, status};
   first.screen().setWindow(10, 5, 40, 8);
   EXPECT_THROW(editLineField(context, 3, 2, 6, text), FakeConsole::ScriptExhausted);
   EXPECT_EQ(first.screen().text(6, 12, 6), "123   ");
@@ -139,7 +139,7 @@ TEST_F(InputFieldsTest, NumberField) {
   };
   for (const Case& c : cases) {
     FakeConsole keys;
-    UiContext context{keys, {&czechInput, &tabWidth, &statusMsgShown, &cursorLine}};
+    UiContext context{keys, czechInput, status};
     script(keys, c.keys);
     std::uint16_t value = 2;
     EXPECT_EQ(editNumberField(context, 5, 3, 2, value, 1, 4), c.result) << c.what;

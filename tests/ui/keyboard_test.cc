@@ -72,7 +72,7 @@ TEST_F(KeyboardTest, CzechLayoutTable) {
   for (const Case& c : cases) {
     FakeConsole keys;
     bool czech = c.czech;
-    UiContext context{keys, {&czech, &tabWidth, &statusMsgShown, &cursorLine}};
+    UiContext context{keys, czech, status};
     for (const Press& press : c.presses) keys.key(press.code, press.shift, press.keypad);
     EXPECT_EQ(readKeyTranslated(context), c.result) << c.what;
     EXPECT_TRUE(keys.scriptEmpty()) << c.what;
@@ -102,7 +102,7 @@ TEST_F(KeyboardTest, AltWithLeftShiftAloneAsksForTheLayoutSwitch) {
 
   // With Ctrl as well it is no gesture: the key is read as usual.
   FakeConsole keys;
-  UiContext context{keys, {&czechInput, &tabWidth, &statusMsgShown, &cursorLine}};
+  UiContext context{keys, czechInput, status};
   keys.modifiers(shift::kAlt | shift::kLeftShift | shift::kCtrl);
   keys.key('q');
   EXPECT_EQ(readKeyTranslated(context), 'q');
@@ -117,7 +117,7 @@ TEST_F(KeyboardTest, AltWithLeftShiftAloneAsksForTheLayoutSwitch) {
 
   // A key typed with Alt and left Shift is that key, read once.
   FakeConsole typed;
-  UiContext typing{typed, {&czechInput, &tabWidth, &statusMsgShown, &cursorLine}};
+  UiContext typing{typed, czechInput, status};
   typed.key('x', shift::kAlt | shift::kLeftShift);
   EXPECT_EQ(readKeyTranslated(typing), 'x');
   EXPECT_TRUE(typed.scriptEmpty());
@@ -144,7 +144,7 @@ TEST_F(KeyboardTest, WaitAltReleasedSleepsWhileAltIsHeld) {
   EXPECT_THROW(waitAltReleased(ui), FakeConsole::ScriptExhausted);
 
   FakeConsole keys;
-  UiContext context{keys, {&czechInput, &tabWidth, &statusMsgShown, &cursorLine}};
+  UiContext context{keys, czechInput, status};
   keys.modifiers(shift::kAlt);
   keys.modifiers(0);
   keys.key('x');
@@ -158,7 +158,7 @@ TEST_F(KeyboardTest, AltOfTheKeyJustReadIsNoReasonToWait) {
   // Alt+C on a terminal that reports no modifier releases: nothing more comes.
   FakeClock clock;
   FakeConsole keys(&clock);
-  UiContext context{keys, {&czechInput, &tabWidth, &statusMsgShown, &cursorLine}};
+  UiContext context{keys, czechInput, status};
   keys.extended(46, shift::kAlt);
   keys.readKey();
   keys.readKey();

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "platform/testing/fake_console.h"
+#include "tests/ui/status_values.h"
 #include "ui/ui_context.h"
 
 class UiTest : public ::testing::Test {
@@ -18,5 +19,6 @@ class UiTest : public ::testing::Test {
   std::uint8_t tabWidth = 8;
   bool statusMsgShown = false;
   std::uint16_t cursorLine = 0;
-  UiContext ui{console, {&czechInput, &tabWidth, &statusMsgShown, &cursorLine}};
+  StatusValues status{tabWidth, cursorLine, statusMsgShown};
+  UiContext ui{console, czechInput, status};
 };

@@ -438,6 +438,8 @@ int main(int argc, char** argv) {
       if (read(0, discard, sizeof discard) <= 0) break;
     }
   }
-  if (portFile) portFile->files().remove(portFile->name);
+  // A port file left behind names a pseudo-terminal that is gone; the next
+  // start writes over it.
+  if (portFile) (void)portFile->files().remove(portFile->name);
   return 0;
 }
