@@ -19,6 +19,7 @@
 #include <string_view>
 
 #include "compiler/shared/diagnostics.h"
+#include "compiler/shared/scanner.h"
 #include "platform/short_str.h"
 #include "platform/text.h"
 
@@ -61,23 +62,6 @@ Status checkOwnLine(CompileContext& ctx);
 // After GOTO, RETURN and RET: the listing line is written and nothing but
 // separators may follow on the line from line column `fromColumn` on.
 Status finishLineEnd(CompileContext& ctx, std::size_t fromColumn);
-
-// The character at 1-based position `pos`; NUL past either end.
-inline char charAt(std::string_view text, std::size_t pos) {
-  return pos >= 1 && pos <= text.size() ? text[pos - 1] : '\0';
-}
-
-inline bool textBeginsWith(std::string_view text, std::string_view prefix) {
-  // The dispatch tries many words on every statement; the first letter
-  // settles most of them.
-  if (text.size() < prefix.size()) return false;
-  return prefix.empty() || (text[0] == prefix[0] && text.substr(0, prefix.size()) == prefix);
-}
-
-// The text from 1-based position `pos` on; empty when pos is past its end.
-inline std::string_view textFrom(std::string_view text, std::size_t pos) {
-  return pos >= 1 && pos <= text.size() ? text.substr(pos - 1) : std::string_view();
-}
 
 // The position of the ")" that closes the "(" at position `open`, nested
 // parentheses counted; 0 when it is missing.

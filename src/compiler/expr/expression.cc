@@ -15,14 +15,6 @@
 
 namespace {
 
-char at(std::string_view text, std::size_t pos) { return pos >= 1 && pos <= text.size() ? text[pos - 1] : '\0'; }
-
-bool startsWith(std::string_view text, std::size_t pos, std::string_view word) {
-  return pos >= 1 && pos - 1 + word.size() <= text.size() && text.compare(pos - 1, word.size(), word) == 0;
-}
-
-bool isDigit(char ch) { return ch >= '0' && ch <= '9'; }
-
 // A comma, or the end of the statement (its text or a separator).
 bool endsExpression(std::string_view text, std::size_t pos) {
   return pos > text.size() || text[pos - 1] == ',' || text[pos - 1] == ':' || text[pos - 1] == '\\';
@@ -166,52 +158,6 @@ Status rewriteAdArguments(ExpressionContext& ctx, std::string& region) {
   return Status::success();
 }
 
-// The operator in front of an operand, or 0 when none stands at pos. A word
-// operator is told by its first letter, which is also its code.
-char readOperator(std::string_view text, std::size_t& pos) {
-  if (pos < 1 || pos > text.size()) return 0;
-  const char ch = text[pos - 1];
-  const bool doubled = pos < text.size() && text[pos] == ch;
-  std::string_view word;
-  switch (ch) {
-    case '/':
-    case '*':
-      pos += doubled ? 2 : 1;
-      if (doubled) return ch == '/' ? 'M' : 'L';
-      return ch;
-    case '+':
-    case '-':
-      ++pos;
-      return ch;
-    case '&':
-      ++pos;
-      return 'A';
-    case '^':
-      ++pos;
-      return 'X';
-    case '|':
-      ++pos;
-      return 'O';
-    case 'M':
-      word = "MOD ";
-      break;
-    case 'A':
-      word = "AND ";
-      break;
-    case 'X':
-      word = "XOR ";
-      break;
-    case 'O':
-      word = "OR ";
-      break;
-    default:
-      return 0;
-  }
-  if (!startsWith(text, pos, word)) return 0;
-  pos += word.size();
-  return ch;
-}
-
 bool isOperandChar(char ch) { return isNameChar(static_cast<std::uint8_t>(ch)) || ch == '#' || ch == '$' || ch == '%'; }
 
 // The operand run at pos: name characters, "#", "$", "%" and quoted strings;
@@ -232,7 +178,7 @@ std::string_view operandRun(std::string_view text, std::size_t pos) {
       }
     }
     const bool endsInNot = end - wordStart == 3 && text.substr(wordStart - 1, 3) == "NOT";
-    if (endsInNot && at(text, end) == ' ') {
+    if (endsInNot && charAt(text, end) == ' ') {
       ++end;
       continue;
     }
@@ -319,7 +265,7 @@ Status Parser::parse(std::size_t& pos) {
   if (endsExpression(text_.view(), pos)) return fail("schází definice"_cp852);
   while (ctx_.ok()) {
     const std::string_view text = text_.view();
-    while (at(text, pos) == ' ') ++pos;
+    while (charAt(text, pos) == ' ') ++pos;
     if (endsExpression(text, pos)) break;
     if (text[pos - 1] == ')') {
       if (!addEntry(')', ExprToken{')'})) return Status::failure();
@@ -329,15 +275,15 @@ Status Parser::parse(std::size_t& pos) {
     }
     char op = 0;
     if (signAllowed_) {
-      if (at(text, pos) == '+' || at(text, pos) == '-') op = text[pos++ - 1];
+      if (charAt(text, pos) == '+' || charAt(text, pos) == '-') op = text[pos++ - 1];
       if (op == 0) op = '+';
     } else {
-      op = readOperator(text, pos);
+      op = readOperator(text, pos, Operators::kExpression);
       if (op == 0) {
         return fail((ShortStr("chybný operátor \""_cp852) + text.substr(pos - 1, 1) + "\"").view());
       }
     }
-    while (at(text, pos) == ' ') ++pos;
+    while (charAt(text, pos) == ' ') ++pos;
     if (pos > text.size()) return fail("chybný zápis čísla"_cp852);
     if (!parseOperand(op, pos)) return Status::failure();
   }
@@ -347,7 +293,7 @@ Status Parser::parse(std::size_t& pos) {
 Status Parser::parseOperand(char op, std::size_t& pos) {
   const std::string_view text = text_.view();
   signAllowed_ = false;
-  if (at(text, pos) == '(') {
+  if (charAt(text, pos) == '(') {
     ++pos;
     signAllowed_ = true;
     return addEntry(op, ExprToken{'('});
@@ -357,7 +303,7 @@ Status Parser::parseOperand(char op, std::size_t& pos) {
   bool complement = false;
   std::string_view core = run;
   if (run.starts_with('N')) {
-    if (run == "NOT" && at(text, pos + 3) == '(') {
+    if (run == "NOT" && charAt(text, pos + 3) == '(') {
       pos += 4;
       signAllowed_ = true;
       return addEntry(op, ExprToken{'(', true});
@@ -424,8 +370,8 @@ Status Parser::parseForm(char op, bool complement, int form, std::size_t& pos) {
     if (letter == 'c') break;
     std::string_view text = text_.view();
     if (!firstArgument) {
-      if (at(text, pos) == ')') break;  // the remaining constant items take their defaults
-      if (at(text, pos) != ',') return fail("schází \",\" nebo \")\""_cp852);
+      if (charAt(text, pos) == ')') break;  // the remaining constant items take their defaults
+      if (charAt(text, pos) != ',') return fail("schází \",\" nebo \")\""_cp852);
       ++pos;
     }
     firstArgument = false;
@@ -454,7 +400,7 @@ Status Parser::parseForm(char op, bool complement, int form, std::size_t& pos) {
     pos = end + 1;
   }
   if (parenthesized && !groupOpened) {
-    if (at(text_.view(), pos) != ')') return fail("schází \",\" nebo \")\""_cp852);
+    if (charAt(text_.view(), pos) != ')') return fail("schází \",\" nebo \")\""_cp852);
     ++pos;
   }
   finish();
@@ -555,7 +501,7 @@ Status AppendToken(ExpressionContext& ctx, std::string_view token) {
 
 Status CompileExpression(ExpressionContext& ctx, std::string_view original, std::size_t& pos) {
   if (!ctx.ok()) return Status::failure();
-  while (at(original, pos) == ' ') ++pos;
+  while (charAt(original, pos) == ' ') ++pos;
   const ExpressionScan scan = scanExpression(original, pos);
   const std::size_t end = scan.end;
   const std::string_view region = original.substr(std::min(pos - 1, original.size()), end - pos);

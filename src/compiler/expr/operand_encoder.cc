@@ -12,10 +12,6 @@
 
 namespace {
 
-bool isDigit(char ch) { return ch >= '0' && ch <= '9'; }
-
-char at(std::string_view text, std::size_t pos) { return pos >= 1 && pos <= text.size() ? text[pos - 1] : '\0'; }
-
 // One item of a form: its letter, bracketed default and offset.
 struct Item {
   char letter = 0;
@@ -38,7 +34,7 @@ bool readDefault(ExpressionContext& ctx, std::string_view item, std::size_t& i, 
     if (index >= 0) {
       value = ctx.names.names.entries[static_cast<std::size_t>(index)].value;
       size = value > 255 ? 2 : 1;
-    } else if (at(item, pos) == '[') {
+    } else if (charAt(item, pos) == '[') {
       ++pos;
       value = ParseNumber(item, pos, size);
     }
@@ -92,7 +88,7 @@ void addToLastByte(ExpressionContext& ctx, unsigned amount) {
 Status encodeVariable(ExpressionContext& ctx, std::string_view source, std::size_t& pos, std::string_view item) {
   std::size_t start = pos;
   int number = 0;
-  if (at(source, pos) == '#') {
+  if (charAt(source, pos) == '#') {
     std::size_t p = pos + 1;
     int size = 0;
     std::uint16_t value = ParseNumber(source, p, size);
@@ -148,7 +144,7 @@ Status EncodeOperands(ExpressionContext& ctx, std::string_view source, std::size
     const char letter = parsed.letter;
     if (letter == 'c' || letter == 'r' || letter == 'e') return Status::success();
 
-    if (at(source, pos) == ',') ++pos;
+    if (charAt(source, pos) == ',') ++pos;
     const std::size_t start = pos;
     if (letter == 'v') return encodeVariable(ctx, source, pos, items);
     if (letter == 't') {
@@ -163,7 +159,7 @@ Status EncodeOperands(ExpressionContext& ctx, std::string_view source, std::size
 
     OperandKind kind = kMissing;
     std::uint16_t value = 0;
-    if (at(source, pos) != ',') value = EvalConstOperand(ctx, source, pos, kind);
+    if (charAt(source, pos) != ',') value = EvalConstOperand(ctx, source, pos, kind);
     if (!ctx.ok()) return Status::failure();
     std::string_view operandText = source.substr(std::min(start - 1, source.size()), pos - start);
     while (!operandText.empty() && operandText[0] == ' ') operandText.remove_prefix(1);
