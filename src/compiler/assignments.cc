@@ -21,15 +21,6 @@ constexpr std::uint8_t kReadVariable = 192;
 constexpr std::uint8_t kWriteVariable = 224;
 constexpr std::uint16_t kHighestVariable = 31;
 
-// The opcode of the source form whose name is exactly `name`, or -1.
-int sourceOpcode(const InstructionTable& table, std::string_view name) {
-  for (int index = 0; index < InstructionTable::kSourceEnd; ++index) {
-    const ShortStr& entry = table.sourceForm(index);
-    if (InstructionTable::formName(entry) == name) return InstructionTable::opcode(entry);
-  }
-  return -1;
-}
-
 // The comma-separated fields of `argument` from field `skip` on.
 std::string_view fieldsFrom(std::string_view argument, int skip) {
   std::size_t pos = 0;
@@ -42,7 +33,7 @@ std::string_view fieldsFrom(std::string_view argument, int skip) {
 }
 
 // Target forms with a parenthesis: B(A)=V, OUT(3)=X, PWM(2)=X, LO(N)=X ...
-Status compileIndexedTarget(CompileContext& ctx, const ShortStr& entry, std::size_t open) {
+Status compileIndexedTarget(CompileContext& ctx, const InstructionForm& entry, std::size_t open) {
   const std::string_view S = ctx.statement.text.view();
   const std::size_t close = matchingParenthesis(S, open);
   if (close == 0) return reportError(ctx, "chybí \")\""_cp852);
@@ -52,15 +43,11 @@ Status compileIndexedTarget(CompileContext& ctx, const ShortStr& entry, std::siz
   std::size_t pos = equals + 1;
   if (!CompileExpression(ctx, S, pos)) return Status::failure();
   const std::size_t end = pos;
-  const std::string_view items = InstructionTable::itemList(entry);
-  if (std::size_t r = items.find(",r"); r != std::string_view::npos) {
+  if (const int r = entry.itemIndex('r'); r >= 0) {
     // The form's constant items read the leading fields from the statement;
     // the rest of the argument is a run-time value that goes to #A.
-    const int commas = static_cast<int>(std::count(
-        entry.view().begin(),
-        entry.view().begin() + static_cast<std::ptrdiff_t>(InstructionTable::formName(entry).size() + r + 1), ','));
     const std::string_view argument = S.substr(open, close - open - 1);
-    const std::string_view rest = fieldsFrom(argument, commas - 2);
+    const std::string_view rest = fieldsFrom(argument, r - 1);
     if (!rest.empty()) {
       AppendToken(ctx, "U");
       std::size_t restPos = 1;
@@ -226,14 +213,13 @@ Status readBitForm(CompileContext& ctx, std::string_view text, bool allowAppend,
     std::size_t pos = 1;
     const int index = ctx.table.findTargetForm(target, pos);
     if (index != InstructionTable::kTargetEnd) {
-      const ShortStr& entry = ctx.table.targetForm(index);
-      const std::string_view name = InstructionTable::formName(entry);
-      const int read = sourceOpcode(ctx.table, name);
+      const InstructionForm& entry = ctx.table.targetForm(index);
+      const InstructionForm* read = ctx.table.sourceFormNamed(entry.name);
       // A target that cannot be read (DISPL, WRDI) has no bit to keep.
-      if (name.back() == '(' || read < 0) return reportError(ctx, "zde nelze použít bitovou instrukci"_cp852);
+      if (entry.parenthesized() || !read) return reportError(ctx, "zde nelze použít bitovou instrukci"_cp852);
       form.target = BitForm::Target::ReadWrite;
-      form.readCode = static_cast<std::uint8_t>(read);
-      form.writeCode = static_cast<std::uint8_t>(InstructionTable::opcode(entry));
+      form.readCode = static_cast<std::uint8_t>(read->opcode);
+      form.writeCode = static_cast<std::uint8_t>(entry.opcode);
     } else {
       std::size_t namePos = 1;
       const int n = LookupVariable(ctx, target, namePos);
@@ -269,9 +255,9 @@ Status compileAssignment(CompileContext& ctx) {
   std::size_t pos = 1;
   const int index = ctx.table.findTargetForm(S, pos);
   if (index != InstructionTable::kTargetEnd) {
-    const ShortStr& entry = ctx.table.targetForm(index);
-    if (InstructionTable::formName(entry).back() == '(') return compileIndexedTarget(ctx, entry, pos - 1);
-    return compileSimpleTarget(ctx, pos, static_cast<std::uint8_t>(InstructionTable::opcode(entry)), false);
+    const InstructionForm& entry = ctx.table.targetForm(index);
+    if (entry.parenthesized()) return compileIndexedTarget(ctx, entry, pos - 1);
+    return compileSimpleTarget(ctx, pos, static_cast<std::uint8_t>(entry.opcode), false);
   }
   if (S.front() != '#') return compileNamedVariable(ctx, equals);
   const std::string_view name = leadingName(S.substr(1));

@@ -187,8 +187,10 @@ Status compilePortWait(CompileContext& ctx, bool pause) {
     AppendToken(ctx, "p");
   }
   if (!generate(ctx)) return Status::failure();
+  static const InstructionForm kPauseOnPort(",26,t");
+  static const InstructionForm kSleepOnPort(",17,t");
   std::size_t operands = 6;  // behind "PAUSE" or "SLEEP"
-  if (!EncodeOperands(ctx, S, operands, pause ? ",26,t" : ",17,t")) return Status::failure();
+  if (!EncodeOperands(ctx, S, operands, pause ? kPauseOnPort : kSleepOnPort)) return Status::failure();
   return finishStatement(ctx, end);
 }
 
@@ -200,8 +202,9 @@ Status compileRecbValue(CompileContext& ctx) {
   const std::size_t end = pos;
   AppendToken(ctx, "E");
   if (!generate(ctx)) return Status::failure();
+  static const InstructionForm kRecbValue(",119,p[7],d[[0]]");
   std::size_t operands = 5;
-  if (!EncodeOperands(ctx, S, operands, ",119,p[7],d[[0]]")) return Status::failure();
+  if (!EncodeOperands(ctx, S, operands, kRecbValue)) return Status::failure();
   return finishStatement(ctx, end);
 }
 
@@ -219,8 +222,9 @@ Status compileSendB(CompileContext& ctx) {
   const std::size_t end = pos;
   AppendToken(ctx, "p");
   if (!generate(ctx)) return Status::failure();
+  static const InstructionForm kSendB("SENDB,114,p[7],d[0]");
   std::size_t operands = 6;
-  if (!EncodeOperands(ctx, S, operands, "SENDB,114,p[7],d[0]")) return Status::failure();
+  if (!EncodeOperands(ctx, S, operands, kSendB)) return Status::failure();
   return finishStatement(ctx, end);
 }
 
@@ -258,7 +262,7 @@ Status compileSendV(CompileContext& ctx) {
   if (target.code == 'V') {
     EmitCode(ctx, static_cast<std::uint8_t>(kWriteVariable + target.number));
   } else if (target.code == 'F') {
-    const std::string_view name = InstructionTable::formName(ctx.table.sourceForm(target.number));
+    const std::string_view name = ctx.table.sourceForm(target.number).name;
     std::size_t namePos = 1;
     const int form = ctx.table.findTargetForm(name, namePos);
     if (form == InstructionTable::kTargetEnd) return reportError(ctx, "není jméno proměné"_cp852);
@@ -269,8 +273,9 @@ Status compileSendV(CompileContext& ctx) {
   }
   if (!ctx.ok()) return Status::failure();
   if (!InsertBeforeLastByte(ctx, 49)) return Status::failure();
+  static const InstructionForm kSendV(",113,p[7],d[0]");
   std::size_t operands = 6;
-  if (!EncodeOperands(ctx, S, operands, ",113,p[7],d[0]")) return Status::failure();
+  if (!EncodeOperands(ctx, S, operands, kSendV)) return Status::failure();
   return finishStatement(ctx, end);
 }
 

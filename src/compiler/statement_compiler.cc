@@ -45,13 +45,12 @@ void appendStackDepth(CompileContext& ctx) {
 // GOTO, PAUSE, RECV ...: the operands follow the form's name directly.
 Status compileTableStatement(CompileContext& ctx, int form) {
   StatementState& statement = ctx.statement;
-  const ShortStr& entry = ctx.table.statementForm(form);
-  const std::string_view name = InstructionTable::formName(entry);
+  const InstructionForm& entry = ctx.table.statementForm(form);
   if ((form == kPauseForm || form == kSleepForm) && listField(statement.text, "\x01", 1) != "\x01") {
     return compilePortWait(ctx, form == kPauseForm);
   }
   if (!definePendingDataLabel(ctx)) return Status::failure();
-  std::size_t pos = name.size() + 1;
+  std::size_t pos = entry.name.size() + 1;
   if (!EncodeOperands(ctx, statement.text, pos, entry)) return Status::failure();
   if (form == kGotoForm || form == kReturnForm || form == kRetForm) {
     statement.PreviousStatement = statement.text;

@@ -347,7 +347,7 @@ Status Parser::parseOperand(char op, std::size_t& pos) {
 }
 
 Status Parser::parseForm(char op, bool complement, int form, std::size_t& pos) {
-  std::string_view entry = ctx_.table.sourceForm(form);
+  const InstructionForm& entry = ctx_.table.sourceForm(form);
   ExprToken token{'F', complement, static_cast<std::uint8_t>(form)};
   for (auto [letter, item] : {std::pair{'v', kFormHasV}, {'c', kFormHasC}, {'e', kFormHasE}}) {
     if (formHasItem(ctx_.table, form, letter)) token.items |= item;
@@ -355,18 +355,12 @@ Status Parser::parseForm(char op, bool complement, int form, std::size_t& pos) {
   // The constant arguments follow one another in the text store.
   token.textStart = static_cast<std::uint32_t>(tokens_.texts.size());
   auto finish = [&] { token.textSize = static_cast<std::uint32_t>(tokens_.texts.size() - token.textStart); };
-  std::string_view items = InstructionTable::itemList(entry);
-  // Skip the opcode.
-  std::size_t comma = items.find(',', 1);
-  items = comma == std::string_view::npos ? std::string_view() : items.substr(comma + 1);
-  const bool parenthesized = InstructionTable::formName(entry).ends_with("(");
+  const bool parenthesized = entry.parenthesized();
   bool firstArgument = true;
   bool groupOpened = false;
-  while (!items.empty()) {
-    std::size_t next = items.find(',');
-    std::string_view item = items.substr(0, next);
-    items = next == std::string_view::npos ? std::string_view() : items.substr(next + 1);
-    const char letter = item.empty() ? 0 : item[0];
+  // The first item is the opcode.
+  for (std::size_t i = 1; i < entry.items.size(); ++i) {
+    const char letter = entry.items[i].text.empty() ? 0 : entry.items[i].text[0];
     if (letter == 'c') break;
     std::string_view text = text_.view();
     if (!firstArgument) {
@@ -473,11 +467,7 @@ void foldConstants(ExprTokens& tokens, ExprEntries& entries) {
 
 bool formHasItem(const InstructionTable& table, int number, char letter) {
   if (number < 0 || number >= InstructionTable::kSourceEnd) return false;
-  std::string_view items = InstructionTable::itemList(table.sourceForm(number));
-  for (std::size_t i = 0; i + 1 < items.size(); ++i) {
-    if (items[i] == ',' && items[i + 1] == letter) return true;
-  }
-  return false;
+  return table.sourceForm(number).has(letter);
 }
 
 Status AppendToken(ExpressionContext& ctx, const ExprToken& token) {
