@@ -3,18 +3,14 @@
 #include <algorithm>
 #include <string>
 
-#include "compiler/assignments.h"
 #include "compiler/compile_context.h"
-#include "compiler/control_flow.h"
-#include "compiler/definitions.h"
-#include "compiler/directives.h"
 #include "compiler/expr/expression.h"
 #include "compiler/expr/operand_encoder.h"
 #include "compiler/io_statements.h"
-#include "compiler/line_preprocessor.h"
 #include "compiler/names/instruction_table.h"
 #include "compiler/names/names.h"
 #include "compiler/shared/listing_writer.h"
+#include "compiler/statement_dispatch.h"
 #include "platform/cp852.h"
 #include "platform/text.h"
 
@@ -26,10 +22,6 @@ constexpr int kReturnForm = 3;
 constexpr int kRetForm = 4;
 constexpr int kPauseForm = 7;
 constexpr int kSleepForm = 8;
-
-bool isWordChar(char ch) {
-  return (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z') || (ch >= '0' && ch <= '9') || ch == '_';
-}
 
 // The line column of position `pos` of S.
 std::size_t lineColumn(const CompileContext& ctx, std::size_t pos) { return ctx.statement.startColumn + pos - 1; }
@@ -43,6 +35,8 @@ void appendStackDepth(CompileContext& ctx) {
 }
 
 // GOTO, PAUSE, RECV ...: the operands follow the form's name directly.
+}  // namespace
+
 Status compileTableStatement(CompileContext& ctx, int form) {
   StatementState& statement = ctx.statement;
   const InstructionForm& entry = ctx.table.statementForm(form);
@@ -58,6 +52,8 @@ Status compileTableStatement(CompileContext& ctx, int form) {
   }
   return finishStatement(ctx, pos);
 }
+
+namespace {
 
 // The first THEN of the statement in any case, accents folded, or npos.
 // Compared in place: every statement is searched. The folded character
@@ -90,123 +86,6 @@ std::size_t findThen(std::string_view text) {
 // The characters that may stand in front of a statement.
 bool isStatementLead(char ch) { return ch == ' ' || ch == ':' || ch == '\\' || ch == ';'; }
 
-bool isShorthand(std::string_view text) {
-  if (text.find_first_of("+-*/") != std::string_view::npos) return true;
-  const std::size_t blank = text.find(' ');
-  if (blank == std::string_view::npos) return false;
-  const std::string_view rest = text.substr(blank);
-  return textBeginsWith(rest, " XOR ") || textBeginsWith(rest, " OR ") || textBeginsWith(rest, " AND ");
-}
-
-// Steps 7 and 8 of the preparation and the dispatch.
-Status prepareAndDispatch(CompileContext& ctx) {
-  StatementState& statement = ctx.statement;
-  startListingEntry(ctx);
-  statement.listingText = statement.text;
-  if (!ctx.lines.upperCase) upcaseOutsideQuotes(statement.text);
-  ctx.expr.resetForStatement();
-  statement.stackDepth = 0;
-  if (statement.numberInLine == 1 && statement.PendingLineLabel) {
-    statement.PendingLineLabel = false;
-    if (!defineLocalLabel(ctx)) return Status::failure();
-  }
-
-  const ShortStr& s = statement.text;
-  const std::string_view S = s.view();
-  if (textBeginsWith(S, "TOVAK-M")) {
-    statement.moduleType = ModuleType::TovakM;
-    return ctx.status();
-  }
-  if (textBeginsWith(S, "TOVAK-T")) {
-    statement.moduleType = ModuleType::TovakT;
-    return ctx.status();
-  }
-  if (statement.moduleType == ModuleType::TovakM && (textBeginsWith(S, "PAUSE") || textBeginsWith(S, "CLS") ||
-                                                     textBeginsWith(S, "WRDI") || textBeginsWith(S, "DISPL"))) {
-    return reportError(ctx, (ShortStr("\"") + S + "\"=nepřípustná insrukce"_cp852).view());
-  }
-  if (charAt(S, 1) == '"') {
-    return compileCharSubstitution(ctx, s);
-  }
-  if (charAt(S, 1) == '!') return compileStepping(ctx);
-  if (textBeginsWith(S, "SYMBOL") || charAt(S, 1) == '@') {
-    return compileDefinition(ctx, s);
-  }
-  if (textBeginsWith(S, "DISPL") && charAt(S, 6) != '=' && charAt(S, 6) != '(') return compileDisplayData(ctx);
-  if (ctx.code.defer.open()) {
-    if (!flushPendingDisplay(ctx, true)) return Status::failure();
-    statement.text = ShortStr(statement.listingText);
-    return prepareAndDispatch(ctx);
-  }
-  // The keyword statements go by their first letter; within a letter the
-  // order of the tests stands, the statement forms in the middle.
-  const char first = charAt(S, 1);
-  switch (first) {
-    case 'R':
-      if (textBeginsWith(S, "RECB") && std::count(S.begin(), S.end(), ',') >= 2) return compileRecbValue(ctx);
-      break;
-    case 'S':
-      if (textBeginsWith(S, "SENDB")) return compileSendB(ctx);
-      if (textBeginsWith(S, "SENDV")) return compileSendV(ctx);
-      if (textBeginsWith(S, "SERIN")) return compileSerial(ctx, false);
-      if (textBeginsWith(S, "SEROUT")) return compileSerial(ctx, true);
-      break;
-    default:
-      break;
-  }
-  if (int form = ctx.table.findStatementForm(S); form != InstructionTable::kStatementEnd) {
-    return compileTableStatement(ctx, form);
-  }
-  switch (first) {
-    case 'I':
-      if (textBeginsWith(S, "IF")) return compileIf(ctx);
-      if (textBeginsWith(S, "INCLUDE")) {
-        if (checkOwnLine(ctx)) openInclude(ctx, s);
-        return ctx.status();
-      }
-      break;
-    case 'B':
-      if (textBeginsWith(S, "BRANCH")) return compileBranch(ctx);
-      break;
-    case 'S':
-      if (textBeginsWith(S, "SEARCH")) return compileSearch(ctx);
-      if (textBeginsWith(S, "SOUND")) return compileSound(ctx);
-      break;
-    case 'R':
-      if (textBeginsWith(S, "RDEP")) return compileEepromTransfer(ctx, true);
-      break;
-    case 'W':
-      if (textBeginsWith(S, "WREP")) return compileEepromTransfer(ctx, false);
-      break;
-    case 'D':
-      if (textBeginsWith(S, "DISPL(")) return compileDisplayRegisters(ctx);
-      if (textBeginsWith(S, "DATA")) return compileData(ctx);
-      break;
-    case 'F':
-      if (textBeginsWith(S, "FILL")) return compileFill(ctx);
-      break;
-    case 'P':
-      if (textBeginsWith(S, "PRINT")) return compilePrint(ctx);
-      break;
-    case 'O':
-      if (textBeginsWith(S, "OFFMOVE")) return compileOffMove(ctx);
-      if (textBeginsWith(S, "ORG")) return compileOrg(ctx);
-      break;
-    case 'T':
-      if (textBeginsWith(S, "TEMPADR")) return compileTempAdr(ctx);
-      break;
-    default:
-      break;
-  }
-  if (S.find('=') != std::string_view::npos) return compileAssignment(ctx);
-  if (charAt(S, 1) == '#') return compileRawByte(ctx);
-  if (S == "BEGIN") return compileBegin(ctx);
-  if (textBeginsWith(S, "END") && (S.size() == 3 || !isWordChar(charAt(S, 4)))) return compileEnd(ctx);
-  if (textBeginsWith(S, "SAVECODE")) return compileSaveCode(ctx);
-  if (isShorthand(S)) return compileShorthandAssignment(ctx);
-  return compileLabelLine(ctx, s);
-}
-
 }  // namespace
 
 std::size_t matchingParenthesis(std::string_view text, std::size_t open) {
@@ -217,6 +96,20 @@ std::size_t matchingParenthesis(std::string_view text, std::size_t open) {
     if (ch == ')' && --depth == 0) return pos;
   }
   return 0;
+}
+
+Status prepareStatement(CompileContext& ctx) {
+  StatementState& statement = ctx.statement;
+  startListingEntry(ctx);
+  statement.listingText = statement.text;
+  if (!ctx.lines.upperCase) upcaseOutsideQuotes(statement.text);
+  ctx.expr.resetForStatement();
+  statement.stackDepth = 0;
+  if (statement.numberInLine == 1 && statement.PendingLineLabel) {
+    statement.PendingLineLabel = false;
+    if (!defineLocalLabel(ctx)) return Status::failure();
+  }
+  return ctx.status();
 }
 
 void startListingEntry(CompileContext& ctx) {
@@ -274,7 +167,7 @@ Status compileStatement(CompileContext& ctx, std::string_view text) {
       statement.text[markColumn - firstColumn - lead] = 'T';
       if (markColumn <= lines.line.size()) lines.line[markColumn - 1] = 'T';
     }
-    if (!statement.text.empty()) prepareAndDispatch(ctx);
+    if (!statement.text.empty() && prepareStatement(ctx)) dispatchStatement(ctx);
   }
   ++statement.numberInLine;
   if (separator) ++lines.currentStatement;

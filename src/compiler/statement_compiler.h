@@ -29,6 +29,14 @@ struct CompileContext;
 // in ctx.lines.line.
 Status compileStatement(CompileContext& ctx, std::string_view text);
 
+// Steps 7 and 8 of the preparation: the listing entry and text, S upper-
+// cased, the expression state emptied, a pending line label defined.
+Status prepareStatement(CompileContext& ctx);
+
+// GOTO, PAUSE, RECV ...: statement form `form` of the instruction table,
+// its operands right behind the form's name.
+Status compileTableStatement(CompileContext& ctx, int form);
+
 // The name of local label n: ":" and its number, held in place.
 class LocalLabelName {
  public:
