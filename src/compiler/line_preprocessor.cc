@@ -335,6 +335,69 @@ std::size_t statementEnd(std::string_view line, std::size_t pos, bool& lineEnds)
   return size + 1;
 }
 
+// The first THEN of the statement in any case, accents folded, or npos.
+// Compared in place: every statement is searched. The folded character
+// under the N of each place tried tells how far the next place can be.
+std::size_t findThen(std::string_view text) {
+  auto folded = [&](std::size_t i) { return upperNoAccent(static_cast<std::uint8_t>(text[i])); };
+  for (std::size_t i = 0; i + 4 <= text.size();) {
+    switch (folded(i + 3)) {
+      case 'N':
+        if (folded(i) == 'T' && folded(i + 1) == 'H' && folded(i + 2) == 'E') return i;
+        i += 4;
+        break;
+      case 'E':
+        i += 1;
+        break;
+      case 'H':
+        i += 2;
+        break;
+      case 'T':
+        i += 3;
+        break;
+      default:
+        i += 4;
+        break;
+    }
+  }
+  return std::string_view::npos;
+}
+
+// The characters that may stand in front of a statement.
+bool isStatementLead(char ch) { return ch == ' ' || ch == ':' || ch == '\\' || ch == ';'; }
+
+// The statement from 1-based `pos` up to `end`. A THEN in it ends it; a THEN
+// that ends a statement gets its capital back, now that the line's edits
+// that had to step around it are done.
+StatementRecord cutStatement(ShortStr& line, std::size_t pos, std::size_t end) {
+  StatementRecord record;
+  record.startColumn = static_cast<std::uint16_t>(pos);
+  record.endColumn = static_cast<std::uint16_t>(end);
+  std::string_view text = line.view().substr(pos - 1, end - pos);
+  record.empty = text.empty();
+  if (record.empty) return record;
+  record.separated = charAt(line, end) == '\\';
+  if (text.size() > 4) {
+    if (std::size_t then = findThen(text); then != std::string_view::npos) {
+      if (text[then] == 't') {
+        line[pos - 1 + then] = 'T';
+        record.separated = true;
+      }
+      text = text.substr(0, then + 4);
+      record.endColumn = static_cast<std::uint16_t>(pos + then + 4);
+    }
+  }
+  std::size_t lead = 0;
+  while (lead < text.size() && isStatementLead(text[lead]) && record.startColumn < record.endColumn) {
+    ++lead;
+    ++record.startColumn;
+  }
+  text.remove_prefix(lead);
+  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+  record.text = text;
+  return record;
+}
+
 // Cuts the line into statements and compiles them in order.
 Status compileStatements(CompileContext& ctx) {
   StatementState& statement = ctx.statement;
@@ -342,16 +405,14 @@ Status compileStatements(CompileContext& ctx) {
   std::size_t pos = 1;
   while (ctx.ok() && !ctx.driver.StopAtEnd) {
     // Taken again for every statement: PRINT may insert into the line.
-    const std::string_view line = ctx.lines.line.view();
+    ShortStr& line = ctx.lines.line;
     if (pos > line.size()) break;
     bool lineEnds = false;
     const std::size_t end = statementEnd(line, pos, lineEnds);
-    statement.startColumn = static_cast<std::uint16_t>(pos);
-    statement.endColumn = static_cast<std::uint16_t>(end);
-    compileStatement(ctx, line.substr(pos - 1, end - pos));
+    compileStatement(ctx, cutStatement(line, pos, end));
     if (lineEnds) break;
     std::size_t next = ctx.statement.endColumn;
-    const char separator = charAt(ctx.lines.line, next);
+    const char separator = charAt(line, next);
     if (separator == ':' || separator == '\\') ++next;
     // A statement compiler that left its end behind its start would loop.
     pos = next > pos ? next : pos + 1;

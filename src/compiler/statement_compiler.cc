@@ -53,41 +53,6 @@ Status compileTableStatement(CompileContext& ctx, int form) {
   return finishStatement(ctx, pos);
 }
 
-namespace {
-
-// The first THEN of the statement in any case, accents folded, or npos.
-// Compared in place: every statement is searched. The folded character
-// under the N of each place tried tells how far the next place can be.
-std::size_t findThen(std::string_view text) {
-  auto folded = [&](std::size_t i) { return upperNoAccent(static_cast<std::uint8_t>(text[i])); };
-  for (std::size_t i = 0; i + 4 <= text.size();) {
-    switch (folded(i + 3)) {
-      case 'N':
-        if (folded(i) == 'T' && folded(i + 1) == 'H' && folded(i + 2) == 'E') return i;
-        i += 4;
-        break;
-      case 'E':
-        i += 1;
-        break;
-      case 'H':
-        i += 2;
-        break;
-      case 'T':
-        i += 3;
-        break;
-      default:
-        i += 4;
-        break;
-    }
-  }
-  return std::string_view::npos;
-}
-
-// The characters that may stand in front of a statement.
-bool isStatementLead(char ch) { return ch == ' ' || ch == ':' || ch == '\\' || ch == ';'; }
-
-}  // namespace
-
 std::size_t matchingParenthesis(std::string_view text, std::size_t open) {
   int depth = 0;
   for (std::size_t pos = open; pos <= text.size(); ++pos) {
@@ -124,12 +89,12 @@ void startListingEntry(CompileContext& ctx) {
   }
 }
 
-Status compileStatement(CompileContext& ctx, std::string_view text) {
+Status compileStatement(CompileContext& ctx, const StatementRecord& record) {
   if (!ctx.ok()) return Status::failure();
   StatementState& statement = ctx.statement;
-  LineState& lines = ctx.lines;
-  bool separator = false;
-  bool skip = text.empty();
+  statement.startColumn = record.startColumn;
+  statement.endColumn = record.endColumn;
+  bool skip = record.empty;
   if (!skip && statement.SkipRestOfLine) {
     if (statement.numberInLine != 1) {
       skip = true;
@@ -138,39 +103,14 @@ Status compileStatement(CompileContext& ctx, std::string_view text) {
     }
   }
   if (!skip) {
-    separator = charAt(lines.line, statement.endColumn) == '\\';
-    // The column of a THEN that preprocessing marked, 0 when there is none.
-    std::size_t markColumn = 0;
-    if (text.size() > 4) {
-      if (std::size_t then = findThen(text); then != std::string_view::npos) {
-        if (text[then] == 't') {
-          markColumn = statement.startColumn + then;
-          separator = true;
-        }
-        text = text.substr(0, then + 4);
-        statement.endColumn = static_cast<std::uint16_t>(statement.startColumn + then + 4);
-      }
-    }
+    LineState& lines = ctx.lines;
     if (lines.currentStatement == 0) lines.currentStatement = 1;
-    const std::size_t firstColumn = statement.startColumn;
-    std::size_t lead = 0;
-    while (lead < text.size() && isStatementLead(text[lead]) && statement.startColumn < statement.endColumn) {
-      ++lead;
-      ++statement.startColumn;
-    }
-    text.remove_prefix(lead);
-    while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
-    // `text` lies in the line: it is copied before the line loses the mark.
     statement.text.clear();
-    statement.text.append(text);
-    if (markColumn != 0) {
-      statement.text[markColumn - firstColumn - lead] = 'T';
-      if (markColumn <= lines.line.size()) lines.line[markColumn - 1] = 'T';
-    }
+    statement.text.append(record.text);
     if (!statement.text.empty() && prepareStatement(ctx)) dispatchStatement(ctx);
+    if (record.separated) ++lines.currentStatement;
   }
   ++statement.numberInLine;
-  if (separator) ++lines.currentStatement;
   return ctx.status();
 }
 

@@ -1,10 +1,10 @@
 // The statement compiler: one statement in, its code emitted.
 //
 // Line preprocessing hands each statement S of a line to compileStatement in
-// order, after filling ctx.statement with the statement's columns in the
-// preprocessed line (its start column and the column of the separator behind
-// it). Preparation upper-cases S, cuts it behind THEN, builds the listing
-// prefix and defines pending local labels; the dispatch then picks the
+// order, as a record of its text and its columns in the preprocessed line
+// (its start column and the column of the separator behind it).
+// Preparation upper-cases S, builds the listing prefix and defines pending
+// local labels; the dispatch then picks the
 // handler by the first test that applies; the handlers of the statement
 // families (assignments.h, io_statements.h, control_flow.h, directives.h)
 // end with finishStatement, the common epilogue.
@@ -25,9 +25,22 @@
 
 struct CompileContext;
 
-// Compiles one statement (preparation, dispatch, epilogue). `text` may lie
-// in ctx.lines.line.
-Status compileStatement(CompileContext& ctx, std::string_view text);
+// One statement of a line as line preprocessing cut it out.
+struct StatementRecord {
+  // The statement's text, without the separators and blanks in front of it
+  // and the blanks behind it; it lies in ctx.lines.line.
+  std::string_view text;
+  std::uint16_t startColumn = 1;  // line column of the text's first character
+  std::uint16_t endColumn = 1;    // line column of what ended it (behind a THEN)
+  // Nothing stood between the separators: there is no statement.
+  bool empty = false;
+  // Ended by a separator that the statement end table counts: a backslash
+  // or a THEN that ends a statement.
+  bool separated = false;
+};
+
+// Compiles one statement (preparation, dispatch, epilogue).
+Status compileStatement(CompileContext& ctx, const StatementRecord& record);
 
 // Steps 7 and 8 of the preparation: the listing entry and text, S upper-
 // cased, the expression state emptied, a pending line label defined.
