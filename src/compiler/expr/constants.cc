@@ -70,6 +70,96 @@ bool applyMultiplicative(char op, std::uint16_t& left, std::uint16_t right) {
   return true;
 }
 
+// The terms of a constant operand as they are read. The multiplicative
+// operators bind first, all alike and from the left; then the first term's
+// sign; then the sums: `sum` holds the finished additive segments, `segment`
+// the one being multiplied out. A division by 0 makes the operand malformed
+// once it has been read to its end.
+struct TermSum {
+  std::uint16_t sum = 0;
+  std::uint16_t segment = 0;
+  char segmentSign = '+';
+  bool divisionByZero = false;
+
+  void add(char op, std::uint16_t value, bool first) {
+    if (first || op == '+' || op == '-') {
+      sum = total();
+      segment = value;
+      segmentSign = op;
+    } else if (!applyMultiplicative(op, segment, value)) {
+      divisionByZero = true;
+    }
+  }
+  std::uint16_t total() const {
+    return static_cast<std::uint16_t>(segmentSign == '-' ? sum - segment : sum + segment);
+  }
+};
+
+// One term at `pos`: NOT, then a literal or a name. kByte with its value, or
+// kMalformed, or kUnknownName with pos moved to the operand's end. `word` is
+// set when the term makes the operand a word.
+OperandKind readTerm(ExpressionContext& ctx, std::string_view text, std::size_t& pos, std::uint16_t& value,
+                     bool& word) {
+  const bool complement = wordAt(text, pos, "NOT ");
+  if (complement) pos += 4;
+  int size = 0;
+  std::size_t literalEnd = pos;
+  value = ParseNumber(text, literalEnd, size);
+  if (size > 0) {
+    pos = literalEnd;
+    if (size >= 2) word = true;
+  } else {
+    const std::string_view name = leadingName(textFrom(text, pos));
+    if (name.empty()) return kMalformed;
+    const int index = LookupName(ctx, name);
+    if (index < 0) {
+      while (!endsStatement(text, pos) && text[pos - 1] != ';' && text[pos - 1] != ',') ++pos;
+      return kUnknownName;
+    }
+    const NameEntry& entry = ctx.names.names.entries[static_cast<std::size_t>(index)];
+    value = entry.value;
+    if ((entry.type & 3) == 2) ctx.expr.DataTargetFlag = true;
+    if (index > 5 || complement) word = true;
+    pos += name.size();
+  }
+  if (complement) value = static_cast<std::uint16_t>(~value);
+  return kByte;
+}
+
+// The terms from `pos` to the operand's end, at most 18 of them.
+std::uint16_t evalTerms(ExpressionContext& ctx, std::string_view text, std::size_t& pos, OperandKind& kind) {
+  constexpr int kMaxTerms = 18;
+  int count = 0;
+  bool word = false;
+  TermSum terms;
+  while (!endsOperand(text, pos)) {
+    char op = readOperator(text, pos, Operators::kConstant);
+    if (count == 0 && op == 0) op = '+';
+    if ((count == 0 && op != '+' && op != '-') || op == 0 || count == kMaxTerms) {
+      kind = kMalformed;
+      return 0;
+    }
+    skipBlanks(text, pos);
+    std::uint16_t value = 0;
+    if (const OperandKind term = readTerm(ctx, text, pos, value, word); term != kByte) {
+      kind = term;
+      return 0;
+    }
+    terms.add(op, value, count == 0);
+    ++count;
+    skipBlanks(text, pos);
+  }
+  // Nothing before the operand's end, as in "PWM(2)": the operand is left out.
+  if (count == 0 || terms.divisionByZero) {
+    kind = count == 0 ? kMissing : kMalformed;
+    return 0;
+  }
+  const std::uint16_t result = terms.total();
+  if (word || result > 255) kind = kWord;
+  if (charAt(text, pos) == ';' && pos <= text.size()) kind = kMissing;
+  return result;
+}
+
 }  // namespace
 
 std::uint16_t EvalConstOperand(ExpressionContext& ctx, std::string_view text, std::size_t& pos, OperandKind& kind) {
@@ -88,87 +178,7 @@ std::uint16_t EvalConstOperand(ExpressionContext& ctx, std::string_view text, st
     pos = text.size() + 1;
     return value;
   }
-
-  // The multiplicative operators bind first, all alike and from the left;
-  // then the first term's sign; then the sums. The terms are taken as they
-  // are read: `sum` holds the finished additive segments, `segment` the one
-  // being multiplied out. A division by 0 makes the operand malformed once it
-  // has been read to its end.
-  constexpr int kMaxTerms = 18;
-  int count = 0;
-  bool word = false;
-  std::uint16_t sum = 0;
-  std::uint16_t segment = 0;
-  char segmentSign = '+';
-  bool divisionByZero = false;
-  while (!endsOperand(text, pos)) {
-    char op = readOperator(text, pos, Operators::kConstant);
-    if (count == 0) {
-      if (op == 0) op = '+';
-      if (op != '+' && op != '-') {
-        kind = kMalformed;
-        return 0;
-      }
-    } else if (op == 0) {
-      kind = kMalformed;
-      return 0;
-    }
-    if (count == kMaxTerms) {
-      kind = kMalformed;
-      return 0;
-    }
-    skipBlanks(text, pos);
-    bool complement = wordAt(text, pos, "NOT ");
-    if (complement) pos += 4;
-    int size = 0;
-    std::size_t literalEnd = pos;
-    std::uint16_t value = ParseNumber(text, literalEnd, size);
-    if (size > 0) {
-      pos = literalEnd;
-      if (size >= 2) word = true;
-    } else {
-      std::string_view rest = pos <= text.size() ? text.substr(pos - 1) : std::string_view();
-      std::string_view name = leadingName(rest);
-      if (name.empty()) {
-        kind = kMalformed;
-        return 0;
-      }
-      int index = LookupName(ctx, name);
-      if (index < 0) {
-        kind = kUnknownName;
-        while (!endsStatement(text, pos) && text[pos - 1] != ';' && text[pos - 1] != ',') ++pos;
-        return 0;
-      }
-      const NameEntry& entry = ctx.names.names.entries[static_cast<std::size_t>(index)];
-      value = entry.value;
-      if ((entry.type & 3) == 2) ctx.expr.DataTargetFlag = true;
-      if (index > 5 || complement) word = true;
-      pos += name.size();
-    }
-    if (complement) value = static_cast<std::uint16_t>(~value);
-    if (count == 0 || op == '+' || op == '-') {
-      sum = static_cast<std::uint16_t>(segmentSign == '-' ? sum - segment : sum + segment);
-      segment = value;
-      segmentSign = op;
-    } else if (!applyMultiplicative(op, segment, value)) {
-      divisionByZero = true;
-    }
-    ++count;
-    skipBlanks(text, pos);
-  }
-  // Nothing before the operand's end, as in "PWM(2)": the operand is left out.
-  if (count == 0) {
-    kind = kMissing;
-    return 0;
-  }
-  if (divisionByZero) {
-    kind = kMalformed;
-    return 0;
-  }
-  const std::uint16_t result = static_cast<std::uint16_t>(segmentSign == '-' ? sum - segment : sum + segment);
-  if (word || result > 255) kind = kWord;
-  if (charAt(text, pos) == ';' && pos <= text.size()) kind = kMissing;
-  return result;
+  return evalTerms(ctx, text, pos, kind);
 }
 
 std::uint16_t ParsePauseTime(std::string_view text, std::size_t& pos, OperandKind& kind) {
