@@ -201,3 +201,8 @@ CompileOutcome compileProgram(CompileContext& ctx, const CompileSource& source) 
   if (FileResult dumped = WriteSaveCode(ctx); !dumped) success.saveCodeError = dumped.error;
   return success;
 }
+
+CompiledProgram compiledProgram(const CompileContext& ctx) {
+  return {ctx.code.blocks, ctx.code.trace,   ctx.driver.FirstStatementIsData, ctx.driver.SteppingRequested,
+          ctx.names,       ctx.CompileError, ctx.errorColumn};
+}

@@ -228,6 +228,23 @@ Status compileSendB(CompileContext& ctx) {
   return finishStatement(ctx, end);
 }
 
+namespace {
+
+// Where SENDV puts the value received: a variable, or the target form of
+// the source form's name, its operands from S's position `start`.
+Status storeSendVTarget(CompileContext& ctx, std::string_view S, std::size_t start, const ExprToken& target) {
+  if (target.code == 'V') return EmitCode(ctx, static_cast<std::uint8_t>(kWriteVariable + target.number));
+  if (target.code != 'F') return reportError(ctx, "není jméno proměné"_cp852);
+  const std::string_view name = ctx.table.sourceForm(target.number).name;
+  std::size_t namePos = 1;
+  const int form = ctx.table.findTargetForm(name, namePos);
+  if (form == InstructionTable::kTargetEnd) return reportError(ctx, "není jméno proměné"_cp852);
+  std::size_t operands = start + 3;
+  return EncodeOperands(ctx, S, operands, ctx.table.targetForm(form));
+}
+
+}  // namespace
+
 Status compileSendV(CompileContext& ctx) {
   if (!definePendingDataLabel(ctx)) return Status::failure();
   const std::string_view S = ctx.statement.text.view();
@@ -259,19 +276,7 @@ Status compileSendV(CompileContext& ctx) {
   if (tokens.count != 1) return reportError(ctx, "chybí cílová proměnná"_cp852);
   const ExprToken target = tokens[1];
   if (equals == std::string_view::npos && !generate(ctx)) return ctx.status();
-  if (target.code == 'V') {
-    EmitCode(ctx, static_cast<std::uint8_t>(kWriteVariable + target.number));
-  } else if (target.code == 'F') {
-    const std::string_view name = ctx.table.sourceForm(target.number).name;
-    std::size_t namePos = 1;
-    const int form = ctx.table.findTargetForm(name, namePos);
-    if (form == InstructionTable::kTargetEnd) return reportError(ctx, "není jméno proměné"_cp852);
-    std::size_t operands = start + 3;
-    EncodeOperands(ctx, S, operands, ctx.table.targetForm(form));
-  } else {
-    return reportError(ctx, "není jméno proměné"_cp852);
-  }
-  if (!ctx.ok()) return Status::failure();
+  if (!storeSendVTarget(ctx, S, start, target)) return Status::failure();
   if (!InsertBeforeLastByte(ctx, 49)) return Status::failure();
   static const InstructionForm kSendV(",113,p[7],d[0]");
   std::size_t operands = 6;
@@ -399,6 +404,50 @@ Status compileDisplayList(CompileContext& ctx, std::string_view text, std::size_
   return ctx.status();
 }
 
+namespace {
+
+// The header of PRINT: position, width and decimals, each left out from
+// the end; a position past the display's end counts as 255.
+void readPrintHeader(CompileContext& ctx, std::string_view header, std::uint16_t& position, std::uint16_t& width,
+                     std::uint16_t& decimals) {
+  position = 0;
+  if (header.empty()) return;
+  std::size_t headerPos = 1;
+  OperandKind kind = kMissing;
+  position = std::min<std::uint16_t>(EvalConstOperand(ctx, header, headerPos, kind), 255);
+  if (kind == kMissing) return;
+  width = EvalConstOperand(ctx, header, headerPos, kind);
+  if (kind == kMissing) return;
+  const std::uint16_t third = EvalConstOperand(ctx, header, headerPos, kind);
+  decimals = kind == kByte ? third : 0;
+}
+
+// The display of the number computed: in `width` places at `position`, which
+// moves past them, or with a decimal point in front of its last `decimals`
+// places; those places are then the integer part's, for the next number.
+Status emitPrintedNumber(CompileContext& ctx, std::uint16_t& position, std::uint16_t width, std::uint16_t& decimals) {
+  if (decimals == 0) {
+    if (width > 5) return reportError(ctx, "chybný počet míst (1;5)"_cp852);
+    EmitCode(ctx, static_cast<std::uint8_t>(96 + width));
+    EmitCode(ctx, static_cast<std::uint8_t>(position));
+    position = static_cast<std::uint16_t>(position + width);
+    return ctx.status();
+  }
+  if (decimals >= width) return reportError(ctx, "desetinná tečka mimo císlo"_cp852);
+  const std::uint16_t integer = static_cast<std::uint16_t>(width - decimals);
+  EmitCode(ctx, static_cast<std::uint8_t>(96 + decimals));
+  EmitCode(ctx, static_cast<std::uint8_t>(position + integer + 1));
+  EmitCode(ctx, 104);
+  EmitCode(ctx, static_cast<std::uint8_t>(position + integer));
+  EmitCode(ctx, 46);
+  EmitCode(ctx, static_cast<std::uint8_t>(96 + integer));
+  EmitCode(ctx, static_cast<std::uint8_t>(position));
+  decimals = integer;
+  return ctx.status();
+}
+
+}  // namespace
+
 Status compilePrint(CompileContext& ctx) {
   StatementState& statement = ctx.statement;
   if (statement.moduleType == ModuleType::TovakM) {
@@ -418,19 +467,7 @@ Status compilePrint(CompileContext& ctx) {
   std::uint16_t& position = statement.DisplayPosition;
   std::uint16_t width = 0;
   std::uint16_t decimals = 0;
-  position = 0;
-  if (!header.empty()) {
-    std::size_t headerPos = 1;
-    OperandKind kind = kMissing;
-    position = std::min<std::uint16_t>(EvalConstOperand(ctx, header, headerPos, kind), 255);
-    if (kind != kMissing) {
-      width = EvalConstOperand(ctx, header, headerPos, kind);
-      if (kind != kMissing) {
-        const std::uint16_t third = EvalConstOperand(ctx, header, headerPos, kind);
-        decimals = kind == kByte ? third : 0;
-      }
-    }
-  }
+  readPrintHeader(ctx, header, position, width, decimals);
   std::string pendingText;
   // A number without decimals moves the position past its field, which the
   // end check must not count again.
@@ -461,25 +498,7 @@ Status compilePrint(CompileContext& ctx) {
     if (!compileRequiredOperand(ctx, item, itemPos, "chybí text nebo proměnná"_cp852)) return Status::failure();
     if (!generate(ctx)) return Status::failure();
     widthCounted = decimals == 0;
-    if (decimals == 0) {
-      if (width > 5) {
-        return reportError(ctx, "chybný počet míst (1;5)"_cp852);
-      }
-      EmitCode(ctx, static_cast<std::uint8_t>(96 + width));
-      EmitCode(ctx, static_cast<std::uint8_t>(position));
-      position = static_cast<std::uint16_t>(position + width);
-    } else {
-      if (decimals >= width) return reportError(ctx, "desetinná tečka mimo císlo"_cp852);
-      const std::uint16_t integer = static_cast<std::uint16_t>(width - decimals);
-      EmitCode(ctx, static_cast<std::uint8_t>(96 + decimals));
-      EmitCode(ctx, static_cast<std::uint8_t>(position + integer + 1));
-      EmitCode(ctx, 104);
-      EmitCode(ctx, static_cast<std::uint8_t>(position + integer));
-      EmitCode(ctx, 46);
-      EmitCode(ctx, static_cast<std::uint8_t>(96 + integer));
-      EmitCode(ctx, static_cast<std::uint8_t>(position));
-      decimals = integer;
-    }
+    if (!emitPrintedNumber(ctx, position, width, decimals)) return Status::failure();
     // An item ends at a comma as well; the next one follows it.
     const std::size_t expressionEnd = pos + itemPos - 1;
     pos = charAt(S, expressionEnd) == ',' ? expressionEnd : itemEnd;
