@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <cstdint>
 #include <string_view>
 
 #include "compiler/assignments.h"
@@ -50,7 +52,15 @@ Status compileAfterPendingDisplay(CompileContext& ctx) {
   return dispatchStatement(ctx);
 }
 
+Status compileDefinitionStatement(CompileContext& ctx) { return compileDefinition(ctx, ctx.statement.text); }
+
+// A rule whose test needs S to begin with a certain character names it in
+// `first`, so that a statement is tried only against the rules that can
+// apply to it; the order among those stays the order of the table.
+constexpr char kAnyFirst = 0;
+
 struct StatementRule {
+  char first;
   bool (*applies)(const CompileContext& ctx, std::string_view S);
   Status (*compile)(CompileContext& ctx);
 };
@@ -60,113 +70,130 @@ using Text = std::string_view;
 
 const std::array kRules = {
     // TOVAK-M
-    StatementRule{[](Context, Text S) { return textBeginsWith(S, "TOVAK-M"); },
+    StatementRule{'T', [](Context, Text S) { return textBeginsWith(S, "TOVAK-M"); },
                   [](CompileContext& ctx) {
                     ctx.statement.moduleType = ModuleType::TovakM;
                     return ctx.status();
                   }},
     // TOVAK-T
-    StatementRule{[](Context, Text S) { return textBeginsWith(S, "TOVAK-T"); },
+    StatementRule{'T', [](Context, Text S) { return textBeginsWith(S, "TOVAK-T"); },
                   [](CompileContext& ctx) {
                     ctx.statement.moduleType = ModuleType::TovakT;
                     return ctx.status();
                   }},
     // PAUSE..., CLS..., WRDI..., DISPL... under TOVAK-M: refused
-    StatementRule{[](Context ctx, Text S) {
+    StatementRule{kAnyFirst, [](Context ctx, Text S) {
                     return ctx.statement.moduleType == ModuleType::TovakM &&
                            beginsWithAny(S, {"PAUSE", "CLS", "WRDI", "DISPL"});
                   },
                   refuseForTovakM},
     // "c"=code  or  "cd"=code
-    StatementRule{[](Context, Text S) { return charAt(S, 1) == '"'; },
+    StatementRule{'\"', [](Context, Text S) { return charAt(S, 1) == '"'; },
                   [](CompileContext& ctx) { return compileCharSubstitution(ctx, ctx.statement.text); }},
     // !  or  !n
-    StatementRule{[](Context, Text S) { return charAt(S, 1) == '!'; }, compileStepping},
-    // SYMBOL NAME=…  or  @NAME=…
-    StatementRule{[](Context, Text S) { return textBeginsWith(S, "SYMBOL") || charAt(S, 1) == '@'; },
-                  [](CompileContext& ctx) { return compileDefinition(ctx, ctx.statement.text); }},
+    StatementRule{'!', [](Context, Text S) { return charAt(S, 1) == '!'; }, compileStepping},
+    // SYMBOL NAME=…
+    StatementRule{'S', [](Context, Text S) { return textBeginsWith(S, "SYMBOL"); }, compileDefinitionStatement},
+    // @NAME=…
+    StatementRule{'@', [](Context, Text S) { return charAt(S, 1) == '@'; }, compileDefinitionStatement},
     // DISPL list
-    StatementRule{[](Context, Text S) {
+    StatementRule{'D', [](Context, Text S) {
                     return textBeginsWith(S, "DISPL") && charAt(S, 6) != '=' && charAt(S, 6) != '(';
                   },
                   compileDisplayData},
     // any statement behind display data that is still open
-    StatementRule{[](Context ctx, Text) { return ctx.code.defer.open(); }, compileAfterPendingDisplay},
+    StatementRule{kAnyFirst, [](Context ctx, Text) { return ctx.code.defer.open(); }, compileAfterPendingDisplay},
     // RECB p,d,v
-    StatementRule{[](Context, Text S) { return textBeginsWith(S, "RECB") && std::count(S.begin(), S.end(), ',') >= 2; },
+    StatementRule{'R', [](Context, Text S) { return textBeginsWith(S, "RECB") && std::count(S.begin(), S.end(), ',') >= 2; },
                   compileRecbValue},
     // SENDB pin,board,start,length
-    StatementRule{[](Context, Text S) { return textBeginsWith(S, "SENDB"); }, compileSendB},
+    StatementRule{'S', [](Context, Text S) { return textBeginsWith(S, "SENDB"); }, compileSendB},
     // SENDV pin,board,target  or  SENDV pin,board,target=expr
-    StatementRule{[](Context, Text S) { return textBeginsWith(S, "SENDV"); }, compileSendV},
+    StatementRule{'S', [](Context, Text S) { return textBeginsWith(S, "SENDV"); }, compileSendV},
     // SERIN pin,variable,count
-    StatementRule{[](Context, Text S) { return textBeginsWith(S, "SERIN"); },
+    StatementRule{'S', [](Context, Text S) { return textBeginsWith(S, "SERIN"); },
                   [](CompileContext& ctx) { return compileSerial(ctx, false); }},
     // SEROUT pin,variable,count
-    StatementRule{[](Context, Text S) { return textBeginsWith(S, "SEROUT"); },
+    StatementRule{'S', [](Context, Text S) { return textBeginsWith(S, "SEROUT"); },
                   [](CompileContext& ctx) { return compileSerial(ctx, true); }},
     // NAME operands (a statement form of the instruction table)
-    StatementRule{[](Context ctx, Text S) {
+    StatementRule{kAnyFirst, [](Context ctx, Text S) {
                     return ctx.table.findStatementForm(S) != InstructionTable::kStatementEnd;
                   },
                   [](CompileContext& ctx) {
                     return compileTableStatement(ctx, ctx.table.findStatementForm(ctx.statement.text));
                   }},
     // IF condition THEN
-    StatementRule{[](Context, Text S) { return textBeginsWith(S, "IF"); }, compileIf},
+    StatementRule{'I', [](Context, Text S) { return textBeginsWith(S, "IF"); }, compileIf},
     // BRANCH item,item,…
-    StatementRule{[](Context, Text S) { return textBeginsWith(S, "BRANCH"); }, compileBranch},
+    StatementRule{'B', [](Context, Text S) { return textBeginsWith(S, "BRANCH"); }, compileBranch},
     // SEARCH variable,e1,e2
-    StatementRule{[](Context, Text S) { return textBeginsWith(S, "SEARCH"); }, compileSearch},
+    StatementRule{'S', [](Context, Text S) { return textBeginsWith(S, "SEARCH"); }, compileSearch},
     // RDEP variable,e1,e2
-    StatementRule{[](Context, Text S) { return textBeginsWith(S, "RDEP"); },
+    StatementRule{'R', [](Context, Text S) { return textBeginsWith(S, "RDEP"); },
                   [](CompileContext& ctx) { return compileEepromTransfer(ctx, true); }},
     // WREP variable,e1,e2
-    StatementRule{[](Context, Text S) { return textBeginsWith(S, "WREP"); },
+    StatementRule{'W', [](Context, Text S) { return textBeginsWith(S, "WREP"); },
                   [](CompileContext& ctx) { return compileEepromTransfer(ctx, false); }},
     // SOUND pin,e1,e2
-    StatementRule{[](Context, Text S) { return textBeginsWith(S, "SOUND"); }, compileSound},
+    StatementRule{'S', [](Context, Text S) { return textBeginsWith(S, "SOUND"); }, compileSound},
     // DISPL(e1,e2)
-    StatementRule{[](Context, Text S) { return textBeginsWith(S, "DISPL("); }, compileDisplayRegisters},
+    StatementRule{'D', [](Context, Text S) { return textBeginsWith(S, "DISPL("); }, compileDisplayRegisters},
     // DATA list
-    StatementRule{[](Context, Text S) { return textBeginsWith(S, "DATA"); }, compileData},
+    StatementRule{'D', [](Context, Text S) { return textBeginsWith(S, "DATA"); }, compileData},
     // INCLUDE file
-    StatementRule{[](Context, Text S) { return textBeginsWith(S, "INCLUDE"); }, compileInclude},
+    StatementRule{'I', [](Context, Text S) { return textBeginsWith(S, "INCLUDE"); }, compileInclude},
     // FILL n,list
-    StatementRule{[](Context, Text S) { return textBeginsWith(S, "FILL"); }, compileFill},
+    StatementRule{'F', [](Context, Text S) { return textBeginsWith(S, "FILL"); }, compileFill},
     // PRINT [position[,width[,decimals]]];item;item…
-    StatementRule{[](Context, Text S) { return textBeginsWith(S, "PRINT"); }, compilePrint},
+    StatementRule{'P', [](Context, Text S) { return textBeginsWith(S, "PRINT"); }, compilePrint},
     // OFFMOVE
-    StatementRule{[](Context, Text S) { return textBeginsWith(S, "OFFMOVE"); }, compileOffMove},
+    StatementRule{'O', [](Context, Text S) { return textBeginsWith(S, "OFFMOVE"); }, compileOffMove},
     // ORG address
-    StatementRule{[](Context, Text S) { return textBeginsWith(S, "ORG"); }, compileOrg},
+    StatementRule{'O', [](Context, Text S) { return textBeginsWith(S, "ORG"); }, compileOrg},
     // TEMPADR address
-    StatementRule{[](Context, Text S) { return textBeginsWith(S, "TEMPADR"); }, compileTempAdr},
+    StatementRule{'T', [](Context, Text S) { return textBeginsWith(S, "TEMPADR"); }, compileTempAdr},
     // target=expr  or  target,bit=value
-    StatementRule{[](Context, Text S) { return S.find('=') != std::string_view::npos; }, compileAssignment},
+    StatementRule{kAnyFirst, [](Context, Text S) { return S.find('=') != std::string_view::npos; }, compileAssignment},
     // #literal
-    StatementRule{[](Context, Text S) { return charAt(S, 1) == '#'; }, compileRawByte},
+    StatementRule{'#', [](Context, Text S) { return charAt(S, 1) == '#'; }, compileRawByte},
     // BEGIN
-    StatementRule{[](Context, Text S) { return S == "BEGIN"; }, compileBegin},
+    StatementRule{'B', [](Context, Text S) { return S == "BEGIN"; }, compileBegin},
     // END
-    StatementRule{[](Context, Text S) {
+    StatementRule{'E', [](Context, Text S) {
                     return textBeginsWith(S, "END") && (S.size() == 3 || !isWordChar(charAt(S, 4)));
                   },
                   compileEnd},
     // SAVECODE [n | name]
-    StatementRule{[](Context, Text S) { return textBeginsWith(S, "SAVECODE"); }, compileSaveCode},
+    StatementRule{'S', [](Context, Text S) { return textBeginsWith(S, "SAVECODE"); }, compileSaveCode},
     // target+expr, target-expr, target*expr, target/expr, target XOR|OR|AND expr
-    StatementRule{[](Context, Text S) { return isShorthand(S); }, compileShorthandAssignment},
+    StatementRule{kAnyFirst, [](Context, Text S) { return isShorthand(S); }, compileShorthandAssignment},
     // label
-    StatementRule{[](Context, Text) { return true; },
+    StatementRule{kAnyFirst, [](Context, Text) { return true; },
                   [](CompileContext& ctx) { return compileLabelLine(ctx, ctx.statement.text); }},
 };
+
+static_assert(kRules.size() <= 64, "a rule set has one bit per rule");
+
+// For every first character, the rules that may apply, one bit per rule.
+const std::array<std::uint64_t, 256> kRulesByFirst = [] {
+  std::array<std::uint64_t, 256> sets{};
+  for (std::size_t rule = 0; rule < kRules.size(); ++rule) {
+    for (unsigned ch = 0; ch < 256; ++ch) {
+      if (kRules[rule].first == kAnyFirst || static_cast<std::uint8_t>(kRules[rule].first) == ch) {
+        sets[ch] |= std::uint64_t{1} << rule;
+      }
+    }
+  }
+  return sets;
+}();
 
 }  // namespace
 
 Status dispatchStatement(CompileContext& ctx) {
   const std::string_view S = ctx.statement.text.view();
-  for (const StatementRule& rule : kRules) {
+  for (std::uint64_t rules = kRulesByFirst[static_cast<std::uint8_t>(charAt(S, 1))]; rules != 0; rules &= rules - 1) {
+    const StatementRule& rule = kRules[static_cast<std::size_t>(std::countr_zero(rules))];
     if (rule.applies(ctx, S)) return rule.compile(ctx);
   }
   return ctx.status();
