@@ -446,6 +446,51 @@ Status emitPrintedNumber(CompileContext& ctx, std::uint16_t& position, std::uint
   return ctx.status();
 }
 
+// What PRINT keeps from item to item.
+struct PrintLayout {
+  std::uint16_t& position;
+  std::uint16_t width = 0;
+  std::uint16_t decimals = 0;
+  std::string pendingText;  // the texts read since the last number
+  // A number without decimals moves the position past its field, which the
+  // end check must not count again.
+  bool widthCounted = false;
+};
+
+// A text item: its characters, substituted, wait for the next number or the
+// end.
+Status readPrintText(CompileContext& ctx, std::string_view S, std::size_t& pos, PrintLayout& layout) {
+  std::string chars;
+  if (!readString(S, pos, chars)) return reportError(ctx, "schází \""_cp852);
+  if (pos <= S.size() && charAt(S, pos) != ';') return reportError(ctx, "znak(y) bez významu"_cp852);
+  layout.pendingText += ctx.names.substitutions.apply(chars);
+  return ctx.status();
+}
+
+// A number item: the texts before it, then its value; pos moves to the next
+// item.
+Status compilePrintNumber(CompileContext& ctx, std::string_view S, std::size_t& pos, PrintLayout& layout) {
+  const std::size_t itemEnd = nextSemicolon(S, pos);
+  const std::string_view item = S.substr(pos - 1, itemEnd - pos);
+  if (!layout.pendingText.empty()) {
+    if (layout.position + layout.width > kDisplayEnd) return reportError(ctx, "zápis mimo rozsah displeje"_cp852);
+    emitDisplayText(ctx, layout.pendingText);
+    layout.pendingText.clear();
+    layout.width = 0;
+  }
+  if (layout.width == 0) layout.width = 5;
+  ctx.expr.resetForStatement();
+  std::size_t itemPos = 1;
+  if (!compileRequiredOperand(ctx, item, itemPos, "chybí text nebo proměnná"_cp852)) return Status::failure();
+  if (!generate(ctx)) return Status::failure();
+  layout.widthCounted = layout.decimals == 0;
+  if (!emitPrintedNumber(ctx, layout.position, layout.width, layout.decimals)) return Status::failure();
+  // An item ends at a comma as well; the next one follows it.
+  const std::size_t expressionEnd = pos + itemPos - 1;
+  pos = charAt(S, expressionEnd) == ',' ? expressionEnd : itemEnd;
+  return ctx.status();
+}
+
 }  // namespace
 
 Status compilePrint(CompileContext& ctx) {
@@ -464,47 +509,22 @@ Status compilePrint(CompileContext& ctx) {
   const std::string_view S = statement.text.view();
   const std::size_t semicolon = nextSemicolon(S, pos);
   const std::string_view header = S.substr(pos - 1, semicolon - pos);
-  std::uint16_t& position = statement.DisplayPosition;
-  std::uint16_t width = 0;
-  std::uint16_t decimals = 0;
-  readPrintHeader(ctx, header, position, width, decimals);
-  std::string pendingText;
-  // A number without decimals moves the position past its field, which the
-  // end check must not count again.
-  bool widthCounted = false;
+  PrintLayout layout{statement.DisplayPosition};
+  readPrintHeader(ctx, header, layout.position, layout.width, layout.decimals);
   pos = semicolon + 1;
   while (charAt(S, pos) == ' ' || charAt(S, pos) == ',') ++pos;
   while (pos <= S.size() && ctx.ok()) {
     if (charAt(S, pos) == ',' || charAt(S, pos) == ';') ++pos;
     if (pos > S.size()) break;
-    if (charAt(S, pos) == '"') {
-      std::string chars;
-      if (!readString(S, pos, chars)) return reportError(ctx, "schází \""_cp852);
-      if (pos <= S.size() && charAt(S, pos) != ';') return reportError(ctx, "znak(y) bez významu"_cp852);
-      pendingText += ctx.names.substitutions.apply(chars);
-      continue;
+    const bool text = charAt(S, pos) == '"';
+    if (!(text ? readPrintText(ctx, S, pos, layout) : compilePrintNumber(ctx, S, pos, layout))) {
+      return Status::failure();
     }
-    const std::size_t itemEnd = nextSemicolon(S, pos);
-    const std::string_view item = S.substr(pos - 1, itemEnd - pos);
-    if (!pendingText.empty()) {
-      if (position + width > kDisplayEnd) return reportError(ctx, "zápis mimo rozsah displeje"_cp852);
-      emitDisplayText(ctx, pendingText);
-      pendingText.clear();
-      width = 0;
-    }
-    if (width == 0) width = 5;
-    ctx.expr.resetForStatement();
-    std::size_t itemPos = 1;
-    if (!compileRequiredOperand(ctx, item, itemPos, "chybí text nebo proměnná"_cp852)) return Status::failure();
-    if (!generate(ctx)) return Status::failure();
-    widthCounted = decimals == 0;
-    if (!emitPrintedNumber(ctx, position, width, decimals)) return Status::failure();
-    // An item ends at a comma as well; the next one follows it.
-    const std::size_t expressionEnd = pos + itemPos - 1;
-    pos = charAt(S, expressionEnd) == ',' ? expressionEnd : itemEnd;
   }
   if (!ctx.ok()) return Status::failure();
-  if (position + (widthCounted ? 0 : width) > kDisplayEnd) return reportError(ctx, "zápis mimo rozsah displeje"_cp852);
-  if (!emitDisplayText(ctx, pendingText)) return Status::failure();
+  if (layout.position + (layout.widthCounted ? 0 : layout.width) > kDisplayEnd) {
+    return reportError(ctx, "zápis mimo rozsah displeje"_cp852);
+  }
+  if (!emitDisplayText(ctx, layout.pendingText)) return Status::failure();
   return finishStatement(ctx, S.size() + 1);
 }

@@ -65,6 +65,75 @@ struct FoldedLine {
   bool appendForm = false;  // an APPEND( stands outside strings
 };
 
+// The statement ends recorded for one line.
+struct EndRecorder {
+  LineState& state;
+  int recorded = 0;
+  void record(std::size_t column) {
+    if (recorded < LineState::kRecordedStatements) {
+      state.statementEnds[static_cast<std::size_t>(++recorded)] = static_cast<std::uint16_t>(column);
+    }
+  }
+};
+
+// Scans one statement from index `p`, folding what it passes, up to what
+// ends it; p is left on that character (the line's last one at its end).
+ScanStop scanStatement(LineState& state, std::size_t& p, FoldedLine& seen) {
+  char* chars = &state.line[0];
+  const std::size_t size = state.line.size();
+  const std::string_view text(chars, size);
+  while (true) {
+    const char ch = folded(chars[p]);
+    chars[p] = ch;
+    if (marked(ch, kFoldScan)) {
+      if (ch == '"') {
+        state.upperCase = false;
+        const std::size_t close = closingQuote(text, p);
+        if (close == std::string_view::npos || close + 1 >= size) {
+          p = size - 1;
+          return ScanStop::LineEnd;
+        }
+        p = close + 1;
+        continue;
+      }
+      if (ch == '\'' || ch == '`' ||
+          (ch == 'R' && p + 2 < size && folded(chars[p + 1]) == 'E' && folded(chars[p + 2]) == 'M')) {
+        return ScanStop::Comment;
+      }
+      if (ch == ':') return ScanStop::Colon;
+      // The letters before are folded already.
+      if (ch == '(' && p >= 6 && text.substr(p - 6, 6) == "APPEND") seen.appendForm = true;
+      if (ch == 'T' && p + 3 < size && folded(chars[p + 1]) == 'H' && folded(chars[p + 2]) == 'E' &&
+          folded(chars[p + 3]) == 'N') {
+        return ScanStop::Then;
+      }
+    }
+    if (p + 1 >= size) return ScanStop::LineEnd;
+    ++p;
+  }
+}
+
+// The comment from index `p` goes, and with it the blanks, TABs and colons
+// in front of it; a backslash there is taken as the statement's separator,
+// otherwise the statement ends where the kept text does.
+void dropComment(LineState& state, std::size_t p, EndRecorder& ends) {
+  ShortStr& line = state.line;
+  std::size_t kept = p;
+  bool separator = false;
+  while (kept >= 1) {
+    const char ch = line[kept - 1];
+    if (ch == '\\') {
+      --kept;
+      separator = true;
+      break;
+    }
+    if (!isBlankOrTab(ch) && ch != ':') break;
+    --kept;
+  }
+  line.resize(kept);
+  if (!separator && kept >= 1) ends.record(kept);
+}
+
 // Folds the line to upper case outside double quotes, records its statement
 // ends and removes its comment, in one walk: every character is folded when
 // the scan reaches it, and the characters behind a comment are dropped
@@ -74,90 +143,31 @@ struct FoldedLine {
 // upper case unless a THEN was marked or a string begun.
 FoldedLine foldAndRecordStatementEnds(LineState& state) {
   ShortStr& line = state.line;
-  auto& ends = state.statementEnds;
-  ends.fill(0);
+  state.statementEnds.fill(0);
   state.currentStatement = 1;
   state.upperCase = true;
-  int recorded = 0;
-  auto record = [&](std::size_t column) {
-    if (recorded < LineState::kRecordedStatements)
-      ends[static_cast<std::size_t>(++recorded)] = static_cast<std::uint16_t>(column);
-  };
+  EndRecorder ends{state};
   FoldedLine seen;
   const std::size_t size = line.size();
   if (size == 0) return seen;
-  char* chars = &line[0];
-  const std::string_view text(chars, size);
   std::size_t start = 0;
-  while (start < size && isBlankOrTab(chars[start])) ++start;
+  while (start < size && isBlankOrTab(line[start])) ++start;
   seen.leading = start;
   // One statement per round, from index `start`; the last character of the
   // line never begins one.
   while (start + 1 < size) {
     std::size_t p = start;
-    ScanStop stop = ScanStop::LineEnd;
-    while (true) {
-      const char ch = folded(chars[p]);
-      chars[p] = ch;
-      if (!marked(ch, kFoldScan)) {
-        if (p + 1 >= size) break;
-        ++p;
-        continue;
-      }
-      if (ch == '"') {
-        state.upperCase = false;
-        const std::size_t close = closingQuote(text, p);
-        if (close == std::string_view::npos || close + 1 >= size) {
-          p = size - 1;
-          break;
-        }
-        p = close + 1;
-        continue;
-      }
-      if (ch == '\'' || ch == '`' ||
-          (ch == 'R' && p + 2 < size && folded(chars[p + 1]) == 'E' && folded(chars[p + 2]) == 'M')) {
-        stop = ScanStop::Comment;
-        break;
-      }
-      if (ch == ':') {
-        stop = ScanStop::Colon;
-        break;
-      }
-      // The letters before are folded already.
-      if (ch == '(' && p >= 6 && text.substr(p - 6, 6) == "APPEND") seen.appendForm = true;
-      if (ch == 'T' && p + 3 < size && folded(chars[p + 1]) == 'H' && folded(chars[p + 2]) == 'E' &&
-          folded(chars[p + 3]) == 'N') {
-        stop = ScanStop::Then;
-        break;
-      }
-      if (p + 1 >= size) break;
-      ++p;
-    }
+    const ScanStop stop = scanStatement(state, p, seen);
     if (stop == ScanStop::Comment) {
-      // The comment goes, and with it the blanks, TABs and colons in front
-      // of it; a backslash there is taken as the statement's separator.
-      std::size_t kept = p;
-      bool separator = false;
-      while (kept >= 1) {
-        const char ch = chars[kept - 1];
-        if (ch == '\\') {
-          --kept;
-          separator = true;
-          break;
-        }
-        if (!isBlankOrTab(ch) && ch != ':') break;
-        --kept;
-      }
-      line.resize(kept);
-      if (!separator && kept >= 1) record(kept);
+      dropComment(state, p, ends);
       return seen;
     }
     const bool last = p + 1 >= size;
-    record(last ? p + 1 : p);
-    if (chars[p] == ':') {
-      chars[p] = '\\';
+    ends.record(last ? p + 1 : p);
+    if (line[p] == ':') {
+      line[p] = '\\';
     } else if (stop == ScanStop::Then) {
-      chars[p] = 't';
+      line[p] = 't';
       state.upperCase = false;
     }
     if (last) {
@@ -167,7 +177,7 @@ FoldedLine foldAndRecordStatementEnds(LineState& state) {
     start = p + 1;
   }
   // A last character that no statement scan reached stands outside strings.
-  if (start + 1 == size) chars[start] = folded(chars[start]);
+  if (start + 1 == size) line[start] = folded(line[start]);
   return seen;
 }
 

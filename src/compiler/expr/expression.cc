@@ -247,6 +247,10 @@ class Parser {
   }
   Status parseOperand(char op, std::size_t& pos);
   Status parseForm(char op, bool complement, int form, std::size_t& pos);
+  Status parseNumberedVariable(char op, bool complement, std::string_view core, std::size_t& pos,
+                               std::size_t runSize);
+  Status parseNamed(char op, bool complement, std::string_view run, std::size_t corePos, std::size_t& pos);
+  Status divideArguments(std::size_t pos);
 
   ExpressionContext& ctx_;
   ParseText& text_;
@@ -323,18 +327,31 @@ Status Parser::parseOperand(char op, std::size_t& pos) {
     return addEntry(op, ExprToken{'b', complement});
   }
   if (core[0] == '#' && core.size() > 1 && isDigit(core[1])) {
-    std::size_t p = 2;
-    int size = 0;
-    std::uint16_t number = ParseNumber(core, p, size);
-    // Numbers past the variables would emit another instruction's code.
-    if (size == 0 || p <= core.size() || number >= VariableTable::kCount) {
-      return fail("chybný index proměnné(0;23)"_cp852);
-    }
-    pos += run.size();
-    return addVariable(op, complement, number);
+    return parseNumberedVariable(op, complement, core, pos, run.size());
   }
+  return parseNamed(op, complement, run, corePos, pos);
+}
+
+// #n: variable n.
+Status Parser::parseNumberedVariable(char op, bool complement, std::string_view core, std::size_t& pos,
+                                     std::size_t runSize) {
+  std::size_t p = 2;
+  int size = 0;
+  std::uint16_t number = ParseNumber(core, p, size);
+  // Numbers past the variables would emit another instruction's code.
+  if (size == 0 || p <= core.size() || number >= VariableTable::kCount) {
+    return fail("chybný index proměnné(0;23)"_cp852);
+  }
+  pos += runSize;
+  return addVariable(op, complement, number);
+}
+
+// A name from `corePos`: a source form, a variable, or a constant (a named
+// one, or a label the second pass fills in).
+Status Parser::parseNamed(char op, bool complement, std::string_view run, std::size_t corePos, std::size_t& pos) {
+  const std::string_view core = run.substr(corePos - pos);
   std::size_t formPos = corePos;
-  int form = ctx_.table.findSourceForm(text, formPos);
+  int form = ctx_.table.findSourceForm(text_.view(), formPos);
   if (form != InstructionTable::kSourceEnd) {
     pos = formPos;
     return parseForm(op, complement, form, pos);
@@ -370,18 +387,7 @@ Status Parser::parseForm(char op, bool complement, int form, std::size_t& pos) {
     }
     firstArgument = false;
     if (letter == 'r' || letter == 'e') {
-      if (letter == 'e') {
-        // (a)/(b): the first argument ends in #B, the second in #A.
-        std::size_t aEnd = argumentEnd(text, pos - 1);
-        if (aEnd >= text.size() || text[aEnd] != ',') return fail("schází \",\" nebo \")\""_cp852);
-        std::size_t bEnd = argumentEnd(text, aEnd + 1);
-        std::string divided = "(";
-        divided += text.substr(pos - 1, aEnd - (pos - 1));
-        divided += ")/(";
-        divided += text.substr(aEnd + 1, bEnd - aEnd - 1);
-        divided += ")";
-        text_.replace(pos - 1, bEnd - (pos - 1), divided);
-      }
+      if (letter == 'e' && !divideArguments(pos)) return Status::failure();
       finish();
       if (!addEntry(op, token)) return Status::failure();
       groupOpened = true;
@@ -401,7 +407,43 @@ Status Parser::parseForm(char op, bool complement, int form, std::size_t& pos) {
   return addEntry(op, token);
 }
 
+// (a)/(b) for the arguments a,b at `pos`: the first argument ends in #B,
+// the second in #A.
+Status Parser::divideArguments(std::size_t pos) {
+  const std::string_view text = text_.view();
+  std::size_t aEnd = argumentEnd(text, pos - 1);
+  if (aEnd >= text.size() || text[aEnd] != ',') return fail("schází \",\" nebo \")\""_cp852);
+  std::size_t bEnd = argumentEnd(text, aEnd + 1);
+  std::string divided = "(";
+  divided += text.substr(pos - 1, aEnd - (pos - 1));
+  divided += ")/(";
+  divided += text.substr(aEnd + 1, bEnd - aEnd - 1);
+  divided += ")";
+  text_.replace(pos - 1, bEnd - (pos - 1), divided);
+  return ctx_.status();
+}
+
 bool isAdditive(char op) { return op == '+' || op == '-' || op == ')'; }
+
+// The constant `entry` added to the constant `target` as one text; false
+// when the sum would be too long and both stay.
+bool mergeConstant(ExprTokens& tokens, ExprEntry& target, const ExprEntry& entry) {
+  // A merged text longer than this is left as two constants.
+  constexpr std::size_t kLongestMerged = 23;
+  const std::string_view targetText = tokens.text(target.token);
+  const std::string_view entryText = tokens.text(entry.token);
+  const bool negated = target.op == '-';
+  if ((negated ? 1 : 0) + targetText.size() + 1 + entryText.size() > kLongestMerged) return false;
+  std::array<char, kLongestMerged> merged;
+  char* out = merged.data();
+  if (negated) *out++ = '-';
+  out = std::copy(targetText.begin(), targetText.end(), out);
+  *out++ = entry.op == '-' ? '-' : '+';
+  out = std::copy(entryText.begin(), entryText.end(), out);
+  tokens.storeText(target.token, std::string_view(merged.data(), static_cast<std::size_t>(out - merged.data())));
+  if (negated) target.op = '+';
+  return true;
+}
 
 // Additive constants of one group are summed into the first of them.
 void foldConstants(ExprTokens& tokens, ExprEntries& entries) {
@@ -416,8 +458,6 @@ void foldConstants(ExprTokens& tokens, ExprEntries& entries) {
     if (kept != i) entries[kept] = entries[i];
     ++kept;
   };
-  // A merged text longer than this is left as two constants.
-  constexpr std::size_t kLongestMerged = 23;
   for (std::size_t i = 0; i < entries.size(); ++i) {
     const ExprEntry& entry = entries[i];
     if (entry.opensGroup()) {
@@ -443,22 +483,7 @@ void foldConstants(ExprTokens& tokens, ExprEntries& entries) {
       keep(i);
       continue;
     }
-    ExprEntry& target = entries[static_cast<std::size_t>(first)];
-    const std::string_view targetText = tokens.text(target.token);
-    const std::string_view entryText = tokens.text(entry.token);
-    const bool negated = target.op == '-';
-    if ((negated ? 1 : 0) + targetText.size() + 1 + entryText.size() > kLongestMerged) {
-      keep(i);
-      continue;
-    }
-    std::array<char, kLongestMerged> merged;
-    char* out = merged.data();
-    if (negated) *out++ = '-';
-    out = std::copy(targetText.begin(), targetText.end(), out);
-    *out++ = entry.op == '-' ? '-' : '+';
-    out = std::copy(entryText.begin(), entryText.end(), out);
-    tokens.storeText(target.token, std::string_view(merged.data(), static_cast<std::size_t>(out - merged.data())));
-    if (negated) target.op = '+';
+    if (!mergeConstant(tokens, entries[static_cast<std::size_t>(first)], entry)) keep(i);
   }
   entries.count = kept;
 }
