@@ -82,7 +82,7 @@ struct [[nodiscard]] CompileOutcome {
 // What the last compile left, whatever its outcome: the blocks to download,
 // the stepping request and points, the names for the variable watch and for
 // the help's constants, and the error.
-struct CompiledProgram {
+struct [[nodiscard]] CompiledProgram {
   BlockTable blocks;
   TraceTable trace;
   bool firstStatementIsData = false;

@@ -26,7 +26,7 @@
 struct CompileContext;
 
 // One statement of a line as line preprocessing cut it out.
-struct StatementRecord {
+struct [[nodiscard]] StatementRecord {
   // The statement's text, without the separators and blanks in front of it
   // and the blanks behind it; it lies in ctx.lines.line.
   std::string_view text;
