@@ -325,11 +325,11 @@ Status compileShorthandAssignment(CompileContext& ctx) {
 Status compileRawByte(CompileContext& ctx) {
   if (!definePendingDataLabel(ctx)) return Status::failure();
   const std::string_view S = ctx.statement.text.view();
-  std::size_t pos = 2;
+  Scanner scan(S, 2);
   int size = 0;
-  const std::uint16_t value = ParseNumber(S, pos, size);
+  const std::uint16_t value = scan.readNumber(size);
   if (size == 0) return reportError(ctx, "neznámý tvar"_cp852);
   if (!EmitCode(ctx, static_cast<std::uint8_t>(value & 0xFF))) return Status::failure();
   // Checked from behind the literal, so that #200 is as good as #20.
-  return finishStatement(ctx, pos);
+  return finishStatement(ctx, scan.pos());
 }

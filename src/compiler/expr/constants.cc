@@ -40,10 +40,6 @@ bool endsStatement(std::string_view text, std::size_t pos) {
   return pos > text.size() || text[pos - 1] == ':' || text[pos - 1] == '\\';
 }
 
-void skipBlanks(std::string_view text, std::size_t& pos) {
-  while (pos <= text.size() && text[pos - 1] == ' ') ++pos;
-}
-
 bool applyMultiplicative(char op, std::uint16_t& left, std::uint16_t right) {
   switch (op) {
     case '*':
@@ -95,59 +91,54 @@ struct TermSum {
   }
 };
 
-// One term at `pos`: NOT, then a literal or a name. kByte with its value, or
-// kMalformed, or kUnknownName with pos moved to the operand's end. `word` is
-// set when the term makes the operand a word.
-OperandKind readTerm(ExpressionContext& ctx, std::string_view text, std::size_t& pos, std::uint16_t& value,
-                     bool& word) {
-  const bool complement = wordAt(text, pos, "NOT ");
-  if (complement) pos += 4;
+// One term at the scanner's position: NOT, then a literal or a name. kByte
+// with its value, or kMalformed, or kUnknownName with the scanner moved to
+// the operand's end. `word` is set when the term makes the operand a word.
+OperandKind readTerm(ExpressionContext& ctx, Scanner& scan, std::uint16_t& value, bool& word) {
+  const bool complement = scan.skipWord("NOT ");
   int size = 0;
-  std::size_t literalEnd = pos;
-  value = ParseNumber(text, literalEnd, size);
-  if (size > 0) {
-    pos = literalEnd;
-    if (size >= 2) word = true;
-  } else {
-    const std::string_view name = leadingName(textFrom(text, pos));
+  value = scan.readNumber(size);
+  if (size >= 2) word = true;
+  if (size == 0) {
+    const std::string_view name = scan.readName();
     if (name.empty()) return kMalformed;
     const int index = LookupName(ctx, name);
     if (index < 0) {
-      while (!endsStatement(text, pos) && text[pos - 1] != ';' && text[pos - 1] != ',') ++pos;
+      // The name's own characters end nothing.
+      while (!endsStatement(scan.text(), scan.pos()) && scan.peek() != ';' && scan.peek() != ',') scan.advance();
       return kUnknownName;
     }
     const NameEntry& entry = ctx.names.names.entries[static_cast<std::size_t>(index)];
     value = entry.value;
     if ((entry.type & 3) == 2) ctx.expr.DataTargetFlag = true;
     if (index > 5 || complement) word = true;
-    pos += name.size();
   }
   if (complement) value = static_cast<std::uint16_t>(~value);
   return kByte;
 }
 
-// The terms from `pos` to the operand's end, at most 18 of them.
-std::uint16_t evalTerms(ExpressionContext& ctx, std::string_view text, std::size_t& pos, OperandKind& kind) {
+// The terms from the scanner's position to the operand's end, at most 18.
+std::uint16_t evalTerms(ExpressionContext& ctx, Scanner& scan, OperandKind& kind) {
   constexpr int kMaxTerms = 18;
   int count = 0;
   bool word = false;
   TermSum terms;
-  while (!endsOperand(text, pos)) {
-    char op = readOperator(text, pos, Operators::kConstant);
+  while (!endsOperand(scan.text(), scan.pos())) {
+    char op = scan.readOperator(Operators::kConstant);
     if (count == 0 && op == 0) op = '+';
     if ((count == 0 && op != '+' && op != '-') || op == 0 || count == kMaxTerms) {
       kind = kMalformed;
       return 0;
     }
-    skipBlanks(text, pos);
+    scan.skipBlanks();
     std::uint16_t value = 0;
-    if (const OperandKind term = readTerm(ctx, text, pos, value, word); term != kByte) {
+    if (const OperandKind term = readTerm(ctx, scan, value, word); term != kByte) {
       kind = term;
       return 0;
     }
     terms.add(op, value, count == 0);
     ++count;
-    skipBlanks(text, pos);
+    scan.skipBlanks();
   }
   // Nothing before the operand's end, as in "PWM(2)": the operand is left out.
   if (count == 0 || terms.divisionByZero) {
@@ -156,7 +147,7 @@ std::uint16_t evalTerms(ExpressionContext& ctx, std::string_view text, std::size
   }
   const std::uint16_t result = terms.total();
   if (word || result > 255) kind = kWord;
-  if (charAt(text, pos) == ';' && pos <= text.size()) kind = kMissing;
+  if (scan.peek() == ';' && !scan.atEnd()) kind = kMissing;
   return result;
 }
 
@@ -178,7 +169,10 @@ std::uint16_t EvalConstOperand(ExpressionContext& ctx, std::string_view text, st
     pos = text.size() + 1;
     return value;
   }
-  return evalTerms(ctx, text, pos, kind);
+  Scanner scan(text, pos);
+  const std::uint16_t value = evalTerms(ctx, scan, kind);
+  pos = scan.pos();
+  return value;
 }
 
 std::uint16_t ParsePauseTime(std::string_view text, std::size_t& pos, OperandKind& kind) {

@@ -169,8 +169,9 @@ std::string_view operandRun(std::string_view text, std::size_t pos) {
     while (end <= text.size()) {
       char ch = text[end - 1];
       if (ch == '"') {
-        std::size_t close = text.find('"', end);
-        end = close == std::string_view::npos ? text.size() + 1 : close + 2;
+        Scanner quoted(text, end);
+        quoted.readQuoted();
+        end = quoted.pos();
       } else if (isOperandChar(ch)) {
         ++end;
       } else {

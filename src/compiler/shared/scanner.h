@@ -1,9 +1,8 @@
 // Scanner: a cursor over one statement text.
 //
 // Every stage reads statement texts (CP852, upper case outside double
-// quotes) by 1-based positions. The scanner holds the text, the position
-// reached and the line column of the text's first character, and gives
-// every reader one rule for what lies past either end of the text:
+// quotes) by 1-based positions. The scanner holds the text and the position
+// reached, and gives every reader one rule for what lies past either end of the text:
 // kPastEnd, a character no scan stops at. A caller that must tell the end
 // from a NUL in the text asks atEnd.
 //
@@ -82,15 +81,11 @@ char readOperator(std::string_view text, std::size_t& pos, Operators set);
 
 class Scanner {
  public:
-  explicit Scanner(std::string_view text, std::size_t pos = 1, std::size_t firstColumn = 1)
-      : text_(text), pos_(pos), firstColumn_(firstColumn) {}
+  explicit Scanner(std::string_view text, std::size_t pos = 1) : text_(text), pos_(pos) {}
 
   std::string_view text() const { return text_; }
   std::size_t pos() const { return pos_; }
-  void moveTo(std::size_t pos) { pos_ = pos; }
   void advance(std::size_t count = 1) { pos_ += count; }
-  // The line column of the position, for the error cursor and leftovers.
-  std::size_t column() const { return firstColumn_ + pos_ - 1; }
 
   bool atEnd() const { return pos_ > text_.size(); }
   char peek(std::size_t ahead = 0) const { return charAt(text_, pos_ + ahead); }
@@ -113,7 +108,12 @@ class Scanner {
   }
   // A literal as ParseNumber reads it; size 0 and the position kept when
   // there is none.
-  std::uint16_t readNumber(int& size) { return ParseNumber(text_, pos_, size); }
+  std::uint16_t readNumber(int& size) {
+    std::size_t end = pos_;
+    const std::uint16_t value = ParseNumber(text_, end, size);
+    if (size > 0) pos_ = end;
+    return value;
+  }
   // The double-quoted text at the position, quotes included; an unclosed
   // one runs to the end. Empty when no quote stands there.
   std::string_view readQuoted() {
@@ -128,5 +128,4 @@ class Scanner {
  private:
   std::string_view text_;
   std::size_t pos_;
-  std::size_t firstColumn_;
 };
