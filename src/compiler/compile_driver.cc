@@ -209,6 +209,6 @@ CompileOutcome compileProgram(CompileContext& ctx, const CompileSource& source) 
 }
 
 CompiledProgram compiledProgram(const CompileContext& ctx) {
-  return {ctx.code.blocks, ctx.code.trace,   ctx.driver.FirstStatementIsData, ctx.driver.SteppingRequested,
-          ctx.names,       ctx.CompileError, ctx.errorColumn};
+  return {ctx.code.blocks,  ctx.code.trace, ctx.driver.FirstStatementIsData, ctx.driver.SteppingRequested, ctx.names,
+          ctx.CompileError, ctx.errorColumn};
 }

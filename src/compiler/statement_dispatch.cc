@@ -82,13 +82,14 @@ const std::array kRules = {
                     return ctx.status();
                   }},
     // PAUSE..., CLS..., WRDI..., DISPL... under TOVAK-M: refused
-    StatementRule{kAnyFirst, [](Context ctx, Text S) {
-                    return ctx.statement.moduleType == ModuleType::TovakM &&
-                           beginsWithAny(S, {"PAUSE", "CLS", "WRDI", "DISPL"});
-                  },
-                  refuseForTovakM},
+    StatementRule{
+        kAnyFirst,
+        [](Context ctx, Text S) {
+          return ctx.statement.moduleType == ModuleType::TovakM && beginsWithAny(S, {"PAUSE", "CLS", "WRDI", "DISPL"});
+        },
+        refuseForTovakM},
     // "c"=code  or  "cd"=code
-    StatementRule{'\"', [](Context, Text S) { return charAt(S, 1) == '"'; },
+    StatementRule{'"', [](Context, Text S) { return charAt(S, 1) == '"'; },
                   [](CompileContext& ctx) { return compileCharSubstitution(ctx, ctx.statement.text); }},
     // !  or  !n
     StatementRule{'!', [](Context, Text S) { return charAt(S, 1) == '!'; }, compileStepping},
@@ -97,14 +98,14 @@ const std::array kRules = {
     // @NAME=…
     StatementRule{'@', [](Context, Text S) { return charAt(S, 1) == '@'; }, compileDefinitionStatement},
     // DISPL list
-    StatementRule{'D', [](Context, Text S) {
-                    return textBeginsWith(S, "DISPL") && charAt(S, 6) != '=' && charAt(S, 6) != '(';
-                  },
-                  compileDisplayData},
+    StatementRule{
+        'D', [](Context, Text S) { return textBeginsWith(S, "DISPL") && charAt(S, 6) != '=' && charAt(S, 6) != '('; },
+        compileDisplayData},
     // any statement behind display data that is still open
     StatementRule{kAnyFirst, [](Context ctx, Text) { return ctx.code.defer.open(); }, compileAfterPendingDisplay},
     // RECB p,d,v
-    StatementRule{'R', [](Context, Text S) { return textBeginsWith(S, "RECB") && std::count(S.begin(), S.end(), ',') >= 2; },
+    StatementRule{'R',
+                  [](Context, Text S) { return textBeginsWith(S, "RECB") && std::count(S.begin(), S.end(), ',') >= 2; },
                   compileRecbValue},
     // SENDB pin,board,start,length
     StatementRule{'S', [](Context, Text S) { return textBeginsWith(S, "SENDB"); }, compileSendB},
@@ -117,9 +118,8 @@ const std::array kRules = {
     StatementRule{'S', [](Context, Text S) { return textBeginsWith(S, "SEROUT"); },
                   [](CompileContext& ctx) { return compileSerial(ctx, true); }},
     // NAME operands (a statement form of the instruction table)
-    StatementRule{kAnyFirst, [](Context ctx, Text S) {
-                    return ctx.table.findStatementForm(S) != InstructionTable::kStatementEnd;
-                  },
+    StatementRule{kAnyFirst,
+                  [](Context ctx, Text S) { return ctx.table.findStatementForm(S) != InstructionTable::kStatementEnd; },
                   [](CompileContext& ctx) {
                     return compileTableStatement(ctx, ctx.table.findStatementForm(ctx.statement.text));
                   }},
@@ -160,10 +160,9 @@ const std::array kRules = {
     // BEGIN
     StatementRule{'B', [](Context, Text S) { return S == "BEGIN"; }, compileBegin},
     // END
-    StatementRule{'E', [](Context, Text S) {
-                    return textBeginsWith(S, "END") && (S.size() == 3 || !isWordChar(charAt(S, 4)));
-                  },
-                  compileEnd},
+    StatementRule{
+        'E', [](Context, Text S) { return textBeginsWith(S, "END") && (S.size() == 3 || !isWordChar(charAt(S, 4))); },
+        compileEnd},
     // SAVECODE [n | name]
     StatementRule{'S', [](Context, Text S) { return textBeginsWith(S, "SAVECODE"); }, compileSaveCode},
     // target+expr, target-expr, target*expr, target/expr, target XOR|OR|AND expr

@@ -86,9 +86,7 @@ struct TermSum {
       divisionByZero = true;
     }
   }
-  std::uint16_t total() const {
-    return static_cast<std::uint16_t>(segmentSign == '-' ? sum - segment : sum + segment);
-  }
+  std::uint16_t total() const { return static_cast<std::uint16_t>(segmentSign == '-' ? sum - segment : sum + segment); }
 };
 
 // One term at the scanner's position: NOT, then a literal or a name. kByte

@@ -248,8 +248,7 @@ class Parser {
   }
   Status parseOperand(char op, std::size_t& pos);
   Status parseForm(char op, bool complement, int form, std::size_t& pos);
-  Status parseNumberedVariable(char op, bool complement, std::string_view core, std::size_t& pos,
-                               std::size_t runSize);
+  Status parseNumberedVariable(char op, bool complement, std::string_view core, std::size_t& pos, std::size_t runSize);
   Status parseNamed(char op, bool complement, std::string_view run, std::size_t corePos, std::size_t& pos);
   Status divideArguments(std::size_t pos);
 

@@ -124,7 +124,7 @@ struct RangedOperand {
   std::string_view missing;      // the text when it is left out without a default
   std::string_view notConstant;  // the text when it is no constant
   std::uint16_t highest;
-  std::string_view range;        // the closing text of the range message
+  std::string_view range;  // the closing text of the range message
 };
 
 Status encodeRanged(ExpressionContext& ctx, const Operand& operand, bool useDefault, const RangedOperand& rule) {
@@ -141,8 +141,9 @@ Status encodeConstant(ExpressionContext& ctx, const FormItem& item, const Operan
     case 'a':
       return encodeAddress(ctx, operand, useDefault, formName);
     case 'b':
-      if (!encodeRanged(ctx, operand, useDefault,
-                        {"schází parametr (0;255)"_cp852, "chybný parametr (0;255)"_cp852, 255, " mimo rozsah (0;255)"})) {
+      if (!encodeRanged(
+              ctx, operand, useDefault,
+              {"schází parametr (0;255)"_cp852, "chybný parametr (0;255)"_cp852, 255, " mimo rozsah (0;255)"})) {
         return Status::failure();
       }
       return EmitCode(ctx, static_cast<std::uint8_t>(operand.value));
@@ -166,8 +167,9 @@ Status encodeConstant(ExpressionContext& ctx, const FormItem& item, const Operan
       addToLastByte(ctx, operand.value);
       return ctx.status();
     case 'd':
-      if (!encodeRanged(ctx, operand, useDefault,
-                        {"schází adresa desky (0;31)"_cp852, "chybná adresa desky(0;31)"_cp852, 31, " mimo rozsah (0;31)"})) {
+      if (!encodeRanged(
+              ctx, operand, useDefault,
+              {"schází adresa desky (0;31)"_cp852, "chybná adresa desky(0;31)"_cp852, 31, " mimo rozsah (0;31)"})) {
         return Status::failure();
       }
       addToLastByte(ctx, operand.value * 8u);
@@ -178,8 +180,8 @@ Status encodeConstant(ExpressionContext& ctx, const FormItem& item, const Operan
 }
 
 // One operand item against the statement's operand at `pos`.
-Status encodeOperand(ExpressionContext& ctx, const FormItem& item, std::uint16_t defaultValue,
-                     std::string_view source, std::size_t& pos, std::string_view formName) {
+Status encodeOperand(ExpressionContext& ctx, const FormItem& item, std::uint16_t defaultValue, std::string_view source,
+                     std::size_t& pos, std::string_view formName) {
   if (charAt(source, pos) == ',') ++pos;
   const std::size_t start = pos;
   if (item.kind == FormItem::Kind::kVariable) return encodeVariable(ctx, source, pos, item.text);

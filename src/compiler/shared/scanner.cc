@@ -3,8 +3,7 @@
 namespace {
 
 // The lower-case Czech letters that may stand in a name.
-constexpr std::uint8_t kCzechNameLetters[] = {133, 156, 159, 160, 161, 163, 167,
-                                              212, 216, 229, 231, 236, 253};
+constexpr std::uint8_t kCzechNameLetters[] = {133, 156, 159, 160, 161, 163, 167, 212, 216, 229, 231, 236, 253};
 
 constexpr std::array<bool, 256> nameCharTable() {
   std::array<bool, 256> table{};
@@ -100,8 +99,8 @@ std::uint16_t parseQuoted(std::string_view text, std::size_t& pos, int& size) {
   }
   if (pos + 3 <= text.size() && text[pos + 2] == '"') {
     size = 2;
-    std::uint16_t value =
-        static_cast<std::uint16_t>(static_cast<std::uint8_t>(text[pos]) + 256 * static_cast<std::uint8_t>(text[pos + 1]));
+    std::uint16_t value = static_cast<std::uint16_t>(static_cast<std::uint8_t>(text[pos]) +
+                                                     256 * static_cast<std::uint8_t>(text[pos + 1]));
     pos += 4;
     return value;
   }
