@@ -4,10 +4,10 @@
 // order, as a record of its text and its columns in the preprocessed line
 // (its start column and the column of the separator behind it).
 // Preparation upper-cases S, builds the listing prefix and defines pending
-// local labels; the dispatch then picks the
-// handler by the first test that applies; the handlers of the statement
-// families (assignments.h, io_statements.h, control_flow.h, directives.h)
-// end with finishStatement, the common epilogue.
+// local labels; the dispatch (statement_dispatch.h) then picks the handler
+// by the first test that applies; the handlers of the statement families
+// (assignments.h, io_statements.h, control_flow.h, directives.h) end with
+// finishStatement, the common epilogue.
 //
 // The steps every handler may use are declared here. Positions inside S are
 // 1-based; "line columns" are 1-based columns of ctx.lines.line.
