@@ -27,9 +27,6 @@ bool isBlankOrTab(char ch) { return ch == ' ' || ch == '\t'; }
 
 char folded(char ch) { return static_cast<char>(upperNoAccent(static_cast<std::uint8_t>(ch))); }
 
-// The index of the double quote that closes the string opened at index
-// `open`, or npos when the text ends first.
-std::size_t closingQuote(std::string_view text, std::size_t open) { return text.find('"', open + 1); }
 
 // The characters at which each scan of a line has a closer look; all
 // others it passes at once. The fold scan looks at folded characters and
@@ -88,12 +85,14 @@ ScanStop scanStatement(LineState& state, std::size_t& p, FoldedLine& seen) {
     if (marked(ch, kFoldScan)) {
       if (ch == '"') {
         state.upperCase = false;
-        const std::size_t close = closingQuote(text, p);
-        if (close == std::string_view::npos || close + 1 >= size) {
+        // Index p is position p + 1; the closing quote's position is the
+        // index behind it.
+        const std::size_t close = closingQuoteAt(text, p + 1);
+        if (close == 0 || close >= size) {
           p = size - 1;
           return ScanStop::LineEnd;
         }
-        p = close + 1;
+        p = close;
         continue;
       }
       if (ch == '\'' || ch == '`' ||
@@ -210,9 +209,9 @@ void normaliseBlanks(ShortStr& line, std::size_t leading) {
       continue;
     }
     if (ch == '"') {
-      const std::size_t close = closingQuote(text, read);
-      if (close == std::string_view::npos) break;
-      while (read <= close) chars[write++] = chars[read++];
+      const std::size_t close = closingQuoteAt(text, read + 1);
+      if (close == 0) break;
+      while (read < close) chars[write++] = chars[read++];
       continue;
     }
     // A blank, a TAB, a comma, an equals sign or a backslash.
@@ -325,9 +324,9 @@ std::size_t statementEnd(std::string_view line, std::size_t pos, bool& lineEnds)
     if (!marked(ch, kSplitScan)) continue;
     switch (ch) {
       case '"': {
-        const std::size_t close = closingQuote(line, i);
-        if (close == std::string_view::npos) return size + 1;
-        i = close;
+        const std::size_t close = closingQuoteAt(line, i + 1);
+        if (close == 0) return size + 1;
+        i = close - 1;
         continue;
       }
       case ':':
@@ -503,9 +502,9 @@ std::size_t findOutsideStrings(std::string_view pattern, std::string_view text, 
   if (pattern.empty()) return 0;
   while (pos >= 1 && pos + pattern.size() <= text.size() + 1) {
     if (text[pos - 1] == '"') {
-      const std::size_t close = closingQuote(text, pos - 1);
-      if (close == std::string_view::npos) return 0;
-      pos = close + 2;
+      const std::size_t close = closingQuoteAt(text, pos);
+      if (close == 0) return 0;
+      pos = close + 1;
       continue;
     }
     if (text[pos - 1] == pattern[0] && text.substr(pos - 1, pattern.size()) == pattern) return pos;
