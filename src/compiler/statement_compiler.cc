@@ -34,7 +34,6 @@ void appendStackDepth(CompileContext& ctx) {
   ctx.code.ListingCodes += ")";
 }
 
-// GOTO, PAUSE, RECV ...: the operands follow the form's name directly.
 }  // namespace
 
 Status compileTableStatement(CompileContext& ctx, int form) {
