@@ -40,9 +40,10 @@ int CommandLineCompile::run(const CommandLineFile& file, std::ostream& out, std:
     return 1;
   }
   const CompileOutcome outcome = compileProgram(*context_, BufferSource<TextBuffer>(*buffer, file.name));
+  program_ = compiledProgram(*context_);
   switch (outcome.kind) {
     case CompileOutcome::Kind::Success:
-      printResult(context_->code.blocks, out);
+      printResult(program_.blocks, out);
       if (outcome.saveCodeError.empty()) return 0;
       printError(err, "tovak: code dump not written: " + outcome.saveCodeError);
       return 1;

@@ -20,24 +20,26 @@
 
 #include "app/command_line_file.h"
 #include "compiler/compile_context.h"
+#include "compiler/compile_driver.h"
 #include "compiler/names/instruction_table.h"
 
 class Clock;
 class Files;
 
-// One headless compile, whose context the download goes on with.
+// One headless compile, whose program the download goes on with.
 class CommandLineCompile {
  public:
   CommandLineCompile(Files& files, Clock& clock);
   // Compiles FILE, printing what --compile prints; returns its exit code.
   int run(const CommandLineFile& file, std::ostream& out, std::ostream& err);
-  const CompileContext& context() const { return *context_; }
+  const CompiledProgram& program() const { return program_; }
 
  private:
   Files& files_;
   const InstructionTable table_;
   CompileObserver quiet_;
   std::unique_ptr<CompileContext> context_;
+  CompiledProgram program_;
 };
 
 int runCompileCommand(const CommandLineFile& file, Files& files, Clock& clock, std::ostream& out, std::ostream& err);

@@ -4,17 +4,17 @@
 
 #include <vector>
 
-#include "compiler/compile_context.h"
+#include "compiler/compile_driver.h"
 #include "link/download.h"
 #include "link/stepping.h"
 #include "platform/short_str.h"
 
-DownloadPlan downloadPlanOf(const CompileContext& compiled);
+DownloadPlan downloadPlanOf(const CompiledProgram& compiled);
 
 // Empty for a program compiled without stepping.
-std::vector<SteppingPoint> steppingPointsOf(const CompileContext& compiled);
-bool hasStepping(const CompileContext& compiled);
+std::vector<SteppingPoint> steppingPointsOf(const CompiledProgram& compiled);
+bool hasStepping(const CompiledProgram& compiled);
 
 // The program's own variables in the order of the module's value block, up
 // to the first one the program did not name.
-std::vector<ShortStr> watchNamesOf(const CompileContext& compiled);
+std::vector<ShortStr> watchNamesOf(const CompiledProgram& compiled);

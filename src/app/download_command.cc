@@ -52,7 +52,7 @@ int runDownloadCommand(const CommandLineFile& file, const DownloadOptions& optio
   auto compile = std::make_unique<CommandLineCompile>(files, clock);
   if (const int compiled = compile->run(file, out, err); compiled != 0) return compiled;
   out.flush();
-  const CompileContext& program = compile->context();
+  const CompiledProgram& program = compile->program();
   const DownloadPlan plan = downloadPlanOf(program);
   if (!anyBlockToSend(plan)) {
     printError(err, "tovak: no block is marked for sending");

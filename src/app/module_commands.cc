@@ -60,7 +60,7 @@ Resume ModuleCommands::download() {
   }
   parkCursor(ui_);
   ScreenProgress progress(ui_);
-  const CompileContext& compiled = editor_.lastCompile();
+  const CompiledProgram& compiled = editor_.lastCompile();
   const DownloadResult result =
       downloadProgram(connection_.link(), state_.moduleValues, downloadPlanOf(compiled), *code, clock_, progress);
   code.reset();
@@ -79,7 +79,7 @@ Resume ModuleCommands::download() {
 }
 
 void ModuleCommands::step() {
-  const CompileContext& compiled = editor_.lastCompile();
+  const CompiledProgram& compiled = editor_.lastCompile();
   WatchWindow watch(ui_, watchNamesOf(compiled), config_.stepTypes);
   EditorSteppingView view(editor_);
   runStepping(ui_, connection_.link(), state_.moduleValues, steppingPointsOf(compiled), watch, view);

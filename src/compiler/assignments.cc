@@ -21,15 +21,6 @@ constexpr std::uint8_t kReadVariable = 192;
 constexpr std::uint8_t kWriteVariable = 224;
 constexpr std::uint16_t kHighestVariable = 31;
 
-// The opcode of the source form whose name is exactly `name`, or -1.
-int sourceOpcode(const InstructionTable& table, std::string_view name) {
-  for (int index = 0; index < InstructionTable::kSourceEnd; ++index) {
-    const ShortStr& entry = table.sourceForm(index);
-    if (InstructionTable::formName(entry) == name) return InstructionTable::opcode(entry);
-  }
-  return -1;
-}
-
 // The comma-separated fields of `argument` from field `skip` on.
 std::string_view fieldsFrom(std::string_view argument, int skip) {
   std::size_t pos = 0;
@@ -42,7 +33,7 @@ std::string_view fieldsFrom(std::string_view argument, int skip) {
 }
 
 // Target forms with a parenthesis: B(A)=V, OUT(3)=X, PWM(2)=X, LO(N)=X ...
-Status compileIndexedTarget(CompileContext& ctx, const ShortStr& entry, std::size_t open) {
+Status compileIndexedTarget(CompileContext& ctx, const InstructionForm& entry, std::size_t open) {
   const std::string_view S = ctx.statement.text.view();
   const std::size_t close = matchingParenthesis(S, open);
   if (close == 0) return reportError(ctx, "chybí \")\""_cp852);
@@ -52,15 +43,11 @@ Status compileIndexedTarget(CompileContext& ctx, const ShortStr& entry, std::siz
   std::size_t pos = equals + 1;
   if (!CompileExpression(ctx, S, pos)) return Status::failure();
   const std::size_t end = pos;
-  const std::string_view items = InstructionTable::itemList(entry);
-  if (std::size_t r = items.find(",r"); r != std::string_view::npos) {
+  if (const int r = entry.itemIndex('r'); r >= 0) {
     // The form's constant items read the leading fields from the statement;
     // the rest of the argument is a run-time value that goes to #A.
-    const int commas = static_cast<int>(std::count(
-        entry.view().begin(),
-        entry.view().begin() + static_cast<std::ptrdiff_t>(InstructionTable::formName(entry).size() + r + 1), ','));
     const std::string_view argument = S.substr(open, close - open - 1);
-    const std::string_view rest = fieldsFrom(argument, commas - 2);
+    const std::string_view rest = fieldsFrom(argument, r - 1);
     if (!rest.empty()) {
       AppendToken(ctx, "U");
       std::size_t restPos = 1;
@@ -171,6 +158,92 @@ bool isBitFormAt(std::string_view text, std::size_t equals) {
   return false;
 }
 
+// The target of a bit form `text`, up to its last comma before "=", and
+// what it allows of the bit number.
+struct BitTarget {
+  std::string_view text;
+  std::size_t comma;
+  bool allowAppend;
+  std::uint16_t bitLimit = 15;
+  std::uint16_t bitOffset = 0;
+
+  std::string_view name() const { return text.substr(0, comma); }
+};
+
+void setVariableCodes(BitForm& form, int n) {
+  form.target = BitForm::Target::ReadWrite;
+  form.readCode = static_cast<std::uint8_t>(kReadVariable + n);
+  form.writeCode = static_cast<std::uint8_t>(kWriteVariable + n);
+}
+
+Status unknownBitTarget(CompileContext& ctx, const BitTarget& target) {
+  std::string_view shown = target.name();
+  if (textBeginsWith(shown, "IF ")) shown.remove_prefix(3);
+  return reportError(ctx, (ShortStr(shown) + "  neznámé jméno"_cp852).view());
+}
+
+// LO(name) or HI(name): eight bits of a variable.
+Status readByteBitTarget(CompileContext& ctx, BitTarget& target, BitForm& form) {
+  const std::string_view name = target.name();
+  const std::size_t close = matchingParenthesis(name, 3);
+  if (close == 0) return reportError(ctx, "chybí \")\""_cp852);
+  const std::string_view inner = name.substr(3, close - 4);
+  std::size_t pos = 1;
+  const int n = LookupVariable(ctx, inner, pos);
+  if (!ctx.names.variables.isNamed(n) || pos == 1) return unknownBitTarget(ctx, target);
+  setVariableCodes(form, n);
+  target.bitLimit = 7;
+  if (textBeginsWith(name, "HI(")) target.bitOffset = 8;
+  return ctx.status();
+}
+
+// A target form without parenthesis, read by the source form of its name,
+// or a variable.
+Status readNamedBitTarget(CompileContext& ctx, const BitTarget& target, BitForm& form) {
+  const std::string_view name = target.name();
+  std::size_t pos = 1;
+  const int index = ctx.table.findTargetForm(name, pos);
+  if (index == InstructionTable::kTargetEnd) {
+    std::size_t namePos = 1;
+    const int n = LookupVariable(ctx, name, namePos);
+    if (!ctx.names.variables.isNamed(n) || namePos != name.size() + 1) return unknownBitTarget(ctx, target);
+    setVariableCodes(form, n);
+    return ctx.status();
+  }
+  const InstructionForm& entry = ctx.table.targetForm(index);
+  const InstructionForm* read = ctx.table.sourceFormNamed(entry.name);
+  // A target that cannot be read (DISPL, WRDI) has no bit to keep.
+  if (entry.parenthesized() || !read) return reportError(ctx, "zde nelze použít bitovou instrukci"_cp852);
+  form.target = BitForm::Target::ReadWrite;
+  form.readCode = static_cast<std::uint8_t>(read->opcode);
+  form.writeCode = static_cast<std::uint8_t>(entry.opcode);
+  return ctx.status();
+}
+
+Status readBitTarget(CompileContext& ctx, BitTarget& target, BitForm& form) {
+  const std::string_view name = target.name();
+  if (name == "#B") {
+    form.target = BitForm::Target::RegisterB;
+    return ctx.status();
+  }
+  if (textBeginsWith(name, "#")) {
+    std::size_t pos = 2;
+    int size = 0;
+    const std::uint16_t n = ParseNumber(name, pos, size);
+    if (size != 1 || n > kHighestVariable || pos <= name.size()) {
+      return reportError(ctx, "chybný index proměnné(0;31)"_cp852);
+    }
+    setVariableCodes(form, n);
+    return ctx.status();
+  }
+  if (textBeginsWith(name, "LO(") || textBeginsWith(name, "HI(")) return readByteBitTarget(ctx, target, form);
+  if (target.allowAppend && textBeginsWith(name, "APPEND(")) {
+    form.target = BitForm::Target::Append;
+    return ctx.status();
+  }
+  return readNamedBitTarget(ctx, target, form);
+}
+
 }  // namespace
 
 bool isBitForm(std::string_view text) {
@@ -187,67 +260,15 @@ Status readBitForm(CompileContext& ctx, std::string_view text, bool allowAppend,
       return reportError(ctx, (ShortStr("nepřípustné znaky \""_cp852) + bitText + "\"").view());
     }
   }
-  const std::string_view target = text.substr(0, comma);
-  std::uint16_t bitLimit = 15;
-  std::uint16_t bitOffset = 0;
-  auto unknownName = [&] {
-    std::string_view shown = text.substr(0, comma);
-    if (textBeginsWith(shown, "IF ")) shown.remove_prefix(3);
-    return reportError(ctx, (ShortStr(shown) + "  neznámé jméno"_cp852).view());
-  };
-  auto variableCodes = [&](int n) {
-    form.target = BitForm::Target::ReadWrite;
-    form.readCode = static_cast<std::uint8_t>(kReadVariable + n);
-    form.writeCode = static_cast<std::uint8_t>(kWriteVariable + n);
-  };
-  if (target == "#B") {
-    form.target = BitForm::Target::RegisterB;
-  } else if (textBeginsWith(target, "#")) {
-    std::size_t pos = 2;
-    int size = 0;
-    const std::uint16_t n = ParseNumber(target, pos, size);
-    if (size != 1 || n > kHighestVariable || pos <= target.size()) {
-      return reportError(ctx, "chybný index proměnné(0;31)"_cp852);
-    }
-    variableCodes(n);
-  } else if (textBeginsWith(target, "LO(") || textBeginsWith(target, "HI(")) {
-    const std::size_t close = matchingParenthesis(target, 3);
-    if (close == 0) return reportError(ctx, "chybí \")\""_cp852);
-    const std::string_view inner = target.substr(3, close - 4);
-    std::size_t pos = 1;
-    const int n = LookupVariable(ctx, inner, pos);
-    if (!ctx.names.variables.isNamed(n) || pos == 1) return unknownName();
-    variableCodes(n);
-    bitLimit = 7;
-    if (textBeginsWith(target, "HI(")) bitOffset = 8;
-  } else if (allowAppend && textBeginsWith(target, "APPEND(")) {
-    form.target = BitForm::Target::Append;
-  } else {
-    std::size_t pos = 1;
-    const int index = ctx.table.findTargetForm(target, pos);
-    if (index != InstructionTable::kTargetEnd) {
-      const ShortStr& entry = ctx.table.targetForm(index);
-      const std::string_view name = InstructionTable::formName(entry);
-      const int read = sourceOpcode(ctx.table, name);
-      // A target that cannot be read (DISPL, WRDI) has no bit to keep.
-      if (name.back() == '(' || read < 0) return reportError(ctx, "zde nelze použít bitovou instrukci"_cp852);
-      form.target = BitForm::Target::ReadWrite;
-      form.readCode = static_cast<std::uint8_t>(read);
-      form.writeCode = static_cast<std::uint8_t>(InstructionTable::opcode(entry));
-    } else {
-      std::size_t namePos = 1;
-      const int n = LookupVariable(ctx, target, namePos);
-      if (!ctx.names.variables.isNamed(n) || namePos != target.size() + 1) return unknownName();
-      variableCodes(n);
-    }
-  }
+  BitTarget target{text, comma, allowAppend};
+  if (!readBitTarget(ctx, target, form)) return Status::failure();
   OperandKind kind = kMissing;
   std::size_t bitPos = 1;
   const std::uint16_t bit = EvalConstOperand(ctx, bitText, bitPos, kind);
   if ((kind != kByte && kind != kWord) || bit > 15) {
     return reportError(ctx, (ShortStr(bitText) + " =chybné pořadí bitu (0;7)"_cp852).view());
   }
-  if (bit > bitLimit) {
+  if (bit > target.bitLimit) {
     return reportError(ctx, "chybné pořadí bitu (0;7)"_cp852);
   }
   std::size_t valuePos = equals + 2;
@@ -255,7 +276,7 @@ Status readBitForm(CompileContext& ctx, std::string_view text, bool allowAppend,
   if ((kind != kByte && kind != kWord) || value > 1) {
     return reportError(ctx, "chybný stav bitu (0;1)"_cp852);
   }
-  form.bit = static_cast<std::uint8_t>(bit + bitOffset);
+  form.bit = static_cast<std::uint8_t>(bit + target.bitOffset);
   form.value = static_cast<std::uint8_t>(value);
   form.end = valuePos;
   return ctx.status();
@@ -269,9 +290,9 @@ Status compileAssignment(CompileContext& ctx) {
   std::size_t pos = 1;
   const int index = ctx.table.findTargetForm(S, pos);
   if (index != InstructionTable::kTargetEnd) {
-    const ShortStr& entry = ctx.table.targetForm(index);
-    if (InstructionTable::formName(entry).back() == '(') return compileIndexedTarget(ctx, entry, pos - 1);
-    return compileSimpleTarget(ctx, pos, static_cast<std::uint8_t>(InstructionTable::opcode(entry)), false);
+    const InstructionForm& entry = ctx.table.targetForm(index);
+    if (entry.parenthesized()) return compileIndexedTarget(ctx, entry, pos - 1);
+    return compileSimpleTarget(ctx, pos, static_cast<std::uint8_t>(entry.opcode), false);
   }
   if (S.front() != '#') return compileNamedVariable(ctx, equals);
   const std::string_view name = leadingName(S.substr(1));
@@ -304,11 +325,11 @@ Status compileShorthandAssignment(CompileContext& ctx) {
 Status compileRawByte(CompileContext& ctx) {
   if (!definePendingDataLabel(ctx)) return Status::failure();
   const std::string_view S = ctx.statement.text.view();
-  std::size_t pos = 2;
+  Scanner scan(S, 2);
   int size = 0;
-  const std::uint16_t value = ParseNumber(S, pos, size);
+  const std::uint16_t value = scan.readNumber(size);
   if (size == 0) return reportError(ctx, "neznámý tvar"_cp852);
   if (!EmitCode(ctx, static_cast<std::uint8_t>(value & 0xFF))) return Status::failure();
   // Checked from behind the literal, so that #200 is as good as #20.
-  return finishStatement(ctx, pos);
+  return finishStatement(ctx, scan.pos());
 }

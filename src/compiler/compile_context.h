@@ -15,7 +15,7 @@
 //    read.
 //  - `CompileError` " " (one blank) is a stop by the user (Esc); it is never
 //    shown. stopByUser() sets it.
-//  - The statement dispatch (statement_compiler.h) hands the definitions
+//  - The statement dispatch (statement_dispatch.h) hands the definitions
 //    (label lines, @ and SYMBOL, character substitutions; definitions.h) the
 //    statement text S, upper case outside quotes. The statement being
 //    compiled is ctx.statement (text, columns, number in its line); a label

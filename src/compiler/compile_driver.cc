@@ -137,6 +137,34 @@ bool runBothPasses(CompileContext& ctx, const CompileSource& source, CompileOutc
   return runPass1(ctx, source, outcome);
 }
 
+// After the code run: what it left open is closed, the code linked, and the
+// listing and the dump written.
+CompileOutcome linkAndWrite(CompileContext& ctx, const CompileSource& source) {
+  flushPendingDisplay(ctx, false);
+  // A jump over the rest of the last line, or over data at the end, lands
+  // behind the last code instead of at a label no line defines.
+  if (ctx.statement.PendingLineLabel || ctx.statement.PendingDataLabel) {
+    ctx.statement.PendingLineLabel = ctx.statement.PendingDataLabel = false;
+    defineLocalLabel(ctx);
+  }
+  FlushCode(ctx);
+  closeWorkFile(ctx, ctx.work.code, WorkFiles::kCodeName);
+  // The second pass writes the listing once, patched or not; without code
+  // there is no second pass.
+  if (ctx.code.LocationCounter == 0) closeListing(ctx);
+  if (!ctx.ok()) return failed(ctx, ctx.driver.EditorLine);
+  if (ctx.code.LocationCounter == 0) {
+    closeRunFiles(ctx);
+    return {CompileOutcome::Kind::NoCode, "program neobsahuje žádný kód"_cp852, 0, 0};
+  }
+  if (!SecondPass(ctx, source.lineCount())) return failed(ctx, ctx.driver.EditorLine);
+  closeRunFiles(ctx);
+  CompileOutcome success{CompileOutcome::Kind::Success, {}, 0, 0, {}};
+  // A dump that cannot be written leaves the compiled code as good as it is.
+  if (FileResult dumped = WriteSaveCode(ctx); !dumped) success.saveCodeError = dumped.error;
+  return success;
+}
+
 }  // namespace
 
 void resetForRun(CompileContext& ctx) {
@@ -177,27 +205,10 @@ CompileOutcome compileProgram(CompileContext& ctx, const CompileSource& source) 
     ctx.sources.included.clear();
     if (!runBothPasses(ctx, source, outcome)) return outcome;
   }
-  flushPendingDisplay(ctx, false);
-  // A jump over the rest of the last line, or over data at the end, lands
-  // behind the last code instead of at a label no line defines.
-  if (ctx.statement.PendingLineLabel || ctx.statement.PendingDataLabel) {
-    ctx.statement.PendingLineLabel = ctx.statement.PendingDataLabel = false;
-    defineLocalLabel(ctx);
-  }
-  FlushCode(ctx);
-  closeWorkFile(ctx, ctx.work.code, WorkFiles::kCodeName);
-  // The second pass writes the listing once, patched or not; without code
-  // there is no second pass.
-  if (ctx.code.LocationCounter == 0) closeListing(ctx);
-  if (!ctx.ok()) return failed(ctx, driver.EditorLine);
-  if (ctx.code.LocationCounter == 0) {
-    closeRunFiles(ctx);
-    return {CompileOutcome::Kind::NoCode, "program neobsahuje žádný kód"_cp852, 0, 0};
-  }
-  if (!SecondPass(ctx, source.lineCount())) return failed(ctx, driver.EditorLine);
-  closeRunFiles(ctx);
-  CompileOutcome success{CompileOutcome::Kind::Success, {}, 0, 0, {}};
-  // A dump that cannot be written leaves the compiled code as good as it is.
-  if (FileResult dumped = WriteSaveCode(ctx); !dumped) success.saveCodeError = dumped.error;
-  return success;
+  return linkAndWrite(ctx, source);
+}
+
+CompiledProgram compiledProgram(const CompileContext& ctx) {
+  return {ctx.code.blocks,  ctx.code.trace, ctx.driver.FirstStatementIsData, ctx.driver.SteppingRequested, ctx.names,
+          ctx.CompileError, ctx.errorColumn};
 }

@@ -13,8 +13,8 @@
 // The caller owns what comes before and after: saving the buffer, skipping
 // the compile when the text has not changed (needsCompile), clearing
 // needsCompile after a success, and showing the result or the error. The
-// context is the caller's and holds the outcome's details (block table,
-// stepping request, trace table) afterwards.
+// context is the caller's and the driver's own; what a compile leaves for
+// the result window, the module link and the help is a CompiledProgram.
 //
 // A source named like one of the program's own files (program_files.h) is
 // refused before anything is written, since its work files would replace
@@ -25,6 +25,8 @@
 #include <string>
 #include <string_view>
 
+#include "compiler/names/names.h"
+#include "compiler/shared/code_image.h"
 #include "platform/short_str.h"
 
 struct CompileContext;
@@ -59,7 +61,7 @@ class BufferSource : public CompileSource {
   std::string fileName_;
 };
 
-struct CompileOutcome {
+struct [[nodiscard]] CompileOutcome {
   enum class Kind {
     Success,  // tvx_2.tmp, tovak.lst (and the SAVECODE file) are written
     NoCode,   // the source produced no code; `message` says so
@@ -75,7 +77,23 @@ struct CompileOutcome {
 };
 
 // Compiles `source` with a fresh run state in `ctx`.
-CompileOutcome compileProgram(CompileContext& ctx, const CompileSource& source);
+[[nodiscard]] CompileOutcome compileProgram(CompileContext& ctx, const CompileSource& source);
+
+// What the last compile left, whatever its outcome: the blocks to download,
+// the stepping request and points, the names for the variable watch and for
+// the help's constants, and the error.
+struct [[nodiscard]] CompiledProgram {
+  BlockTable blocks;
+  TraceTable trace;
+  bool firstStatementIsData = false;
+  bool steppingRequested = false;
+  NameTables names;
+  ShortStr CompileError;
+  std::uint16_t errorColumn = 0;
+};
+
+// The program of the last compile in `ctx`.
+[[nodiscard]] CompiledProgram compiledProgram(const CompileContext& ctx);
 
 // The reset at the start of each run of pass 1.
 void resetForRun(CompileContext& ctx);

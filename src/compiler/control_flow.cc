@@ -165,6 +165,43 @@ bool hasRunTimeToken(const ExprTokens& tokens) {
   return false;
 }
 
+// A jump's target address at `pos`: its word, or a reference to it.
+Status emitJumpTarget(CompileContext& ctx, std::string_view text, std::size_t& pos, std::string_view malformed) {
+  const std::size_t start = pos;
+  OperandKind kind = kMissing;
+  const std::uint16_t target = EvalConstOperand(ctx, text, pos, kind);
+  if (kind == kMissing) return reportError(ctx, "schází adresa"_cp852);
+  if (kind == kMalformed) return reportError(ctx, malformed);
+  if (kind == kUnknownName) return EmitForwardRef(ctx, textFrom(text, start).substr(0, pos - start));
+  return EmitWord(ctx, target);
+}
+
+// The bits one BRANCH item tests ("04", "/4" for a clear bit): the test
+// codes. Bits 4 to 7 are tested on the upper half.
+Status emitBranchTest(CompileContext& ctx, std::string_view S, std::size_t& pos) {
+  std::uint8_t base = kConditionalJump;
+  if (charAt(S, pos) == '/') {
+    base = 80;
+    ++pos;
+  }
+  unsigned mask = 0;
+  bool low = false;
+  bool high = false;
+  for (; pos < S.size() && charAt(S, pos) != ' ' && charAt(S, pos) != ','; ++pos) {
+    const char digit = charAt(S, pos);
+    if (digit < '0' || digit > '7') return reportError(ctx, "chybný bit (0;7)"_cp852);
+    (digit < '4' ? low : high) = true;
+    mask |= 1u << (digit - '0');
+  }
+  if (low && high) return reportError(ctx, "test bitu 0az3 nelze kombinovat s testem bitu 4az7"_cp852);
+  if (high) {
+    EmitCode(ctx, 7);
+    mask >>= 4;
+  }
+  if (charAt(S, pos) != ',' && charAt(S, pos) != ' ') return reportError(ctx, "schází adresa"_cp852);
+  return EmitCode(ctx, static_cast<std::uint8_t>(base + mask));
+}
+
 // THEN GOTO target: the jump itself, then the target; the statement takes
 // the rest of the line.
 Status compileThenGoto(CompileContext& ctx, std::uint8_t jump, std::size_t gotoColumn) {
@@ -187,17 +224,7 @@ Status compileThenGoto(CompileContext& ctx, std::uint8_t jump, std::size_t gotoC
   statement.listingText += rest;
   if (!EmitCode(ctx, jump)) return Status::failure();
   std::size_t pos = gotoColumn + 5;
-  const std::size_t start = pos;
-  OperandKind kind = kMissing;
-  const std::uint16_t target = EvalConstOperand(ctx, line, pos, kind);
-  if (kind == kMissing) return reportError(ctx, "schází adresa"_cp852);
-  if (kind == kMalformed) return reportError(ctx, "chybný zápis čísla"_cp852);
-  if (kind == kUnknownName) {
-    EmitForwardRef(ctx, textFrom(line, start).substr(0, pos - start));
-  } else {
-    EmitWord(ctx, target);
-  }
-  if (!ctx.ok()) return Status::failure();
+  if (!emitJumpTarget(ctx, line, pos, "chybný zápis čísla"_cp852)) return Status::failure();
   statement.endColumn = static_cast<std::uint16_t>(lineEnd);
   statement.PreviousStatement = statement.text;
   return finishLineEnd(ctx, pos);
@@ -219,6 +246,48 @@ Status compileThen(CompileContext& ctx, std::uint8_t jump) {
   return finishStatement(ctx, statement.text.size() + 1);
 }
 
+// IF target,bit=value THEN: the target read, then the jump on its bit.
+Status compileBitCondition(CompileContext& ctx, std::string_view condition) {
+  BitForm form;
+  if (!readBitForm(ctx, condition, true, form)) return Status::failure();
+  if (form.target == BitForm::Target::Append) {
+    std::size_t pos = 1;
+    if (!CompileExpression(ctx, condition, pos)) return Status::failure();
+    ctx.statement.stackDepth = GenerateExpression(ctx);
+  } else if (form.target == BitForm::Target::ReadWrite) {
+    EmitCode(ctx, form.readCode);
+  }
+  if (!ctx.ok()) return Status::failure();
+  return compileThen(ctx, static_cast<std::uint8_t>(kConditionalJump + form.bit + 16 * form.value));
+}
+
+// A comparison of two values known now: whether it holds.
+Status constantConditionHolds(CompileContext& ctx, std::string_view left, std::string_view comparison,
+                              std::string_view right, bool& holds) {
+  OperandKind leftKind = kMissing;
+  OperandKind rightKind = kMissing;
+  std::size_t leftPos = 1;
+  std::size_t rightPos = 1;
+  const std::uint16_t a = EvalConstOperand(ctx, left, leftPos, leftKind);
+  const std::uint16_t b = EvalConstOperand(ctx, right, rightPos, rightKind);
+  if ((leftKind != kByte && leftKind != kWord) || (rightKind != kByte && rightKind != kWord)) {
+    return reportError(ctx, (ShortStr(left) + "  neznámé jméno"_cp852).view());
+  }
+  if (comparison == "<>")
+    holds = a != b;
+  else if (comparison == ">=")
+    holds = a >= b;
+  else if (comparison == "<=")
+    holds = a <= b;
+  else if (comparison[0] == '>')
+    holds = a > b;
+  else if (comparison[0] == '=')
+    holds = a == b;
+  else
+    holds = a < b;
+  return ctx.status();
+}
+
 }  // namespace
 
 Status compileIf(CompileContext& ctx) {
@@ -232,19 +301,7 @@ Status compileIf(CompileContext& ctx) {
   std::string_view condition = S.substr(first, then - first);
   while (!condition.empty() && condition.back() == ' ') condition.remove_suffix(1);
 
-  if (isBitForm(condition)) {
-    BitForm form;
-    if (!readBitForm(ctx, condition, true, form)) return Status::failure();
-    if (form.target == BitForm::Target::Append) {
-      std::size_t pos = 1;
-      if (!CompileExpression(ctx, condition, pos)) return Status::failure();
-      statement.stackDepth = GenerateExpression(ctx);
-    } else if (form.target == BitForm::Target::ReadWrite) {
-      EmitCode(ctx, form.readCode);
-    }
-    if (!ctx.ok()) return Status::failure();
-    return compileThen(ctx, static_cast<std::uint8_t>(kConditionalJump + form.bit + 16 * form.value));
-  }
+  if (isBitForm(condition)) return compileBitCondition(ctx, condition);
 
   const Comparison comparison = findComparison(condition);
   if (comparison.at == std::string_view::npos) return reportError(ctx, "chybí porovnání"_cp852);
@@ -258,28 +315,8 @@ Status compileIf(CompileContext& ctx) {
   if (!ctx.ok() || !compileComparisonOperand(ctx, left)) return ctx.status();
 
   if (left.substr(0, 1) != "#" && !hasRunTimeToken(ctx.expr.tokens)) {
-    OperandKind leftKind = kMissing;
-    OperandKind rightKind = kMissing;
-    std::size_t leftPos = 1;
-    std::size_t rightPos = 1;
-    const std::uint16_t a = EvalConstOperand(ctx, left, leftPos, leftKind);
-    const std::uint16_t b = EvalConstOperand(ctx, right, rightPos, rightKind);
-    if ((leftKind != kByte && leftKind != kWord) || (rightKind != kByte && rightKind != kWord)) {
-      return reportError(ctx, (ShortStr(left) + "  neznámé jméno"_cp852).view());
-    }
     bool holds = false;
-    if (opLength == 2 && condition.substr(op, 2) == "<>")
-      holds = a != b;
-    else if (condition.substr(op, opLength) == ">=")
-      holds = a >= b;
-    else if (condition.substr(op, opLength) == "<=")
-      holds = a <= b;
-    else if (condition[op] == '>')
-      holds = a > b;
-    else if (condition[op] == '=')
-      holds = a == b;
-    else
-      holds = a < b;
+    if (!constantConditionHolds(ctx, left, condition.substr(op, opLength), right, holds)) return Status::failure();
     // Nothing is emitted: a false condition drops the rest of the line.
     if (!holds) statement.SkipRestOfLine = true;
     return ctx.status();
@@ -301,42 +338,9 @@ Status compileBranch(CompileContext& ctx) {
   std::size_t pos = 7;
   while (ctx.ok()) {
     while (charAt(S, pos) == ' ' || charAt(S, pos) == ',') ++pos;
-    std::uint8_t base = kConditionalJump;
-    if (charAt(S, pos) == '/') {
-      base = 80;
-      ++pos;
-    }
-    unsigned mask = 0;
-    bool low = false;
-    bool high = false;
-    while (pos < S.size() && charAt(S, pos) != ' ' && charAt(S, pos) != ',') {
-      const char digit = charAt(S, pos);
-      if (digit < '0' || digit > '7') {
-        return reportError(ctx, "chybný bit (0;7)"_cp852);
-      }
-      (digit < '4' ? low : high) = true;
-      mask |= 1u << (digit - '0');
-      ++pos;
-    }
-    if (low && high) return reportError(ctx, "test bitu 0az3 nelze kombinovat s testem bitu 4az7"_cp852);
-    if (high) {
-      EmitCode(ctx, 7);
-      mask >>= 4;
-    }
-    if (charAt(S, pos) != ',' && charAt(S, pos) != ' ') return reportError(ctx, "schází adresa"_cp852);
-    EmitCode(ctx, static_cast<std::uint8_t>(base + mask));
+    if (!emitBranchTest(ctx, S, pos)) return Status::failure();
     ++pos;
-    const std::size_t start = pos;
-    OperandKind kind = kMissing;
-    const std::uint16_t target = EvalConstOperand(ctx, S, pos, kind);
-    if (kind == kMissing) return reportError(ctx, "schází adresa"_cp852);
-    if (kind == kMalformed) return reportError(ctx, "chybný zápis adresy"_cp852);
-    if (kind == kUnknownName) {
-      EmitForwardRef(ctx, S.substr(start - 1, pos - start));
-    } else {
-      EmitWord(ctx, target);
-    }
-    if (!ctx.ok()) return Status::failure();
+    if (!emitJumpTarget(ctx, S, pos, "chybný zápis adresy"_cp852)) return Status::failure();
     if (pos > S.size()) break;
     // An operand that stopped on a character it cannot take would never end.
     if (charAt(S, pos) != ',' && charAt(S, pos) != ' ') break;

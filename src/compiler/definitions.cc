@@ -11,13 +11,6 @@
 
 namespace {
 
-bool beginsWith(std::string_view text, std::string_view word) { return text.substr(0, word.size()) == word; }
-
-// The text from 1-based pos on; empty past its end.
-std::string_view from(std::string_view text, std::size_t pos) {
-  return pos >= 1 && pos <= text.size() ? text.substr(pos - 1) : std::string_view();
-}
-
 ShortStr occupied(std::string_view name) { return ShortStr("jméno "_cp852) + name + " obsazeno"; }
 
 // The statement that follows the current one in its line, from its first
@@ -41,7 +34,7 @@ Status defineInlineData(CompileContext& ctx, std::string_view S, std::size_t sta
     case kWord:
       return EmitWord(ctx, value);
     case kUnknownName:
-      return EmitForwardRef(ctx, from(S, start));
+      return EmitForwardRef(ctx, textFrom(S, start));
     default:
       return reportError(ctx, "chybná definice"_cp852);
   }
@@ -109,7 +102,7 @@ Status compileLabelLine(CompileContext& ctx, const ShortStr& statement) {
   if (Status defined = DefineLabel(ctx, S); !defined) return defined;
   ctx.statement.pendingListingLabel = S.substr(0, NameTable::kNameLength);
   std::string_view next = nextStatement(ctx);
-  if (beginsWith(next, "DATA") || beginsWith(next, "FILL")) {
+  if (textBeginsWith(next, "DATA") || textBeginsWith(next, "FILL")) {
     NameEntry& entry = ctx.names.names.entries[static_cast<std::size_t>(ctx.names.names.lastLabel)];
     entry.type = static_cast<std::uint8_t>((entry.type & ~1) | 2);
   }
@@ -164,9 +157,9 @@ Status compileCharSubstitution(CompileContext& ctx, const ShortStr& statement) {
   CharSubstitutions& table = ctx.names.substitutions;
   if (table.count == CharSubstitutions::kCapacity) return reportError(ctx, "tab. znaků obsazena (max.20)"_cp852);
   std::size_t equals = 0;  // 1-based position of the "="
-  if (from(S, 3).starts_with("\"=")) {
+  if (textFrom(S, 3).starts_with("\"=")) {
     equals = 4;
-  } else if (from(S, 4).starts_with("\"=")) {
+  } else if (textFrom(S, 4).starts_with("\"=")) {
     equals = 5;
   }
   std::size_t pos = equals + 1;

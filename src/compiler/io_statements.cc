@@ -187,8 +187,10 @@ Status compilePortWait(CompileContext& ctx, bool pause) {
     AppendToken(ctx, "p");
   }
   if (!generate(ctx)) return Status::failure();
+  static const InstructionForm kPauseOnPort(",26,t");
+  static const InstructionForm kSleepOnPort(",17,t");
   std::size_t operands = 6;  // behind "PAUSE" or "SLEEP"
-  if (!EncodeOperands(ctx, S, operands, pause ? ",26,t" : ",17,t")) return Status::failure();
+  if (!EncodeOperands(ctx, S, operands, pause ? kPauseOnPort : kSleepOnPort)) return Status::failure();
   return finishStatement(ctx, end);
 }
 
@@ -200,8 +202,9 @@ Status compileRecbValue(CompileContext& ctx) {
   const std::size_t end = pos;
   AppendToken(ctx, "E");
   if (!generate(ctx)) return Status::failure();
+  static const InstructionForm kRecbValue(",119,p[7],d[[0]]");
   std::size_t operands = 5;
-  if (!EncodeOperands(ctx, S, operands, ",119,p[7],d[[0]]")) return Status::failure();
+  if (!EncodeOperands(ctx, S, operands, kRecbValue)) return Status::failure();
   return finishStatement(ctx, end);
 }
 
@@ -219,10 +222,28 @@ Status compileSendB(CompileContext& ctx) {
   const std::size_t end = pos;
   AppendToken(ctx, "p");
   if (!generate(ctx)) return Status::failure();
+  static const InstructionForm kSendB("SENDB,114,p[7],d[0]");
   std::size_t operands = 6;
-  if (!EncodeOperands(ctx, S, operands, "SENDB,114,p[7],d[0]")) return Status::failure();
+  if (!EncodeOperands(ctx, S, operands, kSendB)) return Status::failure();
   return finishStatement(ctx, end);
 }
+
+namespace {
+
+// Where SENDV puts the value received: a variable, or the target form of
+// the source form's name, its operands from S's position `start`.
+Status storeSendVTarget(CompileContext& ctx, std::string_view S, std::size_t start, const ExprToken& target) {
+  if (target.code == 'V') return EmitCode(ctx, static_cast<std::uint8_t>(kWriteVariable + target.number));
+  if (target.code != 'F') return reportError(ctx, "není jméno proměné"_cp852);
+  const std::string_view name = ctx.table.sourceForm(target.number).name;
+  std::size_t namePos = 1;
+  const int form = ctx.table.findTargetForm(name, namePos);
+  if (form == InstructionTable::kTargetEnd) return reportError(ctx, "není jméno proměné"_cp852);
+  std::size_t operands = start + 3;
+  return EncodeOperands(ctx, S, operands, ctx.table.targetForm(form));
+}
+
+}  // namespace
 
 Status compileSendV(CompileContext& ctx) {
   if (!definePendingDataLabel(ctx)) return Status::failure();
@@ -255,22 +276,11 @@ Status compileSendV(CompileContext& ctx) {
   if (tokens.count != 1) return reportError(ctx, "chybí cílová proměnná"_cp852);
   const ExprToken target = tokens[1];
   if (equals == std::string_view::npos && !generate(ctx)) return ctx.status();
-  if (target.code == 'V') {
-    EmitCode(ctx, static_cast<std::uint8_t>(kWriteVariable + target.number));
-  } else if (target.code == 'F') {
-    const std::string_view name = InstructionTable::formName(ctx.table.sourceForm(target.number));
-    std::size_t namePos = 1;
-    const int form = ctx.table.findTargetForm(name, namePos);
-    if (form == InstructionTable::kTargetEnd) return reportError(ctx, "není jméno proměné"_cp852);
-    std::size_t operands = start + 3;
-    EncodeOperands(ctx, S, operands, ctx.table.targetForm(form));
-  } else {
-    return reportError(ctx, "není jméno proměné"_cp852);
-  }
-  if (!ctx.ok()) return Status::failure();
+  if (!storeSendVTarget(ctx, S, start, target)) return Status::failure();
   if (!InsertBeforeLastByte(ctx, 49)) return Status::failure();
+  static const InstructionForm kSendV(",113,p[7],d[0]");
   std::size_t operands = 6;
-  if (!EncodeOperands(ctx, S, operands, ",113,p[7],d[0]")) return Status::failure();
+  if (!EncodeOperands(ctx, S, operands, kSendV)) return Status::failure();
   return finishStatement(ctx, end);
 }
 
@@ -394,6 +404,95 @@ Status compileDisplayList(CompileContext& ctx, std::string_view text, std::size_
   return ctx.status();
 }
 
+namespace {
+
+// The header of PRINT: position, width and decimals, each left out from
+// the end; a position past the display's end counts as 255.
+void readPrintHeader(CompileContext& ctx, std::string_view header, std::uint16_t& position, std::uint16_t& width,
+                     std::uint16_t& decimals) {
+  position = 0;
+  if (header.empty()) return;
+  std::size_t headerPos = 1;
+  OperandKind kind = kMissing;
+  position = std::min<std::uint16_t>(EvalConstOperand(ctx, header, headerPos, kind), 255);
+  if (kind == kMissing) return;
+  width = EvalConstOperand(ctx, header, headerPos, kind);
+  if (kind == kMissing) return;
+  const std::uint16_t third = EvalConstOperand(ctx, header, headerPos, kind);
+  decimals = kind == kByte ? third : 0;
+}
+
+// The display of the number computed: in `width` places at `position`, which
+// moves past them, or with a decimal point in front of its last `decimals`
+// places; those places are then the integer part's, for the next number.
+Status emitPrintedNumber(CompileContext& ctx, std::uint16_t& position, std::uint16_t width, std::uint16_t& decimals) {
+  if (decimals == 0) {
+    if (width > 5) return reportError(ctx, "chybný počet míst (1;5)"_cp852);
+    EmitCode(ctx, static_cast<std::uint8_t>(96 + width));
+    EmitCode(ctx, static_cast<std::uint8_t>(position));
+    position = static_cast<std::uint16_t>(position + width);
+    return ctx.status();
+  }
+  if (decimals >= width) return reportError(ctx, "desetinná tečka mimo císlo"_cp852);
+  const std::uint16_t integer = static_cast<std::uint16_t>(width - decimals);
+  EmitCode(ctx, static_cast<std::uint8_t>(96 + decimals));
+  EmitCode(ctx, static_cast<std::uint8_t>(position + integer + 1));
+  EmitCode(ctx, 104);
+  EmitCode(ctx, static_cast<std::uint8_t>(position + integer));
+  EmitCode(ctx, 46);
+  EmitCode(ctx, static_cast<std::uint8_t>(96 + integer));
+  EmitCode(ctx, static_cast<std::uint8_t>(position));
+  decimals = integer;
+  return ctx.status();
+}
+
+// What PRINT keeps from item to item.
+struct PrintLayout {
+  std::uint16_t& position;
+  std::uint16_t width = 0;
+  std::uint16_t decimals = 0;
+  std::string pendingText;  // the texts read since the last number
+  // A number without decimals moves the position past its field, which the
+  // end check must not count again.
+  bool widthCounted = false;
+};
+
+// A text item: its characters, substituted, wait for the next number or the
+// end.
+Status readPrintText(CompileContext& ctx, std::string_view S, std::size_t& pos, PrintLayout& layout) {
+  std::string chars;
+  if (!readString(S, pos, chars)) return reportError(ctx, "schází \""_cp852);
+  if (pos <= S.size() && charAt(S, pos) != ';') return reportError(ctx, "znak(y) bez významu"_cp852);
+  layout.pendingText += ctx.names.substitutions.apply(chars);
+  return ctx.status();
+}
+
+// A number item: the texts before it, then its value; pos moves to the next
+// item.
+Status compilePrintNumber(CompileContext& ctx, std::string_view S, std::size_t& pos, PrintLayout& layout) {
+  const std::size_t itemEnd = nextSemicolon(S, pos);
+  const std::string_view item = S.substr(pos - 1, itemEnd - pos);
+  if (!layout.pendingText.empty()) {
+    if (layout.position + layout.width > kDisplayEnd) return reportError(ctx, "zápis mimo rozsah displeje"_cp852);
+    emitDisplayText(ctx, layout.pendingText);
+    layout.pendingText.clear();
+    layout.width = 0;
+  }
+  if (layout.width == 0) layout.width = 5;
+  ctx.expr.resetForStatement();
+  std::size_t itemPos = 1;
+  if (!compileRequiredOperand(ctx, item, itemPos, "chybí text nebo proměnná"_cp852)) return Status::failure();
+  if (!generate(ctx)) return Status::failure();
+  layout.widthCounted = layout.decimals == 0;
+  if (!emitPrintedNumber(ctx, layout.position, layout.width, layout.decimals)) return Status::failure();
+  // An item ends at a comma as well; the next one follows it.
+  const std::size_t expressionEnd = pos + itemPos - 1;
+  pos = charAt(S, expressionEnd) == ',' ? expressionEnd : itemEnd;
+  return ctx.status();
+}
+
+}  // namespace
+
 Status compilePrint(CompileContext& ctx) {
   StatementState& statement = ctx.statement;
   if (statement.moduleType == ModuleType::TovakM) {
@@ -410,77 +509,22 @@ Status compilePrint(CompileContext& ctx) {
   const std::string_view S = statement.text.view();
   const std::size_t semicolon = nextSemicolon(S, pos);
   const std::string_view header = S.substr(pos - 1, semicolon - pos);
-  std::uint16_t& position = statement.DisplayPosition;
-  std::uint16_t width = 0;
-  std::uint16_t decimals = 0;
-  position = 0;
-  if (!header.empty()) {
-    std::size_t headerPos = 1;
-    OperandKind kind = kMissing;
-    position = std::min<std::uint16_t>(EvalConstOperand(ctx, header, headerPos, kind), 255);
-    if (kind != kMissing) {
-      width = EvalConstOperand(ctx, header, headerPos, kind);
-      if (kind != kMissing) {
-        const std::uint16_t third = EvalConstOperand(ctx, header, headerPos, kind);
-        decimals = kind == kByte ? third : 0;
-      }
-    }
-  }
-  std::string pendingText;
-  // A number without decimals moves the position past its field, which the
-  // end check must not count again.
-  bool widthCounted = false;
+  PrintLayout layout{statement.DisplayPosition};
+  readPrintHeader(ctx, header, layout.position, layout.width, layout.decimals);
   pos = semicolon + 1;
   while (charAt(S, pos) == ' ' || charAt(S, pos) == ',') ++pos;
   while (pos <= S.size() && ctx.ok()) {
     if (charAt(S, pos) == ',' || charAt(S, pos) == ';') ++pos;
     if (pos > S.size()) break;
-    if (charAt(S, pos) == '"') {
-      std::string chars;
-      if (!readString(S, pos, chars)) return reportError(ctx, "schází \""_cp852);
-      if (pos <= S.size() && charAt(S, pos) != ';') return reportError(ctx, "znak(y) bez významu"_cp852);
-      pendingText += ctx.names.substitutions.apply(chars);
-      continue;
+    const bool text = charAt(S, pos) == '"';
+    if (!(text ? readPrintText(ctx, S, pos, layout) : compilePrintNumber(ctx, S, pos, layout))) {
+      return Status::failure();
     }
-    const std::size_t itemEnd = nextSemicolon(S, pos);
-    const std::string_view item = S.substr(pos - 1, itemEnd - pos);
-    if (!pendingText.empty()) {
-      if (position + width > kDisplayEnd) return reportError(ctx, "zápis mimo rozsah displeje"_cp852);
-      emitDisplayText(ctx, pendingText);
-      pendingText.clear();
-      width = 0;
-    }
-    if (width == 0) width = 5;
-    ctx.expr.resetForStatement();
-    std::size_t itemPos = 1;
-    if (!compileRequiredOperand(ctx, item, itemPos, "chybí text nebo proměnná"_cp852)) return Status::failure();
-    if (!generate(ctx)) return Status::failure();
-    widthCounted = decimals == 0;
-    if (decimals == 0) {
-      if (width > 5) {
-        return reportError(ctx, "chybný počet míst (1;5)"_cp852);
-      }
-      EmitCode(ctx, static_cast<std::uint8_t>(96 + width));
-      EmitCode(ctx, static_cast<std::uint8_t>(position));
-      position = static_cast<std::uint16_t>(position + width);
-    } else {
-      if (decimals >= width) return reportError(ctx, "desetinná tečka mimo císlo"_cp852);
-      const std::uint16_t integer = static_cast<std::uint16_t>(width - decimals);
-      EmitCode(ctx, static_cast<std::uint8_t>(96 + decimals));
-      EmitCode(ctx, static_cast<std::uint8_t>(position + integer + 1));
-      EmitCode(ctx, 104);
-      EmitCode(ctx, static_cast<std::uint8_t>(position + integer));
-      EmitCode(ctx, 46);
-      EmitCode(ctx, static_cast<std::uint8_t>(96 + integer));
-      EmitCode(ctx, static_cast<std::uint8_t>(position));
-      decimals = integer;
-    }
-    // An item ends at a comma as well; the next one follows it.
-    const std::size_t expressionEnd = pos + itemPos - 1;
-    pos = charAt(S, expressionEnd) == ',' ? expressionEnd : itemEnd;
   }
   if (!ctx.ok()) return Status::failure();
-  if (position + (widthCounted ? 0 : width) > kDisplayEnd) return reportError(ctx, "zápis mimo rozsah displeje"_cp852);
-  if (!emitDisplayText(ctx, pendingText)) return Status::failure();
+  if (layout.position + (layout.widthCounted ? 0 : layout.width) > kDisplayEnd) {
+    return reportError(ctx, "zápis mimo rozsah displeje"_cp852);
+  }
+  if (!emitDisplayText(ctx, layout.pendingText)) return Status::failure();
   return finishStatement(ctx, S.size() + 1);
 }

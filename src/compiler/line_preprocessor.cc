@@ -27,9 +27,6 @@ bool isBlankOrTab(char ch) { return ch == ' ' || ch == '\t'; }
 
 char folded(char ch) { return static_cast<char>(upperNoAccent(static_cast<std::uint8_t>(ch))); }
 
-// The index of the double quote that closes the string opened at index
-// `open`, or npos when the text ends first.
-std::size_t closingQuote(std::string_view text, std::size_t open) { return text.find('"', open + 1); }
 
 // The characters at which each scan of a line has a closer look; all
 // others it passes at once. The fold scan looks at folded characters and
@@ -65,6 +62,77 @@ struct FoldedLine {
   bool appendForm = false;  // an APPEND( stands outside strings
 };
 
+// The statement ends recorded for one line.
+struct EndRecorder {
+  LineState& state;
+  int recorded = 0;
+  void record(std::size_t column) {
+    if (recorded < LineState::kRecordedStatements) {
+      state.statementEnds[static_cast<std::size_t>(++recorded)] = static_cast<std::uint16_t>(column);
+    }
+  }
+};
+
+// Scans one statement from index `p`, folding what it passes, up to what
+// ends it; p is left on that character (the line's last one at its end).
+ScanStop scanStatement(LineState& state, std::size_t& p, FoldedLine& seen) {
+  char* chars = &state.line[0];
+  const std::size_t size = state.line.size();
+  const std::string_view text(chars, size);
+  while (true) {
+    const char ch = folded(chars[p]);
+    chars[p] = ch;
+    if (marked(ch, kFoldScan)) {
+      if (ch == '"') {
+        state.upperCase = false;
+        // Index p is position p + 1; the closing quote's position is the
+        // index behind it.
+        const std::size_t close = closingQuoteAt(text, p + 1);
+        if (close == 0 || close >= size) {
+          p = size - 1;
+          return ScanStop::LineEnd;
+        }
+        p = close;
+        continue;
+      }
+      if (ch == '\'' || ch == '`' ||
+          (ch == 'R' && p + 2 < size && folded(chars[p + 1]) == 'E' && folded(chars[p + 2]) == 'M')) {
+        return ScanStop::Comment;
+      }
+      if (ch == ':') return ScanStop::Colon;
+      // The letters before are folded already.
+      if (ch == '(' && p >= 6 && text.substr(p - 6, 6) == "APPEND") seen.appendForm = true;
+      if (ch == 'T' && p + 3 < size && folded(chars[p + 1]) == 'H' && folded(chars[p + 2]) == 'E' &&
+          folded(chars[p + 3]) == 'N') {
+        return ScanStop::Then;
+      }
+    }
+    if (p + 1 >= size) return ScanStop::LineEnd;
+    ++p;
+  }
+}
+
+// The comment from index `p` goes, and with it the blanks, TABs and colons
+// in front of it; a backslash there is taken as the statement's separator,
+// otherwise the statement ends where the kept text does.
+void dropComment(LineState& state, std::size_t p, EndRecorder& ends) {
+  ShortStr& line = state.line;
+  std::size_t kept = p;
+  bool separator = false;
+  while (kept >= 1) {
+    const char ch = line[kept - 1];
+    if (ch == '\\') {
+      --kept;
+      separator = true;
+      break;
+    }
+    if (!isBlankOrTab(ch) && ch != ':') break;
+    --kept;
+  }
+  line.resize(kept);
+  if (!separator && kept >= 1) ends.record(kept);
+}
+
 // Folds the line to upper case outside double quotes, records its statement
 // ends and removes its comment, in one walk: every character is folded when
 // the scan reaches it, and the characters behind a comment are dropped
@@ -74,90 +142,31 @@ struct FoldedLine {
 // upper case unless a THEN was marked or a string begun.
 FoldedLine foldAndRecordStatementEnds(LineState& state) {
   ShortStr& line = state.line;
-  auto& ends = state.statementEnds;
-  ends.fill(0);
+  state.statementEnds.fill(0);
   state.currentStatement = 1;
   state.upperCase = true;
-  int recorded = 0;
-  auto record = [&](std::size_t column) {
-    if (recorded < LineState::kRecordedStatements)
-      ends[static_cast<std::size_t>(++recorded)] = static_cast<std::uint16_t>(column);
-  };
+  EndRecorder ends{state};
   FoldedLine seen;
   const std::size_t size = line.size();
   if (size == 0) return seen;
-  char* chars = &line[0];
-  const std::string_view text(chars, size);
   std::size_t start = 0;
-  while (start < size && isBlankOrTab(chars[start])) ++start;
+  while (start < size && isBlankOrTab(line[start])) ++start;
   seen.leading = start;
   // One statement per round, from index `start`; the last character of the
   // line never begins one.
   while (start + 1 < size) {
     std::size_t p = start;
-    ScanStop stop = ScanStop::LineEnd;
-    while (true) {
-      const char ch = folded(chars[p]);
-      chars[p] = ch;
-      if (!marked(ch, kFoldScan)) {
-        if (p + 1 >= size) break;
-        ++p;
-        continue;
-      }
-      if (ch == '"') {
-        state.upperCase = false;
-        const std::size_t close = closingQuote(text, p);
-        if (close == std::string_view::npos || close + 1 >= size) {
-          p = size - 1;
-          break;
-        }
-        p = close + 1;
-        continue;
-      }
-      if (ch == '\'' || ch == '`' ||
-          (ch == 'R' && p + 2 < size && folded(chars[p + 1]) == 'E' && folded(chars[p + 2]) == 'M')) {
-        stop = ScanStop::Comment;
-        break;
-      }
-      if (ch == ':') {
-        stop = ScanStop::Colon;
-        break;
-      }
-      // The letters before are folded already.
-      if (ch == '(' && p >= 6 && text.substr(p - 6, 6) == "APPEND") seen.appendForm = true;
-      if (ch == 'T' && p + 3 < size && folded(chars[p + 1]) == 'H' && folded(chars[p + 2]) == 'E' &&
-          folded(chars[p + 3]) == 'N') {
-        stop = ScanStop::Then;
-        break;
-      }
-      if (p + 1 >= size) break;
-      ++p;
-    }
+    const ScanStop stop = scanStatement(state, p, seen);
     if (stop == ScanStop::Comment) {
-      // The comment goes, and with it the blanks, TABs and colons in front
-      // of it; a backslash there is taken as the statement's separator.
-      std::size_t kept = p;
-      bool separator = false;
-      while (kept >= 1) {
-        const char ch = chars[kept - 1];
-        if (ch == '\\') {
-          --kept;
-          separator = true;
-          break;
-        }
-        if (!isBlankOrTab(ch) && ch != ':') break;
-        --kept;
-      }
-      line.resize(kept);
-      if (!separator && kept >= 1) record(kept);
+      dropComment(state, p, ends);
       return seen;
     }
     const bool last = p + 1 >= size;
-    record(last ? p + 1 : p);
-    if (chars[p] == ':') {
-      chars[p] = '\\';
+    ends.record(last ? p + 1 : p);
+    if (line[p] == ':') {
+      line[p] = '\\';
     } else if (stop == ScanStop::Then) {
-      chars[p] = 't';
+      line[p] = 't';
       state.upperCase = false;
     }
     if (last) {
@@ -167,7 +176,7 @@ FoldedLine foldAndRecordStatementEnds(LineState& state) {
     start = p + 1;
   }
   // A last character that no statement scan reached stands outside strings.
-  if (start + 1 == size) chars[start] = folded(chars[start]);
+  if (start + 1 == size) line[start] = folded(line[start]);
   return seen;
 }
 
@@ -200,9 +209,9 @@ void normaliseBlanks(ShortStr& line, std::size_t leading) {
       continue;
     }
     if (ch == '"') {
-      const std::size_t close = closingQuote(text, read);
-      if (close == std::string_view::npos) break;
-      while (read <= close) chars[write++] = chars[read++];
+      const std::size_t close = closingQuoteAt(text, read + 1);
+      if (close == 0) break;
+      while (read < close) chars[write++] = chars[read++];
       continue;
     }
     // A blank, a TAB, a comma, an equals sign or a backslash.
@@ -315,9 +324,9 @@ std::size_t statementEnd(std::string_view line, std::size_t pos, bool& lineEnds)
     if (!marked(ch, kSplitScan)) continue;
     switch (ch) {
       case '"': {
-        const std::size_t close = closingQuote(line, i);
-        if (close == std::string_view::npos) return size + 1;
-        i = close;
+        const std::size_t close = closingQuoteAt(line, i + 1);
+        if (close == 0) return size + 1;
+        i = close - 1;
         continue;
       }
       case ':':
@@ -335,6 +344,69 @@ std::size_t statementEnd(std::string_view line, std::size_t pos, bool& lineEnds)
   return size + 1;
 }
 
+// The first THEN of the statement in any case, accents folded, or npos.
+// Compared in place: every statement is searched. The folded character
+// under the N of each place tried tells how far the next place can be.
+std::size_t findThen(std::string_view text) {
+  auto folded = [&](std::size_t i) { return upperNoAccent(static_cast<std::uint8_t>(text[i])); };
+  for (std::size_t i = 0; i + 4 <= text.size();) {
+    switch (folded(i + 3)) {
+      case 'N':
+        if (folded(i) == 'T' && folded(i + 1) == 'H' && folded(i + 2) == 'E') return i;
+        i += 4;
+        break;
+      case 'E':
+        i += 1;
+        break;
+      case 'H':
+        i += 2;
+        break;
+      case 'T':
+        i += 3;
+        break;
+      default:
+        i += 4;
+        break;
+    }
+  }
+  return std::string_view::npos;
+}
+
+// The characters that may stand in front of a statement.
+bool isStatementLead(char ch) { return ch == ' ' || ch == ':' || ch == '\\' || ch == ';'; }
+
+// The statement from 1-based `pos` up to `end`. A THEN in it ends it; a THEN
+// that ends a statement gets its capital back, now that the line's edits
+// that had to step around it are done.
+StatementRecord cutStatement(ShortStr& line, std::size_t pos, std::size_t end) {
+  StatementRecord record;
+  record.startColumn = static_cast<std::uint16_t>(pos);
+  record.endColumn = static_cast<std::uint16_t>(end);
+  std::string_view text = line.view().substr(pos - 1, end - pos);
+  record.empty = text.empty();
+  if (record.empty) return record;
+  record.separated = charAt(line, end) == '\\';
+  if (text.size() > 4) {
+    if (std::size_t then = findThen(text); then != std::string_view::npos) {
+      if (text[then] == 't') {
+        line[pos - 1 + then] = 'T';
+        record.separated = true;
+      }
+      text = text.substr(0, then + 4);
+      record.endColumn = static_cast<std::uint16_t>(pos + then + 4);
+    }
+  }
+  std::size_t lead = 0;
+  while (lead < text.size() && isStatementLead(text[lead]) && record.startColumn < record.endColumn) {
+    ++lead;
+    ++record.startColumn;
+  }
+  text.remove_prefix(lead);
+  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+  record.text = text;
+  return record;
+}
+
 // Cuts the line into statements and compiles them in order.
 Status compileStatements(CompileContext& ctx) {
   StatementState& statement = ctx.statement;
@@ -342,16 +414,14 @@ Status compileStatements(CompileContext& ctx) {
   std::size_t pos = 1;
   while (ctx.ok() && !ctx.driver.StopAtEnd) {
     // Taken again for every statement: PRINT may insert into the line.
-    const std::string_view line = ctx.lines.line.view();
+    ShortStr& line = ctx.lines.line;
     if (pos > line.size()) break;
     bool lineEnds = false;
     const std::size_t end = statementEnd(line, pos, lineEnds);
-    statement.startColumn = static_cast<std::uint16_t>(pos);
-    statement.endColumn = static_cast<std::uint16_t>(end);
-    compileStatement(ctx, line.substr(pos - 1, end - pos));
+    compileStatement(ctx, cutStatement(line, pos, end));
     if (lineEnds) break;
     std::size_t next = ctx.statement.endColumn;
-    const char separator = charAt(ctx.lines.line, next);
+    const char separator = charAt(line, next);
     if (separator == ':' || separator == '\\') ++next;
     // A statement compiler that left its end behind its start would loop.
     pos = next > pos ? next : pos + 1;
@@ -432,9 +502,9 @@ std::size_t findOutsideStrings(std::string_view pattern, std::string_view text, 
   if (pattern.empty()) return 0;
   while (pos >= 1 && pos + pattern.size() <= text.size() + 1) {
     if (text[pos - 1] == '"') {
-      const std::size_t close = closingQuote(text, pos - 1);
-      if (close == std::string_view::npos) return 0;
-      pos = close + 2;
+      const std::size_t close = closingQuoteAt(text, pos);
+      if (close == 0) return 0;
+      pos = close + 1;
       continue;
     }
     if (text[pos - 1] == pattern[0] && text.substr(pos - 1, pattern.size()) == pattern) return pos;

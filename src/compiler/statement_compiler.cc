@@ -3,18 +3,14 @@
 #include <algorithm>
 #include <string>
 
-#include "compiler/assignments.h"
 #include "compiler/compile_context.h"
-#include "compiler/control_flow.h"
-#include "compiler/definitions.h"
-#include "compiler/directives.h"
 #include "compiler/expr/expression.h"
 #include "compiler/expr/operand_encoder.h"
 #include "compiler/io_statements.h"
-#include "compiler/line_preprocessor.h"
 #include "compiler/names/instruction_table.h"
 #include "compiler/names/names.h"
 #include "compiler/shared/listing_writer.h"
+#include "compiler/statement_dispatch.h"
 #include "platform/cp852.h"
 #include "platform/text.h"
 
@@ -27,10 +23,6 @@ constexpr int kRetForm = 4;
 constexpr int kPauseForm = 7;
 constexpr int kSleepForm = 8;
 
-bool isWordChar(char ch) {
-  return (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z') || (ch >= '0' && ch <= '9') || ch == '_';
-}
-
 // The line column of position `pos` of S.
 std::size_t lineColumn(const CompileContext& ctx, std::size_t pos) { return ctx.statement.startColumn + pos - 1; }
 
@@ -42,16 +34,16 @@ void appendStackDepth(CompileContext& ctx) {
   ctx.code.ListingCodes += ")";
 }
 
-// GOTO, PAUSE, RECV ...: the operands follow the form's name directly.
+}  // namespace
+
 Status compileTableStatement(CompileContext& ctx, int form) {
   StatementState& statement = ctx.statement;
-  const ShortStr& entry = ctx.table.statementForm(form);
-  const std::string_view name = InstructionTable::formName(entry);
+  const InstructionForm& entry = ctx.table.statementForm(form);
   if ((form == kPauseForm || form == kSleepForm) && listField(statement.text, "\x01", 1) != "\x01") {
     return compilePortWait(ctx, form == kPauseForm);
   }
   if (!definePendingDataLabel(ctx)) return Status::failure();
-  std::size_t pos = name.size() + 1;
+  std::size_t pos = entry.name.size() + 1;
   if (!EncodeOperands(ctx, statement.text, pos, entry)) return Status::failure();
   if (form == kGotoForm || form == kReturnForm || form == kRetForm) {
     statement.PreviousStatement = statement.text;
@@ -60,47 +52,17 @@ Status compileTableStatement(CompileContext& ctx, int form) {
   return finishStatement(ctx, pos);
 }
 
-// The first THEN of the statement in any case, accents folded, or npos.
-// Compared in place: every statement is searched. The folded character
-// under the N of each place tried tells how far the next place can be.
-std::size_t findThen(std::string_view text) {
-  auto folded = [&](std::size_t i) { return upperNoAccent(static_cast<std::uint8_t>(text[i])); };
-  for (std::size_t i = 0; i + 4 <= text.size();) {
-    switch (folded(i + 3)) {
-      case 'N':
-        if (folded(i) == 'T' && folded(i + 1) == 'H' && folded(i + 2) == 'E') return i;
-        i += 4;
-        break;
-      case 'E':
-        i += 1;
-        break;
-      case 'H':
-        i += 2;
-        break;
-      case 'T':
-        i += 3;
-        break;
-      default:
-        i += 4;
-        break;
-    }
+std::size_t matchingParenthesis(std::string_view text, std::size_t open) {
+  int depth = 0;
+  for (std::size_t pos = open; pos <= text.size(); ++pos) {
+    const char ch = text[pos - 1];
+    if (ch == '(') ++depth;
+    if (ch == ')' && --depth == 0) return pos;
   }
-  return std::string_view::npos;
+  return 0;
 }
 
-// The characters that may stand in front of a statement.
-bool isStatementLead(char ch) { return ch == ' ' || ch == ':' || ch == '\\' || ch == ';'; }
-
-bool isShorthand(std::string_view text) {
-  if (text.find_first_of("+-*/") != std::string_view::npos) return true;
-  const std::size_t blank = text.find(' ');
-  if (blank == std::string_view::npos) return false;
-  const std::string_view rest = text.substr(blank);
-  return textBeginsWith(rest, " XOR ") || textBeginsWith(rest, " OR ") || textBeginsWith(rest, " AND ");
-}
-
-// Steps 7 and 8 of the preparation and the dispatch.
-Status prepareAndDispatch(CompileContext& ctx) {
+Status prepareStatement(CompileContext& ctx) {
   StatementState& statement = ctx.statement;
   startListingEntry(ctx);
   statement.listingText = statement.text;
@@ -111,113 +73,7 @@ Status prepareAndDispatch(CompileContext& ctx) {
     statement.PendingLineLabel = false;
     if (!defineLocalLabel(ctx)) return Status::failure();
   }
-
-  const ShortStr& s = statement.text;
-  const std::string_view S = s.view();
-  if (textBeginsWith(S, "TOVAK-M")) {
-    statement.moduleType = ModuleType::TovakM;
-    return ctx.status();
-  }
-  if (textBeginsWith(S, "TOVAK-T")) {
-    statement.moduleType = ModuleType::TovakT;
-    return ctx.status();
-  }
-  if (statement.moduleType == ModuleType::TovakM && (textBeginsWith(S, "PAUSE") || textBeginsWith(S, "CLS") ||
-                                                     textBeginsWith(S, "WRDI") || textBeginsWith(S, "DISPL"))) {
-    return reportError(ctx, (ShortStr("\"") + S + "\"=nepřípustná insrukce"_cp852).view());
-  }
-  if (charAt(S, 1) == '"') {
-    return compileCharSubstitution(ctx, s);
-  }
-  if (charAt(S, 1) == '!') return compileStepping(ctx);
-  if (textBeginsWith(S, "SYMBOL") || charAt(S, 1) == '@') {
-    return compileDefinition(ctx, s);
-  }
-  if (textBeginsWith(S, "DISPL") && charAt(S, 6) != '=' && charAt(S, 6) != '(') return compileDisplayData(ctx);
-  if (ctx.code.defer.open()) {
-    if (!flushPendingDisplay(ctx, true)) return Status::failure();
-    statement.text = ShortStr(statement.listingText);
-    return prepareAndDispatch(ctx);
-  }
-  // The keyword statements go by their first letter; within a letter the
-  // order of the tests stands, the statement forms in the middle.
-  const char first = charAt(S, 1);
-  switch (first) {
-    case 'R':
-      if (textBeginsWith(S, "RECB") && std::count(S.begin(), S.end(), ',') >= 2) return compileRecbValue(ctx);
-      break;
-    case 'S':
-      if (textBeginsWith(S, "SENDB")) return compileSendB(ctx);
-      if (textBeginsWith(S, "SENDV")) return compileSendV(ctx);
-      if (textBeginsWith(S, "SERIN")) return compileSerial(ctx, false);
-      if (textBeginsWith(S, "SEROUT")) return compileSerial(ctx, true);
-      break;
-    default:
-      break;
-  }
-  if (int form = ctx.table.findStatementForm(S); form != InstructionTable::kStatementEnd) {
-    return compileTableStatement(ctx, form);
-  }
-  switch (first) {
-    case 'I':
-      if (textBeginsWith(S, "IF")) return compileIf(ctx);
-      if (textBeginsWith(S, "INCLUDE")) {
-        if (checkOwnLine(ctx)) openInclude(ctx, s);
-        return ctx.status();
-      }
-      break;
-    case 'B':
-      if (textBeginsWith(S, "BRANCH")) return compileBranch(ctx);
-      break;
-    case 'S':
-      if (textBeginsWith(S, "SEARCH")) return compileSearch(ctx);
-      if (textBeginsWith(S, "SOUND")) return compileSound(ctx);
-      break;
-    case 'R':
-      if (textBeginsWith(S, "RDEP")) return compileEepromTransfer(ctx, true);
-      break;
-    case 'W':
-      if (textBeginsWith(S, "WREP")) return compileEepromTransfer(ctx, false);
-      break;
-    case 'D':
-      if (textBeginsWith(S, "DISPL(")) return compileDisplayRegisters(ctx);
-      if (textBeginsWith(S, "DATA")) return compileData(ctx);
-      break;
-    case 'F':
-      if (textBeginsWith(S, "FILL")) return compileFill(ctx);
-      break;
-    case 'P':
-      if (textBeginsWith(S, "PRINT")) return compilePrint(ctx);
-      break;
-    case 'O':
-      if (textBeginsWith(S, "OFFMOVE")) return compileOffMove(ctx);
-      if (textBeginsWith(S, "ORG")) return compileOrg(ctx);
-      break;
-    case 'T':
-      if (textBeginsWith(S, "TEMPADR")) return compileTempAdr(ctx);
-      break;
-    default:
-      break;
-  }
-  if (S.find('=') != std::string_view::npos) return compileAssignment(ctx);
-  if (charAt(S, 1) == '#') return compileRawByte(ctx);
-  if (S == "BEGIN") return compileBegin(ctx);
-  if (textBeginsWith(S, "END") && (S.size() == 3 || !isWordChar(charAt(S, 4)))) return compileEnd(ctx);
-  if (textBeginsWith(S, "SAVECODE")) return compileSaveCode(ctx);
-  if (isShorthand(S)) return compileShorthandAssignment(ctx);
-  return compileLabelLine(ctx, s);
-}
-
-}  // namespace
-
-std::size_t matchingParenthesis(std::string_view text, std::size_t open) {
-  int depth = 0;
-  for (std::size_t pos = open; pos <= text.size(); ++pos) {
-    const char ch = text[pos - 1];
-    if (ch == '(') ++depth;
-    if (ch == ')' && --depth == 0) return pos;
-  }
-  return 0;
+  return ctx.status();
 }
 
 void startListingEntry(CompileContext& ctx) {
@@ -232,12 +88,12 @@ void startListingEntry(CompileContext& ctx) {
   }
 }
 
-Status compileStatement(CompileContext& ctx, std::string_view text) {
+Status compileStatement(CompileContext& ctx, const StatementRecord& record) {
   if (!ctx.ok()) return Status::failure();
   StatementState& statement = ctx.statement;
-  LineState& lines = ctx.lines;
-  bool separator = false;
-  bool skip = text.empty();
+  statement.startColumn = record.startColumn;
+  statement.endColumn = record.endColumn;
+  bool skip = record.empty;
   if (!skip && statement.SkipRestOfLine) {
     if (statement.numberInLine != 1) {
       skip = true;
@@ -246,39 +102,14 @@ Status compileStatement(CompileContext& ctx, std::string_view text) {
     }
   }
   if (!skip) {
-    separator = charAt(lines.line, statement.endColumn) == '\\';
-    // The column of a THEN that preprocessing marked, 0 when there is none.
-    std::size_t markColumn = 0;
-    if (text.size() > 4) {
-      if (std::size_t then = findThen(text); then != std::string_view::npos) {
-        if (text[then] == 't') {
-          markColumn = statement.startColumn + then;
-          separator = true;
-        }
-        text = text.substr(0, then + 4);
-        statement.endColumn = static_cast<std::uint16_t>(statement.startColumn + then + 4);
-      }
-    }
+    LineState& lines = ctx.lines;
     if (lines.currentStatement == 0) lines.currentStatement = 1;
-    const std::size_t firstColumn = statement.startColumn;
-    std::size_t lead = 0;
-    while (lead < text.size() && isStatementLead(text[lead]) && statement.startColumn < statement.endColumn) {
-      ++lead;
-      ++statement.startColumn;
-    }
-    text.remove_prefix(lead);
-    while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
-    // `text` lies in the line: it is copied before the line loses the mark.
     statement.text.clear();
-    statement.text.append(text);
-    if (markColumn != 0) {
-      statement.text[markColumn - firstColumn - lead] = 'T';
-      if (markColumn <= lines.line.size()) lines.line[markColumn - 1] = 'T';
-    }
-    if (!statement.text.empty()) prepareAndDispatch(ctx);
+    statement.text.append(record.text);
+    if (!statement.text.empty() && prepareStatement(ctx)) dispatchStatement(ctx);
+    if (record.separated) ++lines.currentStatement;
   }
   ++statement.numberInLine;
-  if (separator) ++lines.currentStatement;
   return ctx.status();
 }
 

@@ -1,13 +1,13 @@
 // The statement compiler: one statement in, its code emitted.
 //
 // Line preprocessing hands each statement S of a line to compileStatement in
-// order, after filling ctx.statement with the statement's columns in the
-// preprocessed line (its start column and the column of the separator behind
-// it). Preparation upper-cases S, cuts it behind THEN, builds the listing
-// prefix and defines pending local labels; the dispatch then picks the
-// handler by the first test that applies; the handlers of the statement
-// families (assignments.h, io_statements.h, control_flow.h, directives.h)
-// end with finishStatement, the common epilogue.
+// order, as a record of its text and its columns in the preprocessed line
+// (its start column and the column of the separator behind it).
+// Preparation upper-cases S, builds the listing prefix and defines pending
+// local labels; the dispatch (statement_dispatch.h) then picks the handler
+// by the first test that applies; the handlers of the statement families
+// (assignments.h, io_statements.h, control_flow.h, directives.h) end with
+// finishStatement, the common epilogue.
 //
 // The steps every handler may use are declared here. Positions inside S are
 // 1-based; "line columns" are 1-based columns of ctx.lines.line.
@@ -19,14 +19,36 @@
 #include <string_view>
 
 #include "compiler/shared/diagnostics.h"
+#include "compiler/shared/scanner.h"
 #include "platform/short_str.h"
 #include "platform/text.h"
 
 struct CompileContext;
 
-// Compiles one statement (preparation, dispatch, epilogue). `text` may lie
-// in ctx.lines.line.
-Status compileStatement(CompileContext& ctx, std::string_view text);
+// One statement of a line as line preprocessing cut it out.
+struct [[nodiscard]] StatementRecord {
+  // The statement's text, without the separators and blanks in front of it
+  // and the blanks behind it; it lies in ctx.lines.line.
+  std::string_view text;
+  std::uint16_t startColumn = 1;  // line column of the text's first character
+  std::uint16_t endColumn = 1;    // line column of what ended it (behind a THEN)
+  // Nothing stood between the separators: there is no statement.
+  bool empty = false;
+  // Ended by a separator that the statement end table counts: a backslash
+  // or a THEN that ends a statement.
+  bool separated = false;
+};
+
+// Compiles one statement (preparation, dispatch, epilogue).
+Status compileStatement(CompileContext& ctx, const StatementRecord& record);
+
+// Steps 7 and 8 of the preparation: the listing entry and text, S upper-
+// cased, the expression state emptied, a pending line label defined.
+Status prepareStatement(CompileContext& ctx);
+
+// GOTO, PAUSE, RECV ...: statement form `form` of the instruction table,
+// its operands right behind the form's name.
+Status compileTableStatement(CompileContext& ctx, int form);
 
 // The name of local label n: ":" and its number, held in place.
 class LocalLabelName {
@@ -61,23 +83,6 @@ Status checkOwnLine(CompileContext& ctx);
 // After GOTO, RETURN and RET: the listing line is written and nothing but
 // separators may follow on the line from line column `fromColumn` on.
 Status finishLineEnd(CompileContext& ctx, std::size_t fromColumn);
-
-// The character at 1-based position `pos`; NUL past either end.
-inline char charAt(std::string_view text, std::size_t pos) {
-  return pos >= 1 && pos <= text.size() ? text[pos - 1] : '\0';
-}
-
-inline bool textBeginsWith(std::string_view text, std::string_view prefix) {
-  // The dispatch tries many words on every statement; the first letter
-  // settles most of them.
-  if (text.size() < prefix.size()) return false;
-  return prefix.empty() || (text[0] == prefix[0] && text.substr(0, prefix.size()) == prefix);
-}
-
-// The text from 1-based position `pos` on; empty when pos is past its end.
-inline std::string_view textFrom(std::string_view text, std::size_t pos) {
-  return pos >= 1 && pos <= text.size() ? text.substr(pos - 1) : std::string_view();
-}
 
 // The position of the ")" that closes the "(" at position `open`, nested
 // parentheses counted; 0 when it is missing.

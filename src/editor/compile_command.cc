@@ -47,6 +47,7 @@ CompileCommand::End CompileCommand::run(TextBuffer& buffer, std::string_view fil
 
   if (buffer.needsCompile() || !compiledOnce_) {
     const CompileOutcome outcome = compileProgram(*context_, BufferSource<TextBuffer>(buffer, fileName));
+    program_ = compiledProgram(*context_);
     fullScreenWindow(ui_);
     switch (outcome.kind) {
       case CompileOutcome::Kind::Failed:
@@ -86,12 +87,12 @@ int CompileCommand::showResultWindow() {
   screen.setBackground(kCyan);
   screen.clearWindow();
   screen.newLine();
-  for (const ShortStr& line : compileResultLines(context_->code.blocks)) writeTextLine(ui_, line);
+  for (const ShortStr& line : compileResultLines(program_.blocks)) writeTextLine(ui_, line);
   fullScreenWindow(ui_);
 
   int toSend = 0;
   for (int k = 1; k <= BlockTable::kMaxBlocks; ++k) {
-    const Block& block = context_->code.blocks.entries[static_cast<std::size_t>(k)];
+    const Block& block = program_.blocks.entries[static_cast<std::size_t>(k)];
     if (block.end == 0) break;
     if (block.send != 0) ++toSend;
   }

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "compiler/compile_context.h"
+#include "compiler/compile_driver.h"
 #include "compiler/names/instruction_table.h"
 #include "editor/display.h"
 #include "editor/editor_view.h"
@@ -56,7 +57,8 @@ class CompileCommand : public CompileObserver {
   End run(TextBuffer& buffer, std::string_view fileName, EditorView& view, const Display& display,
           const std::function<void()>& save);
 
-  const CompileContext& context() const { return *context_; }
+  // What the last compile left; an empty program before the first.
+  const CompiledProgram& program() const { return program_; }
 
   void openProgress(std::string_view title, std::string_view unit, std::uint16_t total, std::uint16_t shown) override;
   void updateProgress(std::uint16_t value) override;
@@ -69,5 +71,6 @@ class CompileCommand : public CompileObserver {
   UiContext& ui_;
   ShownProgress progress_;
   std::unique_ptr<CompileContext> context_;
+  CompiledProgram program_;
   bool compiledOnce_ = false;
 };

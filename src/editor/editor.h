@@ -96,7 +96,7 @@ class Editor {
   // The word at the cursor, for F1.
   ShortStr wordAtCursor() const;
   // The last compile's results (block table, stepping request ...).
-  const CompileContext& lastCompile() const { return compile_.context(); }
+  const CompiledProgram& lastCompile() const { return compile_.program(); }
 
   // For the tools that stand over the text: the text area showing line
   // `line` (from 0; the last line for one past it) highlighted as the search

@@ -40,7 +40,7 @@ class ModuleCommandsTest : public ::testing::Test {
       return false;
     }
   }
-  const Block& firstBlock() { return editor.lastCompile().code.blocks.entries[1]; }
+  const Block& firstBlock() { return editor.lastCompile().blocks.entries[1]; }
   // A module that takes the first block and then reports `checksum`; the
   // count of bytes the system has sent by then.
   std::size_t moduleTakesTheBlock(std::uint16_t checksum, ModuleScript& script) {
@@ -129,7 +129,7 @@ TEST_F(ModuleCommandsTest, EscWhileWaitingForTheModuleStillStepsAProgramWithStep
 TEST_F(ModuleCommandsTest, SteppingShowsTheStoppedLineAndKeepsTheFormatsInTheSettings) {
   openFile("A=1\r\n!2\r\nA=A+1\r\nB=A\r\n");
   ASSERT_TRUE(compile());
-  const TraceTable& trace = editor.lastCompile().code.trace;
+  const TraceTable& trace = editor.lastCompile().trace;
   ASSERT_EQ(trace.count, 2);
   const std::uint16_t second = trace.entries[2].address;
   Bytes stop;

@@ -95,9 +95,9 @@ TEST_F(HelpFileTest, EveryJumpGoesToALabelThatIsThereAndItsPageRuns) {
 
 TEST_F(HelpFileTest, F1FindsEveryWordOfTheLanguage) {
   std::vector<std::string> words;
-  for (int k = 1; k < InstructionTable::kStatementEnd; ++k) words.emplace_back(table.formName(table.statementForm(k)));
-  for (int k = 0; k < InstructionTable::kTargetEnd; ++k) words.emplace_back(table.formName(table.targetForm(k)));
-  for (int k = 0; k < InstructionTable::kSourceEnd; ++k) words.emplace_back(table.formName(table.sourceForm(k)));
+  for (int k = 1; k < InstructionTable::kStatementEnd; ++k) words.emplace_back(table.statementForm(k).name);
+  for (int k = 0; k < InstructionTable::kTargetEnd; ++k) words.emplace_back(table.targetForm(k).name);
+  for (int k = 0; k < InstructionTable::kSourceEnd; ++k) words.emplace_back(table.sourceForm(k).name);
   for (int k = 0; k < InstructionTable::kKeywordCount; ++k) words.emplace_back(table.formName(table.keyword(k)));
   for (const char* word : {"TOVAK-T", "TOVAK-M", "LENBLOCK", "SUMBLOCK", "GETSEC", "GETMIN", "GETHOUR", "GETDAY",
                            "GETMONTH", "GETDW", "GETYEAR", "#8", "@X", "%101", "$FF", "!", "?"}) {

@@ -13,6 +13,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "compiler/shared/scanner.h"
+
 struct ExpressionContext;
 
 // The class of a constant operand's value.
@@ -23,13 +25,6 @@ enum OperandKind : std::uint16_t {
   kUnknownName = 3,  // a name not (yet) defined
   kMalformed = 4,
 };
-
-// One literal at `pos` (blanks and commas before it are skipped): binary
-// (%0101), hexadecimal ($1F), a quoted character ("A") or pair ("AB"), or
-// decimal. `size` is 0 when there is none, 1 for a byte, 2 for a word (more
-// for a hexadecimal literal with five or more digits). On success pos moves
-// past the literal.
-std::uint16_t ParseNumber(std::string_view text, std::size_t& pos, int& size);
 
 // A constant operand expression of at most 18 terms at `pos`: literals and
 // names joined by + - * / MOD AND OR XOR, NOT before a term. pos is left on

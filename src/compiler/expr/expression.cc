@@ -15,14 +15,6 @@
 
 namespace {
 
-char at(std::string_view text, std::size_t pos) { return pos >= 1 && pos <= text.size() ? text[pos - 1] : '\0'; }
-
-bool startsWith(std::string_view text, std::size_t pos, std::string_view word) {
-  return pos >= 1 && pos - 1 + word.size() <= text.size() && text.compare(pos - 1, word.size(), word) == 0;
-}
-
-bool isDigit(char ch) { return ch >= '0' && ch <= '9'; }
-
 // A comma, or the end of the statement (its text or a separator).
 bool endsExpression(std::string_view text, std::size_t pos) {
   return pos > text.size() || text[pos - 1] == ',' || text[pos - 1] == ':' || text[pos - 1] == '\\';
@@ -166,52 +158,6 @@ Status rewriteAdArguments(ExpressionContext& ctx, std::string& region) {
   return Status::success();
 }
 
-// The operator in front of an operand, or 0 when none stands at pos. A word
-// operator is told by its first letter, which is also its code.
-char readOperator(std::string_view text, std::size_t& pos) {
-  if (pos < 1 || pos > text.size()) return 0;
-  const char ch = text[pos - 1];
-  const bool doubled = pos < text.size() && text[pos] == ch;
-  std::string_view word;
-  switch (ch) {
-    case '/':
-    case '*':
-      pos += doubled ? 2 : 1;
-      if (doubled) return ch == '/' ? 'M' : 'L';
-      return ch;
-    case '+':
-    case '-':
-      ++pos;
-      return ch;
-    case '&':
-      ++pos;
-      return 'A';
-    case '^':
-      ++pos;
-      return 'X';
-    case '|':
-      ++pos;
-      return 'O';
-    case 'M':
-      word = "MOD ";
-      break;
-    case 'A':
-      word = "AND ";
-      break;
-    case 'X':
-      word = "XOR ";
-      break;
-    case 'O':
-      word = "OR ";
-      break;
-    default:
-      return 0;
-  }
-  if (!startsWith(text, pos, word)) return 0;
-  pos += word.size();
-  return ch;
-}
-
 bool isOperandChar(char ch) { return isNameChar(static_cast<std::uint8_t>(ch)) || ch == '#' || ch == '$' || ch == '%'; }
 
 // The operand run at pos: name characters, "#", "$", "%" and quoted strings;
@@ -223,8 +169,9 @@ std::string_view operandRun(std::string_view text, std::size_t pos) {
     while (end <= text.size()) {
       char ch = text[end - 1];
       if (ch == '"') {
-        std::size_t close = text.find('"', end);
-        end = close == std::string_view::npos ? text.size() + 1 : close + 2;
+        Scanner quoted(text, end);
+        quoted.readQuoted();
+        end = quoted.pos();
       } else if (isOperandChar(ch)) {
         ++end;
       } else {
@@ -232,7 +179,7 @@ std::string_view operandRun(std::string_view text, std::size_t pos) {
       }
     }
     const bool endsInNot = end - wordStart == 3 && text.substr(wordStart - 1, 3) == "NOT";
-    if (endsInNot && at(text, end) == ' ') {
+    if (endsInNot && charAt(text, end) == ' ') {
       ++end;
       continue;
     }
@@ -301,6 +248,9 @@ class Parser {
   }
   Status parseOperand(char op, std::size_t& pos);
   Status parseForm(char op, bool complement, int form, std::size_t& pos);
+  Status parseNumberedVariable(char op, bool complement, std::string_view core, std::size_t& pos, std::size_t runSize);
+  Status parseNamed(char op, bool complement, std::string_view run, std::size_t corePos, std::size_t& pos);
+  Status divideArguments(std::size_t pos);
 
   ExpressionContext& ctx_;
   ParseText& text_;
@@ -319,7 +269,7 @@ Status Parser::parse(std::size_t& pos) {
   if (endsExpression(text_.view(), pos)) return fail("schází definice"_cp852);
   while (ctx_.ok()) {
     const std::string_view text = text_.view();
-    while (at(text, pos) == ' ') ++pos;
+    while (charAt(text, pos) == ' ') ++pos;
     if (endsExpression(text, pos)) break;
     if (text[pos - 1] == ')') {
       if (!addEntry(')', ExprToken{')'})) return Status::failure();
@@ -329,15 +279,15 @@ Status Parser::parse(std::size_t& pos) {
     }
     char op = 0;
     if (signAllowed_) {
-      if (at(text, pos) == '+' || at(text, pos) == '-') op = text[pos++ - 1];
+      if (charAt(text, pos) == '+' || charAt(text, pos) == '-') op = text[pos++ - 1];
       if (op == 0) op = '+';
     } else {
-      op = readOperator(text, pos);
+      op = readOperator(text, pos, Operators::kExpression);
       if (op == 0) {
         return fail((ShortStr("chybný operátor \""_cp852) + text.substr(pos - 1, 1) + "\"").view());
       }
     }
-    while (at(text, pos) == ' ') ++pos;
+    while (charAt(text, pos) == ' ') ++pos;
     if (pos > text.size()) return fail("chybný zápis čísla"_cp852);
     if (!parseOperand(op, pos)) return Status::failure();
   }
@@ -347,7 +297,7 @@ Status Parser::parse(std::size_t& pos) {
 Status Parser::parseOperand(char op, std::size_t& pos) {
   const std::string_view text = text_.view();
   signAllowed_ = false;
-  if (at(text, pos) == '(') {
+  if (charAt(text, pos) == '(') {
     ++pos;
     signAllowed_ = true;
     return addEntry(op, ExprToken{'('});
@@ -357,7 +307,7 @@ Status Parser::parseOperand(char op, std::size_t& pos) {
   bool complement = false;
   std::string_view core = run;
   if (run.starts_with('N')) {
-    if (run == "NOT" && at(text, pos + 3) == '(') {
+    if (run == "NOT" && charAt(text, pos + 3) == '(') {
       pos += 4;
       signAllowed_ = true;
       return addEntry(op, ExprToken{'(', true});
@@ -377,18 +327,31 @@ Status Parser::parseOperand(char op, std::size_t& pos) {
     return addEntry(op, ExprToken{'b', complement});
   }
   if (core[0] == '#' && core.size() > 1 && isDigit(core[1])) {
-    std::size_t p = 2;
-    int size = 0;
-    std::uint16_t number = ParseNumber(core, p, size);
-    // Numbers past the variables would emit another instruction's code.
-    if (size == 0 || p <= core.size() || number >= VariableTable::kCount) {
-      return fail("chybný index proměnné(0;23)"_cp852);
-    }
-    pos += run.size();
-    return addVariable(op, complement, number);
+    return parseNumberedVariable(op, complement, core, pos, run.size());
   }
+  return parseNamed(op, complement, run, corePos, pos);
+}
+
+// #n: variable n.
+Status Parser::parseNumberedVariable(char op, bool complement, std::string_view core, std::size_t& pos,
+                                     std::size_t runSize) {
+  std::size_t p = 2;
+  int size = 0;
+  std::uint16_t number = ParseNumber(core, p, size);
+  // Numbers past the variables would emit another instruction's code.
+  if (size == 0 || p <= core.size() || number >= VariableTable::kCount) {
+    return fail("chybný index proměnné(0;23)"_cp852);
+  }
+  pos += runSize;
+  return addVariable(op, complement, number);
+}
+
+// A name from `corePos`: a source form, a variable, or a constant (a named
+// one, or a label the second pass fills in).
+Status Parser::parseNamed(char op, bool complement, std::string_view run, std::size_t corePos, std::size_t& pos) {
+  const std::string_view core = run.substr(corePos - pos);
   std::size_t formPos = corePos;
-  int form = ctx_.table.findSourceForm(text, formPos);
+  int form = ctx_.table.findSourceForm(text_.view(), formPos);
   if (form != InstructionTable::kSourceEnd) {
     pos = formPos;
     return parseForm(op, complement, form, pos);
@@ -401,7 +364,7 @@ Status Parser::parseOperand(char op, std::size_t& pos) {
 }
 
 Status Parser::parseForm(char op, bool complement, int form, std::size_t& pos) {
-  std::string_view entry = ctx_.table.sourceForm(form);
+  const InstructionForm& entry = ctx_.table.sourceForm(form);
   ExprToken token{'F', complement, static_cast<std::uint8_t>(form)};
   for (auto [letter, item] : {std::pair{'v', kFormHasV}, {'c', kFormHasC}, {'e', kFormHasE}}) {
     if (formHasItem(ctx_.table, form, letter)) token.items |= item;
@@ -409,39 +372,22 @@ Status Parser::parseForm(char op, bool complement, int form, std::size_t& pos) {
   // The constant arguments follow one another in the text store.
   token.textStart = static_cast<std::uint32_t>(tokens_.texts.size());
   auto finish = [&] { token.textSize = static_cast<std::uint32_t>(tokens_.texts.size() - token.textStart); };
-  std::string_view items = InstructionTable::itemList(entry);
-  // Skip the opcode.
-  std::size_t comma = items.find(',', 1);
-  items = comma == std::string_view::npos ? std::string_view() : items.substr(comma + 1);
-  const bool parenthesized = InstructionTable::formName(entry).ends_with("(");
+  const bool parenthesized = entry.parenthesized();
   bool firstArgument = true;
   bool groupOpened = false;
-  while (!items.empty()) {
-    std::size_t next = items.find(',');
-    std::string_view item = items.substr(0, next);
-    items = next == std::string_view::npos ? std::string_view() : items.substr(next + 1);
-    const char letter = item.empty() ? 0 : item[0];
+  // The first item is the opcode.
+  for (std::size_t i = 1; i < entry.items.size(); ++i) {
+    const char letter = entry.items[i].text.empty() ? 0 : entry.items[i].text[0];
     if (letter == 'c') break;
     std::string_view text = text_.view();
     if (!firstArgument) {
-      if (at(text, pos) == ')') break;  // the remaining constant items take their defaults
-      if (at(text, pos) != ',') return fail("schází \",\" nebo \")\""_cp852);
+      if (charAt(text, pos) == ')') break;  // the remaining constant items take their defaults
+      if (charAt(text, pos) != ',') return fail("schází \",\" nebo \")\""_cp852);
       ++pos;
     }
     firstArgument = false;
     if (letter == 'r' || letter == 'e') {
-      if (letter == 'e') {
-        // (a)/(b): the first argument ends in #B, the second in #A.
-        std::size_t aEnd = argumentEnd(text, pos - 1);
-        if (aEnd >= text.size() || text[aEnd] != ',') return fail("schází \",\" nebo \")\""_cp852);
-        std::size_t bEnd = argumentEnd(text, aEnd + 1);
-        std::string divided = "(";
-        divided += text.substr(pos - 1, aEnd - (pos - 1));
-        divided += ")/(";
-        divided += text.substr(aEnd + 1, bEnd - aEnd - 1);
-        divided += ")";
-        text_.replace(pos - 1, bEnd - (pos - 1), divided);
-      }
+      if (letter == 'e' && !divideArguments(pos)) return Status::failure();
       finish();
       if (!addEntry(op, token)) return Status::failure();
       groupOpened = true;
@@ -454,14 +400,50 @@ Status Parser::parseForm(char op, bool complement, int form, std::size_t& pos) {
     pos = end + 1;
   }
   if (parenthesized && !groupOpened) {
-    if (at(text_.view(), pos) != ')') return fail("schází \",\" nebo \")\""_cp852);
+    if (charAt(text_.view(), pos) != ')') return fail("schází \",\" nebo \")\""_cp852);
     ++pos;
   }
   finish();
   return addEntry(op, token);
 }
 
+// (a)/(b) for the arguments a,b at `pos`: the first argument ends in #B,
+// the second in #A.
+Status Parser::divideArguments(std::size_t pos) {
+  const std::string_view text = text_.view();
+  std::size_t aEnd = argumentEnd(text, pos - 1);
+  if (aEnd >= text.size() || text[aEnd] != ',') return fail("schází \",\" nebo \")\""_cp852);
+  std::size_t bEnd = argumentEnd(text, aEnd + 1);
+  std::string divided = "(";
+  divided += text.substr(pos - 1, aEnd - (pos - 1));
+  divided += ")/(";
+  divided += text.substr(aEnd + 1, bEnd - aEnd - 1);
+  divided += ")";
+  text_.replace(pos - 1, bEnd - (pos - 1), divided);
+  return ctx_.status();
+}
+
 bool isAdditive(char op) { return op == '+' || op == '-' || op == ')'; }
+
+// The constant `entry` added to the constant `target` as one text; false
+// when the sum would be too long and both stay.
+bool mergeConstant(ExprTokens& tokens, ExprEntry& target, const ExprEntry& entry) {
+  // A merged text longer than this is left as two constants.
+  constexpr std::size_t kLongestMerged = 23;
+  const std::string_view targetText = tokens.text(target.token);
+  const std::string_view entryText = tokens.text(entry.token);
+  const bool negated = target.op == '-';
+  if ((negated ? 1 : 0) + targetText.size() + 1 + entryText.size() > kLongestMerged) return false;
+  std::array<char, kLongestMerged> merged;
+  char* out = merged.data();
+  if (negated) *out++ = '-';
+  out = std::copy(targetText.begin(), targetText.end(), out);
+  *out++ = entry.op == '-' ? '-' : '+';
+  out = std::copy(entryText.begin(), entryText.end(), out);
+  tokens.storeText(target.token, std::string_view(merged.data(), static_cast<std::size_t>(out - merged.data())));
+  if (negated) target.op = '+';
+  return true;
+}
 
 // Additive constants of one group are summed into the first of them.
 void foldConstants(ExprTokens& tokens, ExprEntries& entries) {
@@ -476,8 +458,6 @@ void foldConstants(ExprTokens& tokens, ExprEntries& entries) {
     if (kept != i) entries[kept] = entries[i];
     ++kept;
   };
-  // A merged text longer than this is left as two constants.
-  constexpr std::size_t kLongestMerged = 23;
   for (std::size_t i = 0; i < entries.size(); ++i) {
     const ExprEntry& entry = entries[i];
     if (entry.opensGroup()) {
@@ -503,22 +483,7 @@ void foldConstants(ExprTokens& tokens, ExprEntries& entries) {
       keep(i);
       continue;
     }
-    ExprEntry& target = entries[static_cast<std::size_t>(first)];
-    const std::string_view targetText = tokens.text(target.token);
-    const std::string_view entryText = tokens.text(entry.token);
-    const bool negated = target.op == '-';
-    if ((negated ? 1 : 0) + targetText.size() + 1 + entryText.size() > kLongestMerged) {
-      keep(i);
-      continue;
-    }
-    std::array<char, kLongestMerged> merged;
-    char* out = merged.data();
-    if (negated) *out++ = '-';
-    out = std::copy(targetText.begin(), targetText.end(), out);
-    *out++ = entry.op == '-' ? '-' : '+';
-    out = std::copy(entryText.begin(), entryText.end(), out);
-    tokens.storeText(target.token, std::string_view(merged.data(), static_cast<std::size_t>(out - merged.data())));
-    if (negated) target.op = '+';
+    if (!mergeConstant(tokens, entries[static_cast<std::size_t>(first)], entry)) keep(i);
   }
   entries.count = kept;
 }
@@ -527,11 +492,7 @@ void foldConstants(ExprTokens& tokens, ExprEntries& entries) {
 
 bool formHasItem(const InstructionTable& table, int number, char letter) {
   if (number < 0 || number >= InstructionTable::kSourceEnd) return false;
-  std::string_view items = InstructionTable::itemList(table.sourceForm(number));
-  for (std::size_t i = 0; i + 1 < items.size(); ++i) {
-    if (items[i] == ',' && items[i + 1] == letter) return true;
-  }
-  return false;
+  return table.sourceForm(number).has(letter);
 }
 
 Status AppendToken(ExpressionContext& ctx, const ExprToken& token) {
@@ -555,7 +516,7 @@ Status AppendToken(ExpressionContext& ctx, std::string_view token) {
 
 Status CompileExpression(ExpressionContext& ctx, std::string_view original, std::size_t& pos) {
   if (!ctx.ok()) return Status::failure();
-  while (at(original, pos) == ' ') ++pos;
+  while (charAt(original, pos) == ' ') ++pos;
   const ExpressionScan scan = scanExpression(original, pos);
   const std::size_t end = scan.end;
   const std::string_view region = original.substr(std::min(pos - 1, original.size()), end - pos);

@@ -18,11 +18,12 @@
 #include "compiler/shared/diagnostics.h"
 
 struct ExpressionContext;
+struct InstructionForm;
 
 inline constexpr int kMaxPin = 7;
 
-// Works through `form` (its name up to the first comma is skipped) against
-// the operands in `source` from 1-based `pos`, which is advanced. Success
-// when the list was worked through or a stop letter or a v item was
-// reached.
-Status EncodeOperands(ExpressionContext& context, std::string_view source, std::size_t& pos, std::string_view form);
+// Works through the items of `form` against the operands in `source` from
+// 1-based `pos`, which is advanced. Success when the list was worked through
+// or a stop letter or a v item was reached.
+Status EncodeOperands(ExpressionContext& context, std::string_view source, std::size_t& pos,
+                      const InstructionForm& form);

@@ -60,12 +60,19 @@ class EntryBoundList {
   std::size_t size() const { return size_; }
   bool empty() const { return size_ == 0; }
   T& operator[](std::size_t index) { return items_[index]; }
+  const T& operator[](std::size_t index) const { return items_[index]; }
   T& front() { return items_[0]; }
+  const T& front() const { return items_[0]; }
   T& back() { return items_[size_ - 1]; }
+  const T& back() const { return items_[size_ - 1]; }
   T* begin() { return items_.data(); }
   T* end() { return items_.data() + size_; }
+  const T* begin() const { return items_.data(); }
+  const T* end() const { return items_.data() + size_; }
   std::reverse_iterator<T*> rbegin() { return std::reverse_iterator<T*>(end()); }
   std::reverse_iterator<T*> rend() { return std::reverse_iterator<T*>(begin()); }
+  std::reverse_iterator<const T*> rbegin() const { return std::reverse_iterator<const T*>(end()); }
+  std::reverse_iterator<const T*> rend() const { return std::reverse_iterator<const T*>(begin()); }
 
  private:
   std::array<T, kMaxExprEntries> items_;
@@ -115,6 +122,13 @@ class Orderer {
   void loadPlainIntoA(const Unit& unit);
   bool formLeavesA(const Unit& unit) const;
   void combine(char inB, char inA);
+  void orderSingle(const ExprEntry& only, bool topLevel);
+  bool groupParts(const EntryBoundList<Unit>& units, bool topLevel, EntryBoundList<Part>& parts);
+  void sortParts(const EntryBoundList<Part>& parts, EntryBoundList<const Part*>& computed,
+                 EntryBoundList<const Part*>& plain) const;
+  char computeParts(const EntryBoundList<const Part*>& computed);
+  char loadFirstPlain(EntryBoundList<const Part*>& plain);
+  void addPlainParts(const EntryBoundList<const Part*>& plain, char sign);
 
   // #B may stand in a group only while nothing of the expression has been
   // computed into it yet.
@@ -265,42 +279,46 @@ void Orderer::combine(char inB, char inA) {
   }
 }
 
-void Orderer::order(std::size_t first, std::size_t last, bool topLevel) {
-  if (last == first + 1 && !entries_[first].opensGroup() && !entries_[first].closesGroup()) {
-    const ExprEntry& only = entries_[first];
-    if (!topLevel && only.isRegisterB() && !registerBIntact()) return fail("registr #B takto nelze použít!"_cp852);
-    if (only.op == '-' && only.token.code == 'K' && ctx_.expr.tokens.text(only.token) == "1") {
-      append(ctx_.expr.tokens.constant('K', "0"));
-      append('D');
-      return;
-    }
-    append(only.token);
-    if (only.op == '-') {
-      append('N');
-      append('I');
-    }
+// A lone operand: its load, and its negation when it is subtracted.
+void Orderer::orderSingle(const ExprEntry& only, bool topLevel) {
+  if (!topLevel && only.isRegisterB() && !registerBIntact()) return fail("registr #B takto nelze použít!"_cp852);
+  if (only.op == '-' && only.token.code == 'K' && ctx_.expr.tokens.text(only.token) == "1") {
+    append(ctx_.expr.tokens.constant('K', "0"));
+    append('D');
     return;
   }
-  EntryBoundList<Unit> units;
-  if (!splitUnits(first, last, units)) return;
-  EntryBoundList<Part> parts;
+  append(only.token);
+  if (only.op == '-') {
+    append('N');
+    append('I');
+  }
+}
+
+// The units joined into the parts of a sum: a part is a unit with the
+// multiplicative units behind it.
+bool Orderer::groupParts(const EntryBoundList<Unit>& units, bool topLevel, EntryBoundList<Part>& parts) {
   for (const Unit& unit : units) {
     if (!parts.empty() && isMultiplicative(unit.op)) {
       ++parts.back().unitCount;
     } else {
       parts.push_back(Part{unit.op == '-' ? '-' : '+', &unit, 1, false});
     }
-    if (isRegisterB(unit) && !topLevel && !registerBIntact()) return fail("registr #B takto nelze použít!"_cp852);
+    if (isRegisterB(unit) && !topLevel && !registerBIntact()) {
+      fail("registr #B takto nelze použít!"_cp852);
+      return false;
+    }
     if (containsRegisterB(unit)) parts.back().hasRegisterB = true;
   }
+  return true;
+}
 
-  // Parts are computed when they are compound, and the one with #B is then
-  // computed first, before anything else is computed in it; among plain parts
-  // it is taken as the first load below.
+// Parts are computed when they are compound, and the one with #B is then
+// computed first, before anything else is computed in it; among plain parts
+// it is taken as the first load.
+void Orderer::sortParts(const EntryBoundList<Part>& parts, EntryBoundList<const Part*>& computed,
+                        EntryBoundList<const Part*>& plain) const {
   const bool anyCompound = std::any_of(parts.begin(), parts.end(), [&](const Part& p) { return compound(p); });
   auto isComputed = [&](const Part& part) { return part.hasRegisterB ? anyCompound : compound(part); };
-  EntryBoundList<const Part*> computed;
-  EntryBoundList<const Part*> plain;
   if (anyCompound) {
     for (const Part& part : parts) {
       if (part.hasRegisterB) computed.push_back(&part);
@@ -315,42 +333,50 @@ void Orderer::order(std::size_t first, std::size_t last, bool topLevel) {
   for (const Part& part : parts) {
     if (!isComputed(part)) plain.push_back(&part);
   }
+}
 
-  char sign = '+';
-  if (!computed.empty()) {
-    for (std::size_t k = 0; k < computed.size() && ok(); ++k) {
-      if (k > 0) append('U');
-      computePart(*computed[k]);
-    }
-    sign = computed.back()->sign;
-    for (std::size_t k = computed.size() - 1; k > 0 && ok(); --k) {
-      append('p');
-      combine(sign, computed[k - 1]->sign);
-      sign = '+';
-    }
-  } else {
-    // The first load: #B itself, else a form, else a constant or variable,
-    // preferring one that is added.
-    const Part* start = nullptr;
-    for (const Part* part : plain) {
-      if (part->hasRegisterB) start = part;
-    }
-    auto isFormPart = [&](const Part* part) { return isForm(part->firstUnit[0]); };
-    for (const Part* part : plain) {
-      if (!start && isFormPart(part) && part->sign == '+') start = part;
-    }
-    for (auto it = plain.rbegin(); it != plain.rend() && !start; ++it) {
-      if (isFormPart(*it)) start = *it;
-    }
-    for (const Part* part : plain) {
-      if (!start && part->sign == '+') start = part;
-    }
-    if (!start) start = plain.front();
-    computeUnit(start->firstUnit[0]);
-    sign = start->sign;
-    plain.erase(std::find(plain.begin(), plain.end(), start));
+// The computed parts one after another, each but the last pushed, then
+// summed back; the sign of the sum in #B.
+char Orderer::computeParts(const EntryBoundList<const Part*>& computed) {
+  for (std::size_t k = 0; k < computed.size() && ok(); ++k) {
+    if (k > 0) append('U');
+    computePart(*computed[k]);
   }
+  char sign = computed.back()->sign;
+  for (std::size_t k = computed.size() - 1; k > 0 && ok(); --k) {
+    append('p');
+    combine(sign, computed[k - 1]->sign);
+    sign = '+';
+  }
+  return sign;
+}
 
+// The first load: #B itself, else a form, else a constant or variable,
+// preferring one that is added. It leaves the plain parts; its sign is
+// returned.
+char Orderer::loadFirstPlain(EntryBoundList<const Part*>& plain) {
+  const Part* start = nullptr;
+  for (const Part* part : plain) {
+    if (part->hasRegisterB) start = part;
+  }
+  auto isFormPart = [&](const Part* part) { return isForm(part->firstUnit[0]); };
+  for (const Part* part : plain) {
+    if (!start && isFormPart(part) && part->sign == '+') start = part;
+  }
+  for (auto it = plain.rbegin(); it != plain.rend() && !start; ++it) {
+    if (isFormPart(*it)) start = *it;
+  }
+  for (const Part* part : plain) {
+    if (!start && part->sign == '+') start = part;
+  }
+  if (!start) start = plain.front();
+  computeUnit(start->firstUnit[0]);
+  plain.erase(std::find(plain.begin(), plain.end(), start));
+  return start->sign;
+}
+
+// The plain parts added to #B, which holds a value of `sign`.
+void Orderer::addPlainParts(const EntryBoundList<const Part*>& plain, char sign) {
   for (const Part* part : plain) {
     if (!ok()) return;
     const Unit& unit = part->firstUnit[0];
@@ -374,6 +400,21 @@ void Orderer::order(std::size_t first, std::size_t last, bool topLevel) {
     append('N');
     append('I');
   }
+}
+
+void Orderer::order(std::size_t first, std::size_t last, bool topLevel) {
+  if (last == first + 1 && !entries_[first].opensGroup() && !entries_[first].closesGroup()) {
+    return orderSingle(entries_[first], topLevel);
+  }
+  EntryBoundList<Unit> units;
+  if (!splitUnits(first, last, units)) return;
+  EntryBoundList<Part> parts;
+  if (!groupParts(units, topLevel, parts)) return;
+  EntryBoundList<const Part*> computed;
+  EntryBoundList<const Part*> plain;
+  sortParts(parts, computed, plain);
+  const char sign = computed.empty() ? loadFirstPlain(plain) : computeParts(computed);
+  addPlainParts(plain, sign);
 }
 
 }  // namespace

@@ -39,7 +39,7 @@ struct LinkInput {
   std::uint16_t editorLines = 1;  // the buffer's line count, for the progress
 };
 
-struct LinkResult {
+struct [[nodiscard]] LinkResult {
   enum class Stop {
     None,     // linked: `code` is the final code
     Overlap,  // block 1's trailer would overlap a later block; nothing done

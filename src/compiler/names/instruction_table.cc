@@ -62,27 +62,25 @@ bool namesMatch(std::string_view text, std::size_t at, std::string_view name) {
 }  // namespace
 
 InstructionTable::InstructionTable() {
-  for (std::size_t i = 0; i < std::size(kStatementForms); ++i) statements_[i + 1] = kStatementForms[i];
-  for (std::size_t i = 0; i < std::size(kTargetForms); ++i) targets_[i] = kTargetForms[i];
-  for (std::size_t i = 0; i < std::size(kSourceForms); ++i) sources_[i] = kSourceForms[i];
+  // The records view the constant lists, which outlive every table and its
+  // copies.
+  for (std::size_t i = 0; i < std::size(kStatementForms); ++i) statements_[i + 1] = InstructionForm(kStatementForms[i]);
+  for (std::size_t i = 0; i < std::size(kTargetForms); ++i) targets_[i] = InstructionForm(kTargetForms[i]);
+  for (std::size_t i = 0; i < std::size(kSourceForms); ++i) sources_[i] = InstructionForm(kSourceForms[i]);
   for (std::size_t i = 0; i < std::size(kKeywords); ++i) keywords_[i] = kKeywords[i];
-  // Views into the constant lists, which outlive every table and its copies.
-  for (std::size_t i = 0; i < std::size(kStatementForms); ++i) statementNames_[i + 1] = formName(kStatementForms[i]);
-  for (std::size_t i = 0; i < std::size(kTargetForms); ++i) targetNames_[i] = formName(kTargetForms[i]);
-  for (std::size_t i = 0; i < std::size(kSourceForms); ++i) sourceNames_[i] = formName(kSourceForms[i]);
   auto byFirst = [](std::array<FormSet, 256>& sets, std::string_view name, std::size_t number) {
     sets[static_cast<std::uint8_t>(name[0])] |= FormSet{1} << number;
   };
-  for (int number = 1; number < kStatementEnd; ++number) byFirst(statementsByFirst_, statementNames_[number], number);
-  for (int index = 0; index < kTargetEnd; ++index) byFirst(targetsByFirst_, targetNames_[index], index);
-  for (int index = 0; index < kSourceEnd; ++index) byFirst(sourcesByFirst_, sourceNames_[index], index);
+  for (int number = 1; number < kStatementEnd; ++number) byFirst(statementsByFirst_, statements_[number].name, number);
+  for (int index = 0; index < kTargetEnd; ++index) byFirst(targetsByFirst_, targets_[index].name, index);
+  for (int index = 0; index < kSourceEnd; ++index) byFirst(sourcesByFirst_, sources_[index].name, index);
 }
 
 int InstructionTable::findStatementForm(std::string_view statement) const {
   if (statement.empty()) return kStatementEnd;
   for (FormSet forms = statementsByFirst_[static_cast<std::uint8_t>(statement[0])]; forms != 0; forms &= forms - 1) {
     const int number = std::countr_zero(forms);
-    if (namesMatch<false>(statement, 0, statementNames_[number])) return number;
+    if (namesMatch<false>(statement, 0, statements_[number].name)) return number;
   }
   return kStatementEnd;
 }
@@ -91,7 +89,7 @@ int InstructionTable::findTargetForm(std::string_view text, std::size_t& pos) co
   if (pos < 1 || pos > text.size()) return kTargetEnd;
   for (FormSet forms = targetsByFirst_[static_cast<std::uint8_t>(text[pos - 1])]; forms != 0; forms &= forms - 1) {
     const int index = std::countr_zero(forms);
-    const std::string_view name = targetNames_[index];
+    const std::string_view name = targets_[index].name;
     if (namesMatch<false>(text, pos - 1, name)) {
       pos += name.size();
       return index;
@@ -106,7 +104,7 @@ int InstructionTable::findSourceForm(std::string_view text, std::size_t& pos) co
   if (first >= 'a' && first <= 'z') first = static_cast<char>(first - 32);
   for (FormSet forms = sourcesByFirst_[static_cast<std::uint8_t>(first)]; forms != 0; forms &= forms - 1) {
     const int index = std::countr_zero(forms);
-    const std::string_view name = sourceNames_[index];
+    const std::string_view name = sources_[index].name;
     if (namesMatch<true>(text, pos - 1, name)) {
       pos += name.size();
       return index;
@@ -115,10 +113,17 @@ int InstructionTable::findSourceForm(std::string_view text, std::size_t& pos) co
   return kSourceEnd;
 }
 
+const InstructionForm* InstructionTable::sourceFormNamed(std::string_view name) const {
+  for (int index = 0; index < kSourceEnd; ++index) {
+    if (sources_[index].name == name) return &sources_[index];
+  }
+  return nullptr;
+}
+
 std::vector<std::string_view> InstructionTable::highlightWords() const {
   std::vector<std::string_view> words;
-  for (int number = 1; !statements_[number].empty(); ++number) words.push_back(formName(statements_[number]));
-  for (int index = 0; !sources_[index].empty(); ++index) words.push_back(formName(sources_[index]));
+  for (int number = 1; !statements_[number].entry.empty(); ++number) words.push_back(statements_[number].name);
+  for (int index = 0; !sources_[index].entry.empty(); ++index) words.push_back(sources_[index].name);
   for (int index = 0; index < kKeywordCount && !keywords_[index].empty(); ++index) {
     words.push_back(formName(keywords_[index]));
   }
@@ -127,18 +132,4 @@ std::vector<std::string_view> InstructionTable::highlightWords() const {
 
 std::string_view InstructionTable::formName(std::string_view entry) {
   return entry.substr(0, entry.find(','));
-}
-
-std::string_view InstructionTable::itemList(std::string_view entry) {
-  std::size_t comma = entry.find(',');
-  return comma == std::string_view::npos ? std::string_view() : entry.substr(comma);
-}
-
-int InstructionTable::opcode(std::string_view entry) {
-  std::string_view items = itemList(entry);
-  int value = 0;
-  for (std::size_t i = 1; i < items.size() && items[i] >= '0' && items[i] <= '9'; ++i) {
-    value = value * 10 + (items[i] - '0');
-  }
-  return value;
 }

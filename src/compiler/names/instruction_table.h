@@ -4,7 +4,8 @@
 // changed: statement forms (numbered from 1), target forms and source forms
 // (numbered from 0), each closed by an empty entry, and the further keywords
 // that only the editor's highlighting uses. A form entry is the name, a comma
-// and the item list ("OUT(,34,p+96,r,c"). Lookups go through the forms in
+// and the item list ("OUT(,34,p+96,r,c"), read once into its record
+// (instruction_form.h). Lookups go through the forms in
 // table order; matching is by prefix, so the order breaks ties between names
 // that begin alike (RETURN before RET, RECV before REC).
 //
@@ -18,6 +19,7 @@
 #include <string_view>
 #include <vector>
 
+#include "compiler/names/instruction_form.h"
 #include "platform/short_str.h"
 
 class InstructionTable {
@@ -30,9 +32,9 @@ class InstructionTable {
   InstructionTable();
 
   // Entries by number; the end numbers give the empty entry.
-  const ShortStr& statementForm(int number) const { return statements_[number]; }
-  const ShortStr& targetForm(int index) const { return targets_[index]; }
-  const ShortStr& sourceForm(int index) const { return sources_[index]; }
+  const InstructionForm& statementForm(int number) const { return statements_[number]; }
+  const InstructionForm& targetForm(int index) const { return targets_[index]; }
+  const InstructionForm& sourceForm(int index) const { return sources_[index]; }
   // A keyword entry as stored, with its closing comma ("PULSOUT,").
   const ShortStr& keyword(int index) const { return keywords_[index]; }
 
@@ -44,27 +46,21 @@ class InstructionTable {
   int findTargetForm(std::string_view text, std::size_t& pos) const;
   // The same over the source forms; the text is compared upper-cased.
   int findSourceForm(std::string_view text, std::size_t& pos) const;
+  // The source form whose name is exactly `name`, or nullptr.
+  const InstructionForm* sourceFormNamed(std::string_view name) const;
 
   // The words the editor shows as keywords: the statement form names, the
   // source form names and the keyword list, in that order.
   std::vector<std::string_view> highlightWords() const;
 
-  // The entry's characters before its first comma.
+  // A keyword entry's characters before its first comma.
   static std::string_view formName(std::string_view entry);
-  // The entry from its first comma on.
-  static std::string_view itemList(std::string_view entry);
-  // The decimal number after the first comma.
-  static int opcode(std::string_view entry);
 
  private:
-  std::array<ShortStr, kStatementEnd + 1> statements_;  // [0] unused
-  std::array<ShortStr, kTargetEnd + 1> targets_;
-  std::array<ShortStr, kSourceEnd + 1> sources_;
+  std::array<InstructionForm, kStatementEnd + 1> statements_;  // [0] unused
+  std::array<InstructionForm, kTargetEnd + 1> targets_;
+  std::array<InstructionForm, kSourceEnd + 1> sources_;
   std::array<ShortStr, kKeywordCount + 1> keywords_;
-  // The form names, cut out once: every statement looks them up.
-  std::array<std::string_view, kStatementEnd + 1> statementNames_{};
-  std::array<std::string_view, kTargetEnd + 1> targetNames_{};
-  std::array<std::string_view, kSourceEnd + 1> sourceNames_{};
   // For every first character, the forms whose names begin with it, one bit
   // per form number: a lookup compares only those, lowest number first.
   using FormSet = std::uint32_t;

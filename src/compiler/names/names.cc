@@ -13,19 +13,6 @@ constexpr std::string_view kTimeNames[NameTable::kFirstUser] = {
     "GETSEC", "GETMIN", "GETHOUR", "GETDAY", "GETMONTH", "GETDW", "GETYEAR",
 };
 
-// The lower-case Czech letters that may stand in a name.
-constexpr std::uint8_t kCzechNameLetters[] = {133, 156, 159, 160, 161, 163, 167,
-                                              212, 216, 229, 231, 236, 253};
-
-constexpr std::array<bool, 256> nameCharTable() {
-  std::array<bool, 256> table{};
-  for (unsigned ch = 0; ch < 128; ++ch) {
-    table[ch] = (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z') || (ch >= '0' && ch <= '9') || ch == '_';
-  }
-  for (std::uint8_t letter : kCzechNameLetters) table[letter] = true;
-  return table;
-}
-
 // A name folded to upper case without accents, cut at the short-string
 // capacity, in a buffer of its own: lookups run for every operand and need
 // no heap string.
@@ -48,8 +35,6 @@ std::uint16_t timeValue(const DateTime& now, int index) {
 }
 
 }  // namespace
-
-const std::array<bool, 256> names_detail::kNameChars = nameCharTable();
 
 void NameTable::resetForRun() {
   entries = {};
@@ -228,12 +213,6 @@ void NameTables::resetForRun(bool prePass) {
   symbols.resetForRun();
   substitutions.resetForRun();
   if (prePass) sections.resetForPrePass();
-}
-
-std::string_view leadingName(std::string_view text) {
-  std::size_t n = 0;
-  while (n < text.size() && isNameChar(static_cast<std::uint8_t>(text[n]))) ++n;
-  return text.substr(0, n);
 }
 
 ShortStr checkLabelName(std::string_view name) {

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "compiler/shared/diagnostics.h"
+#include "compiler/shared/scanner.h"
 #include "platform/short_str.h"
 
 struct NameContext;
@@ -180,17 +181,6 @@ struct NameTables {
   void resetForRun(bool prePass);
 };
 
-namespace names_detail {
-// isNameChar of every code, worked out once: names are read character by
-// character everywhere in the compiler.
-extern const std::array<bool, 256> kNameChars;
-}  // namespace names_detail
-
-// Name characters: ASCII letters and digits, "_" and the lower-case Czech
-// letters of CP852.
-inline bool isNameChar(std::uint8_t ch) { return names_detail::kNameChars[ch]; }
-// The longest prefix of name characters.
-std::string_view leadingName(std::string_view text);
 // Empty when `name` may be a label; otherwise the error text.
 ShortStr checkLabelName(std::string_view name);
 

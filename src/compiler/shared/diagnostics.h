@@ -34,7 +34,7 @@ class Status {
 };
 
 // Where an error stands when it is reported.
-struct ErrorPlace {
+struct [[nodiscard]] ErrorPlace {
   // The recorded end column of the statement being compiled (1-based), 0
   // when the line has more statements than its end table records.
   std::uint16_t statementEnd = 0;

@@ -31,7 +31,7 @@ class OperandEncoderTest : public ::testing::Test {
     ContextFixture& fx = fresh();
     fx.statement(c.operands);
     std::size_t pos = 1;
-    bool ok = EncodeOperands(fx.ctx, c.operands, pos, c.form);
+    bool ok = EncodeOperands(fx.ctx, c.operands, pos, InstructionForm(c.form));
     EXPECT_EQ(fx.error(), c.error) << c.form << " / " << c.operands;
     EXPECT_EQ(ok, c.error.empty()) << c.form << " / " << c.operands;
     if (c.error.empty()) {
@@ -113,7 +113,7 @@ TEST_F(OperandEncoderTest, UnknownAddressBecomesAReference) {
   fx.ctx.lines.statementEnds[1] = 10;
   fx.ctx.work.nextListingLine = 4;
   std::size_t pos = 5;
-  ASSERT_TRUE(EncodeOperands(fx.ctx, "GOTO LATER", pos, "GOTO,1,a"));
+  ASSERT_TRUE(EncodeOperands(fx.ctx, "GOTO LATER", pos, InstructionForm("GOTO,1,a")));
   EXPECT_EQ(fx.ctx.code.ListingCodes, " 1 0 0");
   EXPECT_EQ(fx.references(), "LATER,1,4,2,3,10,15\r\n");
 }

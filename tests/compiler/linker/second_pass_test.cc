@@ -5,6 +5,7 @@
 #include "../context_fixture.h"
 #include "compiler/expr/constants.h"
 #include "compiler/expr/operand_encoder.h"
+#include "compiler/names/instruction_form.h"
 #include "compiler/shared/emitter.h"
 #include "compiler/shared/listing_writer.h"
 #include "platform/cp852.h"
@@ -245,7 +246,7 @@ TEST_F(SecondPassTest, EscapeStopsQuietly) {
   stopped.work.references.open = true;
   stopped.work.code.open = true;
   std::size_t pos = 1;
-  EncodeOperands(stopped, "X", pos, "GOTO,1,a");
+  EncodeOperands(stopped, "X", pos, InstructionForm("GOTO,1,a"));
   FlushCode(stopped);
   escape.escape = true;
   SecondPass(stopped);

@@ -12,9 +12,9 @@ TEST(InstructionTable, StatementFormsMatchByPrefixInTableOrder) {
       {"GOTOX", 1},  {"NOP", 19}, {"FOO", InstructionTable::kStatementEnd}, {"", InstructionTable::kStatementEnd},
   };
   for (const auto& c : cases) EXPECT_EQ(table.findStatementForm(c.statement), c.number) << c.statement;
-  EXPECT_EQ(InstructionTable::opcode(table.statementForm(3)), 43);
-  EXPECT_EQ(InstructionTable::opcode(table.statementForm(4)), 43);
-  EXPECT_TRUE(table.statementForm(InstructionTable::kStatementEnd).empty());
+  EXPECT_EQ(table.statementForm(3).opcode, 43);
+  EXPECT_EQ(table.statementForm(4).opcode, 43);
+  EXPECT_TRUE(table.statementForm(InstructionTable::kStatementEnd).entry.empty());
 }
 
 TEST(InstructionTable, TargetAndSourceLookupsAdvanceThePosition) {
@@ -43,18 +43,18 @@ TEST(InstructionTable, TargetAndSourceLookupsAdvanceThePosition) {
   } opcodes[] = {{true, 0, 29}, {false, 0, 27}, {true, 1, 30}, {false, 1, 28}, {true, 3, 32}, {false, 2, 33},
                  {true, 7, 34}, {true, 10, 58}, {false, 3, 59}};
   for (const auto& o : opcodes) {
-    EXPECT_EQ(InstructionTable::opcode(o.target ? table.targetForm(o.index) : table.sourceForm(o.index)), o.opcode);
+    EXPECT_EQ((o.target ? table.targetForm(o.index) : table.sourceForm(o.index)).opcode, o.opcode);
   }
 }
 
 TEST(InstructionTable, EntriesAreStoredExactly) {
   const InstructionTable table;
-  EXPECT_EQ(table.statementForm(17).view(), "RECB,118,p[7],d[0]]");
-  EXPECT_EQ(table.targetForm(12).view(), "LO(,v*2+144");
-  EXPECT_EQ(table.sourceForm(20).view(), "HI(,50,v*2+49");
+  EXPECT_EQ(table.statementForm(17).entry, "RECB,118,p[7],d[0]]");
+  EXPECT_EQ(table.targetForm(12).entry, "LO(,v*2+144");
+  EXPECT_EQ(table.sourceForm(20).entry, "HI(,50,v*2+49");
   EXPECT_EQ(table.keyword(35).view(), "SAVECODE,");
-  EXPECT_EQ(InstructionTable::formName(table.targetForm(8)), "OUT(");
-  EXPECT_EQ(InstructionTable::itemList(table.targetForm(8)), ",34,p+96,r,c");
+  EXPECT_EQ(table.targetForm(8).name, "OUT(");
+  EXPECT_EQ(table.targetForm(8).itemList(), ",34,p+96,r,c");
 }
 
 TEST(InstructionTable, HighlightWordsComeFromStatementsSourcesAndKeywords) {
