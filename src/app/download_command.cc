@@ -25,9 +25,9 @@ class DownloadWatch final : public HeadlessProgress {
   DownloadWatch(std::ostream& err, bool bar, Clock& clock, int waitSeconds)
       : HeadlessProgress(err, bar), clock_(clock), waitMs_(waitSeconds * std::int64_t{1000}) {}
 
-  void openProgress(std::string_view title, std::string_view unit, std::uint16_t total, std::uint16_t shown) override {
+  void beginProgress(std::string_view title, std::string_view unit, std::uint16_t total, std::uint16_t shown) override {
     giveUpAtMs_ = clock_.monotonicMs() + waitMs_;
-    HeadlessProgress::openProgress(title, unit, total, shown);
+    HeadlessProgress::beginProgress(title, unit, total, shown);
   }
   void moduleAnswered() override { giveUpAtMs_ = -1; }
   bool givenUp() const { return giveUpAtMs_ >= 0 && clock_.monotonicMs() >= giveUpAtMs_; }

@@ -9,17 +9,17 @@ namespace {
 constexpr int kBarCells = 40;
 }  // namespace
 
-void HeadlessProgress::openProgress(std::string_view title, std::string_view /*unit*/, std::uint16_t total,
+void HeadlessProgress::beginProgress(std::string_view title, std::string_view /*unit*/, std::uint16_t total,
                                     std::uint16_t /*shown*/) {
   endLine();
   title_ = cp852::toUtf8(title);
   total_ = total;
   shownQuarter_ = -1;
   shownCells_ = -1;
-  updateProgress(0);
+  reportProgress(0);
 }
 
-void HeadlessProgress::updateProgress(std::uint16_t done) {
+void HeadlessProgress::reportProgress(std::uint16_t done) {
   const std::uint32_t total = total_ == 0 ? 1 : total_;
   const std::uint32_t counted = total_ == 0 ? 1 : std::min<std::uint32_t>(done, total_);
   const std::string figures = std::to_string(total_ == 0 ? 0 : counted) + " of " + std::to_string(total_) + " bytes";

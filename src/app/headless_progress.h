@@ -18,8 +18,8 @@ class HeadlessProgress : public LinkObserver {
   HeadlessProgress(std::ostream& err, bool bar) : err_(err), bar_(bar) {}
   ~HeadlessProgress() override { endLine(); }
 
-  void openProgress(std::string_view title, std::string_view unit, std::uint16_t total, std::uint16_t shown) override;
-  void updateProgress(std::uint16_t done) override;
+  void beginProgress(std::string_view title, std::string_view unit, std::uint16_t total, std::uint16_t shown) override;
+  void reportProgress(std::uint16_t done) override;
   // Ends a bar's line, so that a message can follow on a line of its own.
   void endLine();
 

@@ -56,7 +56,7 @@ bool runPass1(CompileContext& ctx, const CompileSource& source, CompileOutcome& 
   }
   std::uint16_t pos = 0;
   while (pos <= source.textLength() && !driver.StopAtEnd) {
-    ctx.observer.updateProgress(static_cast<std::uint16_t>(driver.EditorLine + 1));
+    ctx.observer.reportProgress(static_cast<std::uint16_t>(driver.EditorLine + 1));
     ++driver.EditorLine;
     // Read straight into the line that preprocessing works on.
     source.readLine(pos, ctx.lines.line);
@@ -190,7 +190,7 @@ CompileOutcome compileProgram(CompileContext& ctx, const CompileSource& source) 
   ctx.sources = CompiledSources{std::string(source.fileName()), {}};
   DriverState& driver = ctx.driver;
   driver = DriverState{};
-  ctx.observer.openProgress("KOMPILACE", "řádky"_cp852, static_cast<std::uint16_t>(2 * source.lineCount()),
+  ctx.observer.beginProgress("KOMPILACE", "řádky"_cp852, static_cast<std::uint16_t>(2 * source.lineCount()),
                             source.lineCount());
   ctx.work.reserveFor(source.textLength());
   const bool firstStatementIsData = beginsWithData(source);

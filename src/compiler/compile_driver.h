@@ -51,8 +51,8 @@ template <class Buffer>
 class BufferSource : public CompileSource {
  public:
   explicit BufferSource(const Buffer& buffer, std::string_view fileName = {}) : buffer_(buffer), fileName_(fileName) {}
-  std::uint16_t textLength() const override { return buffer_.textLength; }
-  std::uint16_t lineCount() const override { return buffer_.lineCount; }
+  std::uint16_t textLength() const override { return buffer_.textLength(); }
+  std::uint16_t lineCount() const override { return buffer_.lineCount(); }
   void readLine(std::uint16_t& pos, ShortStr& line) const override { buffer_.readLine(pos, line); }
   std::string_view fileName() const override { return fileName_; }
 

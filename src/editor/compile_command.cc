@@ -68,7 +68,7 @@ CompileCommand::End CompileCommand::run(TextBuffer& buffer, std::string_view fil
     }
     buffer.markCompiled();
     compiledOnce_ = true;
-    ::updateProgress(ui_, static_cast<std::uint16_t>(2 * buffer.lineCount() + 2));
+    updateProgress(ui_, static_cast<std::uint16_t>(2 * buffer.lineCount() + 2));
     if (!outcome.saveCodeError.empty()) {
       fullScreenWindow(ui_);
       showErrorLine(ui_, std::string(kSaveCodeFailed) + cp852::fromUtf8(outcome.saveCodeError));
@@ -99,12 +99,12 @@ int CompileCommand::showResultWindow() {
   return toSend;
 }
 
-void CompileCommand::openProgress(std::string_view title, std::string_view unit, std::uint16_t total,
+void CompileCommand::beginProgress(std::string_view title, std::string_view unit, std::uint16_t total,
                                   std::uint16_t shown) {
   progress_.open(title, unit, total, shown);
 }
 
-void CompileCommand::updateProgress(std::uint16_t value) { progress_.update(value); }
+void CompileCommand::reportProgress(std::uint16_t value) { progress_.update(value); }
 
 bool CompileCommand::escapePressed() {
   Console& console = ui_.console;

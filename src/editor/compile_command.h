@@ -60,8 +60,8 @@ class CompileCommand : public CompileObserver {
   // What the last compile left; an empty program before the first.
   const CompiledProgram& program() const { return program_; }
 
-  void openProgress(std::string_view title, std::string_view unit, std::uint16_t total, std::uint16_t shown) override;
-  void updateProgress(std::uint16_t value) override;
+  void beginProgress(std::string_view title, std::string_view unit, std::uint16_t total, std::uint16_t shown) override;
+  void reportProgress(std::uint16_t value) override;
   bool escapePressed() override;
 
  private:

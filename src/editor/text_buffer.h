@@ -22,7 +22,6 @@
 #include <string>
 #include <string_view>
 
-#include "compiler/compile_driver.h"
 #include "platform/cp852.h"
 #include "platform/files.h"
 #include "platform/short_str.h"
@@ -57,7 +56,7 @@ struct [[nodiscard]] CommitResult {
   explicit operator bool() const { return written; }
 };
 
-struct LoadResult {
+struct [[nodiscard]] LoadResult {
   bool complete = true;
   std::string_view message;    // kIncompleteLoadMessage when something was left out
   std::size_t firstLostLine = 0;  // when incomplete: the 0-based file line not taken whole
@@ -211,20 +210,4 @@ class TextBuffer {
   std::uint16_t lineStart_ = 0;
   std::uint8_t tabWidth_ = kDefaultTabWidth;
   ShortStr fileMask_ = "*.TVX";
-};
-
-// The compile driver reads the text through the accessors.
-template <>
-class BufferSource<TextBuffer> : public CompileSource {
- public:
-  explicit BufferSource(const TextBuffer& buffer, std::string_view fileName = {})
-      : buffer_(buffer), fileName_(fileName) {}
-  std::uint16_t textLength() const override { return buffer_.textLength(); }
-  std::uint16_t lineCount() const override { return buffer_.lineCount(); }
-  void readLine(std::uint16_t& pos, ShortStr& line) const override { buffer_.readLine(pos, line); }
-  std::string_view fileName() const override { return fileName_; }
-
- private:
-  const TextBuffer& buffer_;
-  std::string fileName_;
 };

@@ -79,12 +79,12 @@ DataReceived receiveData(ModuleLink& link, Files& files, const DataRequest& requ
   if (!announced || mode == 0) return fail(DataReceived::End::kFailed, brokenOff('1'));
 
   const std::uint16_t total = count;
-  observer.openProgress("příjem dat"_cp852, "BYT", count, count);
+  observer.beginProgress("příjem dat"_cp852, "BYT", count, count);
   DataText text(request.layout);
   std::array<std::uint8_t, wire::kMaxChunk> bytes{};
   for (;;) {
     const auto chunk = static_cast<std::uint8_t>(std::min<std::uint16_t>(wire::kMaxChunk, count));
-    observer.updateProgress(static_cast<std::uint16_t>(total - count));
+    observer.reportProgress(static_cast<std::uint16_t>(total - count));
     if (count == 0) break;
     link.sendByte(chunk);
     int retries = kChunkRetries;

@@ -66,7 +66,7 @@ ShortStr blockFailureMessage(BlockFailure failure) {
 BlockFailure downloadBlock(ModuleLink& link, FileReader& code, std::uint16_t address, std::uint16_t count,
                            LinkObserver& observer) {
   const std::uint16_t blockBytes = count;
-  observer.openProgress("ODESLÁNÍ DAT"_cp852, "BYT", count, count);
+  observer.beginProgress("ODESLÁNÍ DAT"_cp852, "BYT", count, count);
   std::optional<std::uint8_t> answer = startBlock(link, address, count);
   if (!answer) return BlockFailure::kByUser;
   observer.moduleAnswered();
@@ -95,7 +95,7 @@ BlockFailure downloadBlock(ModuleLink& link, FileReader& code, std::uint16_t add
         continue;
       }
       if (*reply == wire::kBlockComplete && chunk == count) {
-        observer.updateProgress(blockBytes);
+        observer.reportProgress(blockBytes);
         return BlockFailure::kNone;
       }
       if (*reply >= kFirstRepeatRequest && *reply <= kLastRepeatRequest) {
@@ -114,7 +114,7 @@ BlockFailure downloadBlock(ModuleLink& link, FileReader& code, std::uint16_t add
       address = static_cast<std::uint16_t>(address + chunk);
       count = static_cast<std::uint16_t>(count - chunk);
       chunk = *reply;
-      observer.updateProgress(static_cast<std::uint16_t>(blockBytes - count));
+      observer.reportProgress(static_cast<std::uint16_t>(blockBytes - count));
       break;
     }
   }

@@ -8,10 +8,10 @@ class ScreenProgress final : public LinkObserver {
  public:
   explicit ScreenProgress(UiContext& ui) : progress_(ui) {}
 
-  void openProgress(std::string_view title, std::string_view unit, std::uint16_t total, std::uint16_t shown) override {
+  void beginProgress(std::string_view title, std::string_view unit, std::uint16_t total, std::uint16_t shown) override {
     progress_.open(title, unit, total, shown);
   }
-  void updateProgress(std::uint16_t done) override { progress_.update(done); }
+  void reportProgress(std::uint16_t done) override { progress_.update(done); }
 
  private:
   ShownProgress progress_;

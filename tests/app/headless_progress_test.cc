@@ -12,8 +12,8 @@ TEST(HeadlessProgress, PlainLinesWhenAQuarterIsPassed) {
   std::ostringstream err;
   {
     HeadlessProgress progress(err, false);
-    progress.openProgress("ODESLÁNÍ DAT"_cp852, "BYT", 100, 100);
-    for (std::uint16_t done : {10, 20, 25, 49, 50, 99, 100}) progress.updateProgress(done);
+    progress.beginProgress("ODESLÁNÍ DAT"_cp852, "BYT", 100, 100);
+    for (std::uint16_t done : {10, 20, 25, 49, 50, 99, 100}) progress.reportProgress(done);
   }
   EXPECT_EQ(err.str(),
             "ODESLÁNÍ DAT: 0 of 100 bytes\n"
@@ -26,9 +26,9 @@ TEST(HeadlessProgress, PlainLinesWhenAQuarterIsPassed) {
 TEST(HeadlessProgress, ABarDrawnInPlaceAndEndedWithTheTransfer) {
   std::ostringstream err;
   HeadlessProgress progress(err, true);
-  progress.openProgress("příjem dat"_cp852, "BYT", 80, 80);
-  progress.updateProgress(1);  // the same cell count: not drawn again
-  progress.updateProgress(40);
+  progress.beginProgress("příjem dat"_cp852, "BYT", 80, 80);
+  progress.reportProgress(1);  // the same cell count: not drawn again
+  progress.reportProgress(40);
   progress.endLine();
   progress.endLine();
   EXPECT_EQ(err.str(),

@@ -60,7 +60,7 @@ struct ProgramFixture {
   CompileOutcome& compile(std::string_view source) {
     files.files[sourceName] = cp852::fromUtf8(asFile(source));
     auto buffer = std::make_unique<TextBuffer>();
-    buffer->loadText(files, sourceName);
+    EXPECT_TRUE(buffer->loadText(files, sourceName)) << sourceName << " was not loaded whole";
     outcome = compileProgram(*ctx, BufferSource<TextBuffer>(*buffer, sourceName));
     return outcome;
   }
@@ -115,7 +115,7 @@ inline CompileOutcome compileIn(MemoryFiles& files, const std::string& name, std
   CompileObserver observer;
   files.files[name] = cp852::fromUtf8(ProgramFixture::asFile(source));
   auto buffer = std::make_unique<TextBuffer>();
-  buffer->loadText(files, name);
+  EXPECT_TRUE(buffer->loadText(files, name)) << name << " was not loaded whole";
   auto ctx = std::make_unique<CompileContext>(table, files, clock, observer);
   return compileProgram(*ctx, BufferSource<TextBuffer>(*buffer, name));
 }

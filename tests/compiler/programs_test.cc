@@ -36,7 +36,7 @@ TEST(ProgramsTest, EachProgramCompilesToItsCode) {
     // The source file's bytes are the editor's: CP852 text with CR LF lines.
     fixture.files.files["PROG.TVX"] = readFile(entry.path());
     auto buffer = std::make_unique<TextBuffer>();
-    buffer->loadText(fixture.files, "PROG.TVX");
+    ASSERT_TRUE(buffer->loadText(fixture.files, "PROG.TVX")) << entry.path() << " was not loaded whole";
     fixture.outcome = compileProgram(*fixture.ctx, BufferSource<TextBuffer>(*buffer));
     std::filesystem::path expected = entry.path();
     if (std::filesystem::exists(expected.replace_extension(".error"))) {

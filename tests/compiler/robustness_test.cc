@@ -42,7 +42,8 @@ TEST(RobustnessTest, RandomBytesEndInAMessage) {
     std::string source = randomSource(random, all, 1, 40000);
     fixture.files.files["PROG.TVX"] = source;
     auto buffer = std::make_unique<TextBuffer>();
-    buffer->loadText(fixture.files, "PROG.TVX");
+    // A random text may not fit whole; the compile takes what was loaded.
+    (void)buffer->loadText(fixture.files, "PROG.TVX");
     fixture.outcome = compileProgram(*fixture.ctx, BufferSource<TextBuffer>(*buffer));
     expectCleanEnd(fixture, "round " + std::to_string(round));
   }

@@ -155,7 +155,7 @@ TEST_F(DataReceptionTest, AFileThatCannotBeWrittenIsReportedAndDeleted) {
   struct FailingLater : LinkObserver {
     MemoryFiles& files;
     explicit FailingLater(MemoryFiles& f) : files(f) {}
-    void openProgress(std::string_view, std::string_view, std::uint16_t, std::uint16_t) override {
+    void beginProgress(std::string_view, std::string_view, std::uint16_t, std::uint16_t) override {
       EXPECT_EQ(files.files.count("DATA1.TXT"), 1u);
       files.failWrites = "DATA1.TXT: No space left on device";
     }

@@ -15,11 +15,11 @@ namespace {
 
 class RecordingObserver : public LinkObserver {
  public:
-  void openProgress(std::string_view title, std::string_view, std::uint16_t total, std::uint16_t) override {
+  void beginProgress(std::string_view title, std::string_view, std::uint16_t total, std::uint16_t) override {
     titles.emplace_back(title);
     totals.push_back(total);
   }
-  void updateProgress(std::uint16_t done) override { updates.push_back(done); }
+  void reportProgress(std::uint16_t done) override { updates.push_back(done); }
   void moduleAnswered() override { ++answers; }
 
   std::vector<std::string> titles;

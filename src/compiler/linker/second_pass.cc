@@ -75,7 +75,7 @@ class CodeCopier {
     sum_ = static_cast<std::uint16_t>(sum);
     bufferSize_ = 0;
     const auto perLine = std::max<std::size_t>(input_.size() / editorLines_, 1);
-    observer_.updateProgress(static_cast<std::uint16_t>(output_.size() / perLine + editorLines_ - 1));
+    observer_.reportProgress(static_cast<std::uint16_t>(output_.size() / perLine + editorLines_ - 1));
   }
 
   void finishBlock() {

@@ -12,9 +12,9 @@
 class CompileObserver {
  public:
   virtual ~CompileObserver() = default;
-  virtual void openProgress(std::string_view /*title*/, std::string_view /*unit*/, std::uint16_t /*total*/,
+  virtual void beginProgress(std::string_view /*title*/, std::string_view /*unit*/, std::uint16_t /*total*/,
                             std::uint16_t /*shown*/) {}
-  virtual void updateProgress(std::uint16_t /*value*/) {}
+  virtual void reportProgress(std::uint16_t /*value*/) {}
   // Reads every waiting key; true when one of them was Esc.
   virtual bool escapePressed() { return false; }
 };
