@@ -126,7 +126,8 @@ def mutations(lines, masked, n):
             if op in table:
                 new = line[:m.start()] + table[op] + line[m.end():]
                 found.append(("comparison", new, f"`{op}` -> `{table[op]}` ({kind})"))
-    for m in CONSTANT.finditer(code):
+    pure_virtual = re.search(r"\) (const )?= 0;$", body)
+    for m in CONSTANT.finditer("" if pure_virtual else code):
         text = m.group(1)
         hexadecimal, octal = text[:2] in ("0x", "0X"), len(text) > 1 and text.isdigit() and text[0] == "0"
         value = int(text, 8 if octal else 0)
@@ -143,8 +144,11 @@ def mutations(lines, masked, n):
             depth += {"(": 1, ")": -1}.get(code[i], 0)
             i += 1
         if not depth:
+            # An if with an initialiser inverts what follows it.
+            start = m.end() + code[m.end():i - 1].rfind(";") + 1
+            start += len(line[start:]) - len(line[start:].lstrip())
             cond = line[m.end():i - 1]
-            new = line[:m.end()] + "!(" + cond + ")" + line[i - 1:]
+            new = line[:start] + "!(" + line[start:i - 1] + ")" + line[i - 1:]
             found.append(("condition", new, f"`{m.group(1)} ({cond})` inverted"))
     starts = statement_start(masked, n)
     indent = line[:len(line) - len(line.lstrip())]
@@ -153,7 +157,7 @@ def mutations(lines, masked, n):
                                       or JUMP.match(body)):
         found.append(("dropped", indent + "{}" + line[len(indent) + len(body):], f"`{shown}` dropped"))
     guarded = GUARDED_RETURN.match(line)
-    if guarded and balanced(guarded.group(2)):
+    if guarded and balanced(guarded.group(2)) and ";" not in guarded.group(2):
         found.append(("return", guarded.group(1) + guarded.group(3), f"`if ({guarded.group(2)})` dropped before `return`"))
     elif indent and n > 0 and masked[n - 1].endswith("{") and not masked[n - 1].startswith(" ") \
             and not body.startswith("return"):
@@ -342,6 +346,8 @@ SELF_TEST = [
                                      "`return;` before `count += 2;`"}),
     ("  emit(\"<= 5\", '<', x.y == z);", {"`==` -> `!=` (flipped)", "`emit(\"<= 5\", '<', x.y == z);` dropped",
                                          "`return;` before `emit(\"<= 5\", '<', x.y == z);`"}),
+    ("  if (auto v = get(); !v) return v;", {"`if (auto v = get(); !v)` inverted",
+                                             "`return;` before `if (auto v = get(); !v) return v;`"}),
     ("  ++i;", {"`++i;` dropped", "`return;` before `++i;`"}),
     ("  break;", {"`break;` dropped", "`return;` before `break;`"}),
     ("  x = a >> 1.5 + b->c;", {"`x = a >> 1.5 + b->c;` dropped", "`return;` before `x = a >> 1.5 + b->c;`"}),
@@ -377,7 +383,8 @@ def self_test():
         if got != ([expected] if expected else []):
             failures += 1
             print(f"{lines}: offered {got}, expected {expected}")
-    for lines in (["int x = f(", "    y);"], ["/* a < b", "   c = 1; */"], ["}", "int g();"]):
+    for lines in (["int x = f(", "    y);"], ["/* a < b", "   c = 1; */"], ["}", "int g();"],
+                  ["struct S {", "  virtual int size() const = 0;"]):
         if mutations(lines, masked_lines(lines), 1):
             failures += 1
             print(f"{lines}: offered mutations of no code")
