@@ -20,6 +20,10 @@ INSTANTIATE_TEST_SUITE_P(
         StatementCase{"SEC=30", "48 30 29"}, StatementCase{"X=SEC", "27 232"}, StatementCase{"X=NOT #B", "51 232"},
         StatementCase{"X=0\nB(NOT #B)=X", "4 232 136 51 122"}, StatementCase{"X=1\nX+1", "48 1 232 200 54 232"},
         StatementCase{"N=1\nN XOR 5", "48 1 232 200 49 5 25 232"}, StatementCase{"@Z=#0\nZ=1", "48 1 224"},
+        // Summed constants are joined while the joined text, with its letter
+        // K, stays below 24 characters.
+        StatementCase{"Y=0\nX=Y+11111+11111+11111+1111", "4 232 200 18 140 134 21 233"},
+        StatementCase{"Y=0\nX=Y+11111+11111+11111+11111", "4 232 200 18 53 130 21 18 103 43 21 233"},
         StatementCase{"@Y=#10\nZ=1", "", "schází definice @Z=#"},
         // After SYMBOL one character of any kind separates the name.
         StatementCase{"SYMBOL,AB=5\nX=AB", "48 5 232"}, StatementCase{"SYMBOL5", "", "chybná definice"},

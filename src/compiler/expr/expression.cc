@@ -476,8 +476,9 @@ void foldConstants(ExprTokens& tokens, ExprEntries& entries) {
     if (kept != i) entries[kept] = entries[i];
     ++kept;
   };
-  // A merged text longer than this is left as two constants.
-  constexpr std::size_t kLongestMerged = 23;
+  // A merged text longer than this is left as two constants: with the
+  // letter K in front it stays below 24 characters.
+  constexpr std::size_t kLongestMerged = 22;
   for (std::size_t i = 0; i < entries.size(); ++i) {
     const ExprEntry& entry = entries[i];
     if (entry.opensGroup()) {
