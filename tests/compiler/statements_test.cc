@@ -161,6 +161,7 @@ INSTANTIATE_TEST_SUITE_P(
         StatementCase{"IF 1=1 THEN GOTO", "", "schází adresa"},
         StatementCase{"IF #B,0=0 THEN GOTO 300:X=1", "", "znak(y) bez významu(GOTO a RET ukončí řádek)"},
         StatementCase{"BRANCH 01,300,/4,400", "67 44 1 7 81 144 1"},
+        StatementCase{"BRANCH 01,L1,/4,L2\nL1:\nL2:", "67 122 0 7 81 122 0"},
         StatementCase{"SEARCH #9,1,2", "48 2 49 1 11 9 233"}, StatementCase{"SEARCH #9,1,", "", "chybí hledané znaky"},
         StatementCase{"SEARCH #9,,2", "", "chybí parametr"},
         StatementCase{"BRANCH 04,300", "", "test bitu 0az3 nelze kombinovat s testem bitu 4az7"},
