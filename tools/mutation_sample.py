@@ -35,6 +35,20 @@ ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 # (file, the line as written, the mutation as printed) of mutants a reader
 # judged unable to change behaviour; a comment says why.
 EQUIVALENT = {
+    # The progress display gives the whole screen back as the window when it ends.
+    ("src/app/module_commands.cc", "fullScreenWindow(ui_);", "`fullScreenWindow(ui_);` dropped"),
+    # Every failure sets the column as it is reported, and only a failure reads it.
+    ("src/compiler/compile_driver.cc", "ctx.errorColumn = 0;", "`ctx.errorColumn = 0;` dropped"),
+    # The opcode of every source form has two digits or more.
+    ("src/compiler/expr/expression.cc", "std::size_t comma = items.find(',', 1);", "`1` -> `2`"),
+    # The end it then records again comes after the line's last statement,
+    # where no statement reads it.
+    ("src/compiler/line_preprocessor.cc", "separator = true;", "`separator = true;` dropped"),
+    # The scan code is read only behind a code 0, which always sets it.
+    ("src/link/key_read.h", "std::uint8_t scanCode = 0;  // for code 0", "`0` -> `1`"),
+    # Every stepping point is made with its address.
+    ("src/link/stepping.h", "std::uint16_t address = 0;  // of the point's trace mark in the module's memory",
+     "`0` -> `1`"),
 }
 
 FLIPPED = {"<": ">=", ">": "<=", "<=": ">", ">=": "<", "==": "!=", "!=": "=="}
