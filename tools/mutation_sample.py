@@ -402,6 +402,15 @@ def self_test():
         if mutations(lines, masked_lines(lines), 1):
             failures += 1
             print(f"{lines}: offered mutations of no code")
+    # An exclusion that names no mutant of the tree any more excludes nothing.
+    for name, original, what in sorted(EQUIVALENT):
+        with open(os.path.join(ROOT, name), encoding="utf-8") as f:
+            lines = f.read().split("\n")
+        masked = masked_lines(lines)
+        if not any(lines[n].strip() == original and what in {m[2] for m in mutations(lines, masked, n)}
+                   for n in range(len(lines))):
+            failures += 1
+            print(f"{name}: no mutant {what} of {original!r}")
     first = draw(ROOT, 7, 5)
     if first != draw(ROOT, 7, 5) or len(first) != 5:
         failures += 1
