@@ -262,7 +262,9 @@ class Copy:
         return subprocess.run(["ninja", "-C", self.build, f"-j{self.threads}"], capture_output=True).returncode == 0
 
     def tests_fail(self):
-        command = ["ctest", f"-j{self.threads}", "--stop-on-failure", "--timeout", str(self.args.test_timeout)]
+        # The tool's own self-test reads the lines of src/ that it excludes.
+        command = ["ctest", f"-j{self.threads}", "--stop-on-failure", "--timeout", str(self.args.test_timeout),
+                   "-E", "^mutation_sample_operators$"]
         if not self.args.e2e:
             command += ["-LE", "e2e|slow"]
         try:
