@@ -39,6 +39,12 @@ EQUIVALENT = {
     ("src/app/module_commands.cc", "fullScreenWindow(ui_);", "`fullScreenWindow(ui_);` dropped"),
     # Every failure sets the column as it is reported, and only a failure reads it.
     ("src/compiler/compile_driver.cc", "ctx.errorColumn = 0;", "`ctx.errorColumn = 0;` dropped"),
+    # #B reaches the front of the list here only as a plain #B (behind a
+    # push NOT #B has become N), and a plain #B emits nothing, kept or not.
+    ("src/compiler/expr/codegen.cc", "if (!t_[0].complement) erase(0);", "`0` -> `1`"),
+    # A mark is followed at once by the byte whose emission placed it, so a
+    # label never finds the mark as the last byte, raised flag or not.
+    ("src/compiler/names/names.cc", "ctx.code.trace.markPlaced = false;", "`ctx.code.trace.markPlaced = false;` dropped"),
     # The opcode of every source form has two digits or more.
     ("src/compiler/expr/expression.cc", "std::size_t comma = items.find(',', 1);", "`1` -> `2`"),
     # The end it then records again comes after the line's last statement,
