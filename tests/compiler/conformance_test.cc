@@ -89,8 +89,7 @@ INSTANTIATE_TEST_SUITE_P(
                     ProgramCase{"X=0\nDISPL LATER,300,\"AB\"\nLATER:", "4 232 5 6 125 0 44 1 65 66"},
                     // A character constant is a value, whatever its character:
                     // L AND "-" is 119 AND 45, L AND "," 119 AND 44.
-                    ProgramCase{"X=L AND \"-\"\nL:", "19 37 0 232"},
-                    ProgramCase{"X=L AND \",\"\nL:", "19 36 0 232"},
+                    ProgramCase{"X=L AND \"-\"\nL:", "19 37 0 232"}, ProgramCase{"X=L AND \",\"\nL:", "19 36 0 232"},
                     ProgramCase{"X=0\n\"CH\"=200\n\"C\"=201\nDATA \"CHC\"", "4 232 1 122 0 200 201"},
                     ProgramCase{"X=0\nL1:DATA 1\nIF X,3=1 THEN GOTO L1", "4 232 1 121 0 1 200 83 120 0"},
                     ProgramCase{"X=0\nTEMPADR 5000\nL:NOP\nGOTO L", "4 232 0 1 136 19"},

@@ -49,8 +49,8 @@ TEST_F(HelpViewerTest, AChoiceJumpsAtTheFirstKeyEqualToTheKeyReadOrTheMenuChosen
       {"r", "B", "five"},  // the third pair
   };
   for (const Case& c : cases) {
-    helpFile({"■-I", "j1:w 2,2,40,10,T", c.reader, "f A,j3,#13,j4,B,j5", "w 2,2,40,10,none:r",
-              "j3:w 2,2,40,10,three:r", "j4:w 2,2,40,10,four:r", "j5:w 2,2,40,10,five:r"});
+    helpFile({"■-I", "j1:w 2,2,40,10,T", c.reader, "f A,j3,#13,j4,B,j5", "w 2,2,40,10,none:r", "j3:w 2,2,40,10,three:r",
+              "j4:w 2,2,40,10,four:r", "j5:w 2,2,40,10,five:r"});
     keys(c.keys);
     EXPECT_FALSE(topic('I'));
     EXPECT_NE(title().find(std::string(c.page)), std::string::npos) << c.reader << " " << c.keys << ": " << title();

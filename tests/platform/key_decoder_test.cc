@@ -455,7 +455,7 @@ TEST(KeyDecoder, DropsMalformedAndOverlongSequences) {
       {"\x1b[1;2;3;4;5;6;7;8;9A", false, {}, 20},      // too many fields
       {manyParts, false, {key('a')}, manyParts.size()},
       {tooManyParts, false, {}, tooManyParts.size()},
-      {"\x1bO1\rx", false, {key(13), key('x')}, 5},  // SS3 broken off: no Alt+O
+      {"\x1bO1\rx", false, {key(13), key('x')}, 5},    // SS3 broken off: no Alt+O
       {"\x1b[1;0A", false, {}, 6},                     // a modifier field below 1
       {"\x1b[97;1:4u", false, {}, 9},                  // no such event type
       {"\x1b[99999999999u", false, {}, 14},

@@ -39,7 +39,8 @@ inline EvaluationInput evaluationInput(const MachineState& state) {
   input.variables = state.variables;
   input.b = state.b;
   for (const auto& [name, code] : kValueSources) {
-    if (auto found = state.sources.find(code); found != state.sources.end()) input.sources[std::string(name)] = found->second;
+    if (auto found = state.sources.find(code); found != state.sources.end())
+      input.sources[std::string(name)] = found->second;
   }
   return input;
 }
