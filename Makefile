@@ -5,7 +5,7 @@ FUZZBUILD := build/fuzz
 JOBS    ?= $(shell nproc)
 PREFIX  ?= /usr/local
 
-.PHONY: all setup build run test unit sanitize e2e fuzz bench semantics install clean
+.PHONY: all setup build run test unit sanitize e2e fuzz bench semantics mutants install clean
 
 all: build
 
@@ -56,6 +56,13 @@ SEED  ?= $(shell date +%s)
 semantics: build
 	cd $(BUILD) && TOVAK_SEMANTICS_CASES=$(CASES) TOVAK_SEMANTICS_SEED=$(SEED) \
 	  tests/unit_tests --gtest_filter=ExpressionSemantics.RandomExpressionsComputeWhatTheyMean
+
+# Small faults put into src/ one at a time, each built and tested in a copy
+# of the tree: make mutants [COUNT=n] [SEED=n]. It lists the faults the tests
+# miss; it is a look at the tests, never a gate.
+COUNT ?= 60
+mutants:
+	python3 tools/mutation_sample.py --seed $(SEED) --count $(COUNT)
 
 clean:
 	rm -rf build

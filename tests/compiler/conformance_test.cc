@@ -70,7 +70,13 @@ INSTANTIATE_TEST_SUITE_P(ValueSources, ConformanceProgramTest,
                                          ProgramCase{"X=1-SEC", "27 49 1 52 22 232"},
                                          ProgramCase{"X=0\nX=X-SEC", "4 232 27 136 52 22 232"},
                                          ProgramCase{"X=0\nX=SEC-X", "4 232 27 136 22 232"},
-                                         ProgramCase{"X=0\nX=-SEC-X", "4 232 27 136 21 51 54 232"}));
+                                         ProgramCase{"X=0\nX=-SEC-X", "4 232 27 136 21 51 54 232"},
+                                         // #B goes to #A while the source loads #B.
+                                         ProgramCase{"X=#B XOR RND", "52 31 25 232"},
+                                         // The form's argument stays its own beside
+                                         // the constants summed before it.
+                                         ProgramCase{"Y=0\nX=Y+L1+Y+L2+Y+L3+Y+L4+FREQ(1)\nL1:\nL2:\nL3:\nL4:",
+                                                     "4 232 12 97 136 21 18 8 2 21 136 21 21 21 233"}));
 
 // Data inside code: the jump over it, labels that move onto the data, and
 // references whose values only the second pass knows.
@@ -81,6 +87,9 @@ INSTANTIATE_TEST_SUITE_P(
                     ProgramCase{"X=0\nGOSUB 300\nDATA 1", "4 232 2 44 1 1 124 0 1"},
                     ProgramCase{"X=0\nDATA LATER+2,\"AB\",\"A\"\nLATER:", "4 232 1 125 0 127 0 65 66 65"},
                     ProgramCase{"X=0\nDISPL LATER,300,\"AB\"\nLATER:", "4 232 5 6 125 0 44 1 65 66"},
+                    // A character constant is a value, whatever its character:
+                    // L AND "-" is 119 AND 45, L AND "," 119 AND 44.
+                    ProgramCase{"X=L AND \"-\"\nL:", "19 37 0 232"}, ProgramCase{"X=L AND \",\"\nL:", "19 36 0 232"},
                     ProgramCase{"X=0\n\"CH\"=200\n\"C\"=201\nDATA \"CHC\"", "4 232 1 122 0 200 201"},
                     ProgramCase{"X=0\nL1:DATA 1\nIF X,3=1 THEN GOTO L1", "4 232 1 121 0 1 200 83 120 0"},
                     ProgramCase{"X=0\nTEMPADR 5000\nL:NOP\nGOTO L", "4 232 0 1 136 19"},

@@ -87,6 +87,9 @@ TEST(LinePreprocessorTest, TheErrorCursorStandsOnTheFailingStatement) {
       {"X=1\nY=1\nZ=1:GOTO", 2, 7},
       {"   X=1 :  GOTO   ' comment", 0, 13},
       {"IF 1=1 THEN GOTO", 0, 15},
+      // An empty statement moves on in the line but not in the table of
+      // statement ends: the cursor stands at the end of the one before it.
+      {"X=1::GOTO", 0, 3},
   };
   for (const auto& c : cases) {
     ProgramFixture fixture;

@@ -20,7 +20,14 @@ INSTANTIATE_TEST_SUITE_P(
         StatementCase{"SEC=30", "48 30 29"}, StatementCase{"X=SEC", "27 232"}, StatementCase{"X=NOT #B", "51 232"},
         StatementCase{"X=0\nB(NOT #B)=X", "4 232 136 51 122"}, StatementCase{"X=1\nX+1", "48 1 232 200 54 232"},
         StatementCase{"N=1\nN XOR 5", "48 1 232 200 49 5 25 232"}, StatementCase{"@Z=#0\nZ=1", "48 1 224"},
+        // Summed constants are joined while the joined text, with its letter
+        // K, stays below 24 characters.
+        StatementCase{"Y=0\nX=Y+11111+11111+11111+1111", "4 232 200 18 140 134 21 233"},
+        StatementCase{"Y=0\nX=Y+11111+11111+11111+11111", "4 232 200 18 53 130 21 18 103 43 21 233"},
         StatementCase{"@Y=#10\nZ=1", "", "schází definice @Z=#"},
+        // After SYMBOL one character of any kind separates the name.
+        StatementCase{"SYMBOL,AB=5\nX=AB", "48 5 232"}, StatementCase{"SYMBOL5", "", "chybná definice"},
+        StatementCase{"SYMBOL 9A=5", "", "návěští nesmí zacínat císlicí"},
         StatementCase{"X=0\nX,3=1\nX,5=0", "4 232 200 211 197 232"},
         StatementCase{"X=0\nX,3=1\nL:\nX,5=0", "4 232 200 211 232 200 197 232"},
         StatementCase{"X=0\nTEMPADR 5000\nX,3=1\nL:\nX,5=0", "4 232 200 211 232 200 197 232"},
@@ -58,7 +65,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(StatementCase{"GOTO 300", "1 44 1"}, StatementCase{"GOTOL\nL:", "1 118 0"},
                     StatementCase{"RETURN", "43"}, StatementCase{"RET", "43"}, StatementCase{"PAUSE 1", "13 8"},
                     StatementCase{"PAUSE 1,5", "", "chybí parametr \"stav portu\""},
-                    StatementCase{"PAUSE 1,5,6", "49 6 48 5 26 8"},
+                    StatementCase{"PAUSE 1,5,6", "49 6 48 5 26 8"}, StatementCase{"SLEEP 1", "20 8"},
                     // A value computed through #A leaves the port state on the
                     // stack until it is computed: #A holds Z, #B X+Y or X*Y.
                     StatementCase{"X=0\nY=0\nZ=0\nPAUSE 1,X+Y,Z", "4 232 4 233 4 234 200 137 21 138 26 8"},
@@ -69,6 +76,10 @@ INSTANTIATE_TEST_SUITE_P(
                     StatementCase{"RECV 1,2", "117 17 53"}, StatementCase{"REC", "116 7 53"},
                     StatementCase{"GOTO 300:X=1", "", "znak(y) bez významu(GOTO a RET ukončí řádek)"},
                     StatementCase{"GOTO 300 'jump", "1 44 1"},
+                    // XAS and the time name GETDAY share a place in the name
+                    // index; each is still found as itself.
+                    StatementCase{"XAS:\nX=GETDAY\nGOTO XAS", "48 22 232 1 115 0"},
+                    StatementCase{"GOTO XAS\nXAS:\nX=GETDAY", "1 118 0 48 22 232"},
                     StatementCase{"RETURN:X=1", "", "znak(y) bez významu(GOTO a RET ukončí řádek)"},
                     StatementCase{"RETURN X", "", "znak(y) bez významu(GOTO a RET ukončí řádek)"}));
 
@@ -97,6 +108,10 @@ INSTANTIATE_TEST_SUITE_P(
                     StatementCase{"X=1\nDISPL 7", "48 1 232 5 1 7"}, StatementCase{"DISPL \"AB", "", "schází \""},
                     StatementCase{"X=1:DISPL 1", "", "instrukce vyžaduje samostatný řádek"},
                     StatementCase{"PRINT 10;\"T=\"", "105 10 84 61"},
+                    // Up to eight characters the instruction byte counts them;
+                    // from nine on the position's top bit adds eight.
+                    StatementCase{"PRINT 0,0;\"ABCDEFGH\"", "111 0 65 66 67 68 69 70 71 72"},
+                    StatementCase{"PRINT 0;\"ABCDEFGHI\"", "104 128 65 66 67 68 69 70 71 72 73"},
                     StatementCase{"PRINT 10;\"ABCDEFGHIJKLMNOPQRST\"",
                                   "111 138 65 66 67 68 69 70 71 72 73 74 75 76 77 78 79 80 107 26 81 82 83 84"},
                     StatementCase{"X=0\nPRINT 0,5,2;X", "4 232 200 98 4 104 3 46 99 0"},
@@ -108,6 +123,8 @@ INSTANTIATE_TEST_SUITE_P(
                     StatementCase{"PRINT 0;5,6,7", "48 5 101 0 48 6 101 5 48 7 101 10"},
                     StatementCase{"X=0\nY=0\nPRINT 0,2;X,\"AB\";Y", "4 232 4 233 200 98 0 105 2 65 66 201 101 4"},
                     StatementCase{"X=0\nPRINT X,,X", "", "chybí text nebo proměnná"},
+                    // Behind the ";" any run of separators goes.
+                    StatementCase{"X=0\nPRINT 0,0;,,,X", "4 232 200 101 0"},
                     // A number's field counts once against the display's end:
                     // 118 + 5 reaches 123, 123 + 5 would pass 127.
                     StatementCase{"X=0\nPRINT 118;X", "4 232 200 101 118"},
@@ -144,6 +161,7 @@ INSTANTIATE_TEST_SUITE_P(
         StatementCase{"IF 1=1 THEN GOTO", "", "schází adresa"},
         StatementCase{"IF #B,0=0 THEN GOTO 300:X=1", "", "znak(y) bez významu(GOTO a RET ukončí řádek)"},
         StatementCase{"BRANCH 01,300,/4,400", "67 44 1 7 81 144 1"},
+        StatementCase{"BRANCH 01,L1,/4,L2\nL1:\nL2:", "67 122 0 7 81 122 0"},
         StatementCase{"SEARCH #9,1,2", "48 2 49 1 11 9 233"}, StatementCase{"SEARCH #9,1,", "", "chybí hledané znaky"},
         StatementCase{"SEARCH #9,,2", "", "chybí parametr"},
         StatementCase{"BRANCH 04,300", "", "test bitu 0az3 nelze kombinovat s testem bitu 4az7"},

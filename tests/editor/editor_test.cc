@@ -40,6 +40,14 @@ TEST(EditorLoadTest, ShowsTheFileItsNameTheHintsAndTheCursor) {
   EXPECT_FALSE(f.buffer().modified());
 }
 
+TEST(EditorLoadTest, TheFilesExtensionChoosesItsTabWidth) {
+  EditorFixture f;
+  f.config.tabSettings = "TXT4 ,TVX12,";
+  f.openFile("A.TXT", "\tX\r\n");
+  EXPECT_FALSE(f.play());
+  EXPECT_EQ(f.row(2, 1, 5), "   X ");
+}
+
 TEST(EditorLoadTest, ATextLongerThanTheBufferIsShownInPartAfterAMessage) {
   std::string text;
   while (text.size() < 42000) text += std::string(38, 'a') + "\r\n";
@@ -355,9 +363,12 @@ TEST(EditorKeysTest, WhatTheApplicationDoesComesBackAsARequest) {
 TEST(EditorKeysTest, AltPressedAndReleasedAloneOpensTheFileMenu) {
   EditorFixture f;
   f.openFile("A.TVX", "x");
+  // What was typed goes into the text before the menu opens.
+  f.console.key('q');
   f.console.modifiers(shift::kAlt);
   f.console.modifiers(0);
   EXPECT_EQ(f.play(), EditorRequest::kFileMenu);
+  EXPECT_EQ(f.buffer().text().substr(0, 2), "qx");
 
   // Alt with a key is that key, not the menu.
   f.console.modifiers(shift::kAlt);

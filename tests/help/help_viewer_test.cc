@@ -46,10 +46,11 @@ TEST_F(HelpViewerTest, AChoiceJumpsAtTheFirstKeyEqualToTheKeyReadOrTheMenuChosen
       {"n 10,5,Ano,popis", "\r", "three"},
       {"n 10,5,Ano,popis", "a", "three"},
       {"n 10,5,Ne,popis", "\r", "none"},
+      {"r", "B", "five"},  // the third pair
   };
   for (const Case& c : cases) {
-    helpFile({"■-I", "j1:w 2,2,40,10,T", c.reader, "f A,j3,#13,j4", "w 2,2,40,10,none:r", "j3:w 2,2,40,10,three:r",
-              "j4:w 2,2,40,10,four:r"});
+    helpFile({"■-I", "j1:w 2,2,40,10,T", c.reader, "f A,j3,#13,j4,B,j5", "w 2,2,40,10,none:r", "j3:w 2,2,40,10,three:r",
+              "j4:w 2,2,40,10,four:r", "j5:w 2,2,40,10,five:r"});
     keys(c.keys);
     EXPECT_FALSE(topic('I'));
     EXPECT_NE(title().find(std::string(c.page)), std::string::npos) << c.reader << " " << c.keys << ": " << title();
@@ -188,6 +189,9 @@ TEST_F(HelpViewerTest, AHelpFileThatIsNotRightGivesTheFileErrorWithItsStatement)
       {"chooser on the menu bar", true, {"■-I", "a 10,1,0"}, "10,1,0"},
       {"window off the screen", true, {"■-I", "w 0,0,200,300,x"}, "0,0,200,300,x"},
       {"window on the status line", true, {"■-I", "w 2,2,79,24,x"}, "2,2,79,24,x"},
+      {"window frame left of the screen", true, {"■-I", "w 1,2,40,10,x"}, "1,2,40,10,x"},
+      {"window frame on the menu bar", true, {"■-I", "w 2,1,40,10,x"}, "2,1,40,10,x"},
+      {"window frame right of the screen", true, {"■-I", "w 2,2,80,10,x"}, "2,2,80,10,x"},
       {"window inside out", true, {"■-I", "w 5,5,3,3,x"}, "5,5,3,3,x"},
       {"a loop of jumps", true, {"■-I", "j1:g j1"}, "j1"},
   };

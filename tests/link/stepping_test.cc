@@ -82,6 +82,14 @@ TEST_F(SteppingTest, EachStopShowsItsLineAndValuesAndSpaceStepsOn) {
   EXPECT_FALSE(console.keysLeft());
 }
 
+TEST_F(SteppingTest, TheStopIsAnsweredOnceTheLineHasBeenQuietForFourTicks) {
+  stopAt(123, 20);  // 34 bytes a tick apart: the last at tick 53
+  console.keyAt(300 * kTick, key::kEsc);
+  run();
+  ASSERT_EQ(serial.writtenBytes(), Bytes{0});
+  EXPECT_EQ(serial.written[0].atNs, (53 + 4) * kTick);
+}
+
 TEST_F(SteppingTest, AStopAtNoSteppingPointIsAnsweredWithOneAndNotShown) {
   stopAt(999, 20);
   playScript(serial, {{1, {stopBlock(127), 30, 1}}});
@@ -154,6 +162,8 @@ TEST_F(SteppingTest, KeysAreTakenWhileTheModuleRuns) {
   run();
   EXPECT_TRUE(serial.written.empty());
   EXPECT_TRUE(view.lines.empty());
+  // The wait that brought no block shows the values it starts from.
+  EXPECT_EQ(cells(4, 50, 17), "         A=0     ");
   EXPECT_EQ(console.screen().cursorRow(), 6);
   EXPECT_LT(now(), 1200 * kTick);
 }

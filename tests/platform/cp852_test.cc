@@ -24,6 +24,7 @@ TEST(Cp852, FromUtf8DropsWhatItCannotMap) {
   } cases[] = {
       {"čau", "\x9F" "au"},
       {"a€b", "ab"},            // no euro sign in the code page
+      {"a\xC2\x80" "b", "ab"},  // U+0080, the first code that is not ASCII
       {"a\xC4", "a"},           // cut sequence
       {"\x80x", "x"},           // stray continuation byte
       {"\xC4x", "x"},           // lead byte without continuation

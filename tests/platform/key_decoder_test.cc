@@ -210,6 +210,7 @@ const std::vector<Case>& sequences() {
       {"\x1b[97;1:1u", {key('a')}},
       {"\x1b[97;1:2u", {key('a')}},
       {"\x1b[97;1:3u", {}},
+      {"\x1b[1;2:3Z", {}},  // releases give nothing: Shift+Tab
       {"\x1b[97:65;2u", {key('A', R)}},
       {"\x1b[97:65;2u", {key('A', L)}, L},
       {"\x1b[97:65;2u", {key('A', R)}, R},
@@ -434,6 +435,11 @@ TEST(KeyDecoder, DropsMalformedAndOverlongSequences) {
   const std::string longCsi = "\x1b[" + std::string(100, '1') + "~x";
   const std::string longCut = "\x1b[" + std::string(70, '1');
   const std::string longSs3 = "\x1bO" + std::string(70, '1') + "Px";
+  // A field holds 16 parts; a 17th makes the sequence noise.
+  std::string manyParts = "\x1b[97";
+  for (int k = 1; k < 16; ++k) manyParts += ":97";
+  const std::string tooManyParts = manyParts + ":97u";
+  manyParts += "u";
   struct Malformed {
     std::string_view bytes;
     bool endOfBurst;
@@ -447,6 +453,9 @@ TEST(KeyDecoder, DropsMalformedAndOverlongSequences) {
       {"\x1b[1;\rx", false, {key(13), key('x')}, 6},  // broken off by a control code
       {"\x1b[1;2\x1b[B", false, {ext(80)}, 8},
       {"\x1b[1;2;3;4;5;6;7;8;9A", false, {}, 20},      // too many fields
+      {manyParts, false, {key('a')}, manyParts.size()},
+      {tooManyParts, false, {}, tooManyParts.size()},
+      {"\x1bO1\rx", false, {key(13), key('x')}, 5},    // SS3 broken off: no Alt+O
       {"\x1b[1;0A", false, {}, 6},                     // a modifier field below 1
       {"\x1b[97;1:4u", false, {}, 9},                  // no such event type
       {"\x1b[99999999999u", false, {}, 14},

@@ -39,6 +39,12 @@ TEST(Screen, ControlBytesMoveTheCursor) {
   screen.write("ab\rX\nY\bZ");
   EXPECT_EQ(screen.text(1, 1, 3), "Xb ");
   EXPECT_EQ(screen.text(2, 1, 3), " Z ");
+  // The cursor's move alone is a change the terminal must show.
+  for (std::string_view move : {"\r", "\n", "\b"}) {
+    const std::uint64_t before = screen.version();
+    screen.write(move);
+    EXPECT_GT(screen.version(), before) << int{move[0]};
+  }
 }
 
 TEST(Screen, ClearingUsesTheCurrentColours) {

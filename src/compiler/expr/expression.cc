@@ -428,8 +428,9 @@ bool isAdditive(char op) { return op == '+' || op == '-' || op == ')'; }
 // The constant `entry` added to the constant `target` as one text; false
 // when the sum would be too long and both stay.
 bool mergeConstant(ExprTokens& tokens, ExprEntry& target, const ExprEntry& entry) {
-  // A merged text longer than this is left as two constants.
-  constexpr std::size_t kLongestMerged = 23;
+  // A merged text longer than this is left as two constants: with the
+  // letter K in front it stays below 24 characters.
+  constexpr std::size_t kLongestMerged = 22;
   const std::string_view targetText = tokens.text(target.token);
   const std::string_view entryText = tokens.text(entry.token);
   const bool negated = target.op == '-';

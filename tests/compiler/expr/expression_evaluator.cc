@@ -209,6 +209,7 @@ class Evaluator {
       return variable(found->second);
     }
     if (auto found = input_.constants.find(word); found != input_.constants.end()) return found->second;
+    if (auto found = input_.sources.find(word); found != input_.sources.end()) return found->second;
     fail("unknown name \"" + std::string(word) + "\"");
     return 0;
   }

@@ -13,6 +13,8 @@
 //   operand    = literal | name | "#" number | "#B" | "NOT " operand
 //              | "(" expression ")" | "NOT(" expression ")"
 //              | ( "LO(" | "HI(" ) ( name | "#" number ) ")"
+//              | source
+//   source     = "SEC" | "MIN" | "RND" | "PORT" | "TRIS", what it reads
 // Chain operators bind tighter than "+" and "-" and apply from left to
 // right, all alike; a sign before the first chain negates the whole chain.
 // All arithmetic is unsigned 16-bit and wraps; "**" is the high word of the
@@ -30,6 +32,7 @@
 struct EvaluationInput {
   std::map<std::string, int, std::less<>> variableNumbers;  // "X" -> 8
   std::map<std::string, std::uint16_t, std::less<>> constants;
+  std::map<std::string, std::uint16_t, std::less<>> sources;  // "SEC" -> the value it reads
   std::array<std::uint16_t, 32> variables{};
   std::uint16_t b = 0;  // the value #B holds before the statement
 };

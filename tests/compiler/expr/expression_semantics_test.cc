@@ -177,9 +177,14 @@ std::uint16_t randomValue(std::mt19937& random) {
   }
 }
 
+void readRandomSources(MachineState& state, std::mt19937& random) {
+  for (const auto& [name, code] : kValueSources) state.sources[code] = randomValue(random);
+}
+
 MachineState randomState(std::mt19937& random) {
   MachineState state;
   for (int n = 8; n <= 13; ++n) state.variables[static_cast<std::size_t>(n)] = randomValue(random);
+  readRandomSources(state, random);
   state.a = randomValue(random);
   state.b = randomValue(random);
   return state;
@@ -189,14 +194,15 @@ MachineState randomState(std::mt19937& random) {
 // the comparisons, then a fixed random sample.
 std::vector<MachineState> tableStates() {
   std::vector<MachineState> states;
+  std::mt19937 random(1);
   for (std::uint16_t y : {0, 1, 4, 5, 6, 7, 65534, 65535}) {
     MachineState s;
     s.variables[8] = 1;
     s.variables[9] = y;
     s.b = static_cast<std::uint16_t>(y * 3 + 1);
+    readRandomSources(s, random);
     states.push_back(s);
   }
-  std::mt19937 random(1);
   for (int k = 0; k < 24; ++k) states.push_back(randomState(random));
   return states;
 }

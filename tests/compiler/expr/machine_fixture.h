@@ -6,7 +6,8 @@
 // gives the ones the expression tests use: X, Y, Z, W are the variables 8 to
 // 11, R (the target) is 12, #13 is used by number, and the constant KONST is
 // 300. `kLaterDefinitions` defines LATER as 1234 behind the code, so that it
-// reaches the code through the second pass.
+// reaches the code through the second pass. The value sources SEC, MIN,
+// RND, PORT and TRIS read what the state's `sources` hold.
 #pragma once
 
 #include <algorithm>
@@ -15,6 +16,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/cp852.h"
@@ -25,6 +27,9 @@
 inline constexpr std::string_view kVariableDefinitions = "@X=#8\n@Y=#9\n@Z=#10\n@W=#11\n@R=#12\n@KONST=300\n";
 inline constexpr std::string_view kLaterDefinitions = "\n@LATER=1234";
 inline constexpr int kTarget = 12;
+// The value sources the expression tests read, with their load codes.
+inline constexpr std::pair<std::string_view, int> kValueSources[] = {
+    {"SEC", 27}, {"MIN", 28}, {"RND", 31}, {"PORT", 33}, {"TRIS", 59}};
 
 // The names the direct evaluator knows, with the values of `state`.
 inline EvaluationInput evaluationInput(const MachineState& state) {
@@ -33,6 +38,10 @@ inline EvaluationInput evaluationInput(const MachineState& state) {
   input.constants = {{"KONST", 300}, {"LATER", 1234}};
   input.variables = state.variables;
   input.b = state.b;
+  for (const auto& [name, code] : kValueSources) {
+    if (auto found = state.sources.find(code); found != state.sources.end())
+      input.sources[std::string(name)] = found->second;
+  }
   return input;
 }
 

@@ -193,6 +193,16 @@ class Machine {
         case 25:
           s.b ^= s.a;
           break;
+        case 27:    // SEC
+        case 28:    // MIN
+        case 31:    // RND
+        case 33:    // PORT
+        case 59: {  // TRIS
+          const auto found = s.sources.find(op);
+          if (found == s.sources.end()) return fault("no value read by source " + std::to_string(op));
+          s.b = found->second;
+          break;
+        }
         case 44:
           push(s.b);
           break;

@@ -4,8 +4,9 @@
 // The machine has two 16-bit registers, #B (where every result ends) and #A
 // (the second operand), a stack of 16-bit words and 32 variables. The model
 // runs the bytes of assignments, conditions and the few statements around
-// them: loads, stores, the arithmetic and logic operations, exchange, push
-// and pop, the jumps, display data and the port wait. Everything it does not
+// them: loads, stores, the value sources without operands, the arithmetic
+// and logic operations, exchange, push and pop, the jumps, display data and
+// the port wait. Everything it does not
 // know stops the run with a fault that names the byte, so a wrong opcode is
 // as visible as a wrong value.
 //
@@ -16,6 +17,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -24,6 +26,8 @@ struct MachineState {
   std::uint16_t b = 0;
   std::array<std::uint16_t, 32> variables{};
   std::vector<std::uint16_t> stack;
+  // What the value sources without operands read, by their load code.
+  std::map<int, std::uint16_t> sources;
 };
 
 struct MachineRun {

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace {
 
@@ -77,13 +78,14 @@ std::string RandomExpressions::chain(int depth) {
 
 std::string RandomExpressions::operand(int depth) {
   const int pick = below(100);
-  if (pick < 30) return variable();
-  if (pick < 52) return literal();
-  if (pick < 58) return (chance(50) ? "LO(" : "HI(") + variable() + ")";
-  if (pick < 64) return "NOT " + variable();
-  if (pick < 68) return "NOT " + literal();
-  if (pick < 70) return std::string("NOT ") + (chance(50) ? "LO(" : "HI(") + variable() + ")";
-  if (pick < 75) return chance(50) ? "KONST" : "LATER";
+  if (pick < 27) return variable();
+  if (pick < 47) return literal();
+  if (pick < 53) return (chance(50) ? "LO(" : "HI(") + variable() + ")";
+  if (pick < 58) return "NOT " + variable();
+  if (pick < 61) return "NOT " + literal();
+  if (pick < 63) return std::string("NOT ") + (chance(50) ? "LO(" : "HI(") + variable() + ")";
+  if (pick < 68) return chance(50) ? "KONST" : "LATER";
+  if (pick < 75) return (chance(25) ? "NOT " : "") + valueSource();
   if (pick < 82 && !registerBUsed_) {
     registerBUsed_ = true;
     runTimeValueUsed_ = true;
@@ -107,8 +109,25 @@ std::string RandomExpressions::literal() {
   if (notation < 70) return std::to_string(value);
   if (notation < 82) return "$" + inBase(value, 16);
   if (notation < 92) return "%" + inBase(value, 2);
-  if (notation < 96) return "\"" + std::string(1, static_cast<char>('A' + below(26))) + "\"";
-  return "\"" + std::string(1, static_cast<char>('A' + below(26))) + static_cast<char>('A' + below(26)) + "\"";
+  if (notation < 96) return "\"" + character() + "\"";
+  return "\"" + character() + character() + "\"";
+}
+
+std::string RandomExpressions::valueSource() {
+  runTimeValueUsed_ = true;
+  static const char* const kSources[] = {"SEC", "MIN", "RND", "PORT", "TRIS"};
+  return kSources[below(5)];
+}
+
+// A character of a character constant: a letter, or one that means
+// something outside quotes. Not the ones that statements find by counting
+// over their whole text, quotes or not: the comparisons and the bit test's
+// comma of IF, the parentheses around DISPL('s values, the apostrophes
+// that group the port wait's fields.
+std::string RandomExpressions::character() {
+  static constexpr std::string_view kMeaningful = "+-*/&|^;: !$%0";
+  if (chance(50)) return std::string(1, static_cast<char>('A' + below(26)));
+  return std::string(1, kMeaningful[static_cast<std::size_t>(below(static_cast<int>(kMeaningful.size())))]);
 }
 
 std::string RandomExpressions::chainOperator() {

@@ -3,8 +3,10 @@
 //
 // The expressions use the variables X, Y, Z, W (numbers 8 to 11) and #13,
 // the named constants KONST and LATER (the second one defined only after
-// the statement that uses it), literals in every notation, NOT, NOT(, LO(,
-// HI(, #B, every operator and nested groups. They stay within what the
+// the statement that uses it), literals in every notation (character
+// constants also of operators and statement separators), the value sources
+// SEC, MIN, RND, PORT and TRIS, NOT, NOT(, LO(, HI(, #B, every operator and
+// nested groups. They stay within what the
 // language accepts: a sign only at the start of an expression or a group,
 // #B at most once in an expression (so on both sides of a comparison, or in
 // both expressions of a statement). Conditions always read at least one
@@ -37,6 +39,8 @@ class RandomExpressions {
   std::string chain(int depth);
   std::string operand(int depth);
   std::string variable();
+  std::string valueSource();
+  std::string character();
   std::string literal();
   std::string chainOperator();
   std::string constantExpression();
