@@ -57,7 +57,7 @@ Application::Application(Console& console, Files& files, Clock& clock, const Lin
   // A received data file is opened through the loading point.
   hooks.receiveData = [this] {
     return module_.receiveDataCommand() == Resume::kLoadingPoint ? AfterItem::kLoadingPoint
-                                                                       : AfterItem::kReturnToEditor;
+                                                                 : AfterItem::kReturnToEditor;
   };
   hooks.receiveValue = [this] {
     module_.receiveValueCommand();

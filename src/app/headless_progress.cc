@@ -10,7 +10,7 @@ constexpr int kBarCells = 40;
 }  // namespace
 
 void HeadlessProgress::beginProgress(std::string_view title, std::string_view /*unit*/, std::uint16_t total,
-                                    std::uint16_t /*shown*/) {
+                                     std::uint16_t /*shown*/) {
   endLine();
   title_ = cp852::toUtf8(title);
   total_ = total;

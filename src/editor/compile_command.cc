@@ -100,7 +100,7 @@ int CompileCommand::showResultWindow() {
 }
 
 void CompileCommand::beginProgress(std::string_view title, std::string_view unit, std::uint16_t total,
-                                  std::uint16_t shown) {
+                                   std::uint16_t shown) {
   progress_.open(title, unit, total, shown);
 }
 

@@ -283,8 +283,7 @@ Editor::KeyResult Editor::nextKey() {
   const bool selectionKey = (flags & kEitherShift) && key.selects;
   const bool startsSelection = selectionKey && !view_.selecting;
   view_.statusMsgShown = false;
-  const bool commits =
-      key.commit == Commit::kAlways || (key.commit == Commit::kWithSelection && view_.hasSelection());
+  const bool commits = key.commit == Commit::kAlways || (key.commit == Commit::kWithSelection && view_.hasSelection());
   if ((startsSelection || commits) && !writeBackCursorLine()) return kStayInTheLine;
 
   if (!key.keepsSelection) {

@@ -25,10 +25,10 @@ enum class KeyCommand : std::uint8_t {
   kMoveTextStart,
   kMovePageBottom,
   kMovePageTop,
-  kDelete,            // the selection, or the character at the cursor
-  kCopyWithCtrl,      // Ctrl+Insert: copies while Ctrl is held
-  kPasteWithShift,    // Shift+Insert: pastes while Shift is held
-  kDeleteSelection,   // Shift+Delete
+  kDelete,           // the selection, or the character at the cursor
+  kCopyWithCtrl,     // Ctrl+Insert: copies while Ctrl is held
+  kPasteWithShift,   // Shift+Insert: pastes while Shift is held
+  kDeleteSelection,  // Shift+Delete
   kBackspace,
   kCut,
   kCopy,

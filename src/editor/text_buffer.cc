@@ -25,8 +25,7 @@ std::string_view tabKey(std::string_view mask) {
 }  // namespace
 
 bool isWordBreak(std::uint8_t ch) {
-  return isSeparator(ch) || ch == kCr || ch == '\'' || ch == '(' || ch == ')' || ch == '.' || ch == ';' ||
-         ch == '`';
+  return isSeparator(ch) || ch == kCr || ch == '\'' || ch == '(' || ch == ')' || ch == '.' || ch == ';' || ch == '`';
 }
 
 std::uint8_t tabWidthFor(std::string_view tabSettings, std::string_view mask) {

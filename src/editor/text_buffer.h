@@ -58,7 +58,7 @@ struct [[nodiscard]] CommitResult {
 
 struct [[nodiscard]] LoadResult {
   bool complete = true;
-  std::string_view message;    // kIncompleteLoadMessage when something was left out
+  std::string_view message;       // kIncompleteLoadMessage when something was left out
   std::size_t firstLostLine = 0;  // when incomplete: the 0-based file line not taken whole
   // loadText: whether the file was there and could be read; when not, the
   // text is empty and `readError` says why (UTF-8, naming the file).

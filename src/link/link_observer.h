@@ -17,7 +17,7 @@ class LinkObserver {
   virtual ~LinkObserver() = default;
   // `title` and `unit` are CP852.
   virtual void beginProgress(std::string_view /*title*/, std::string_view /*unit*/, std::uint16_t /*total*/,
-                            std::uint16_t /*shown*/) {}
+                             std::uint16_t /*shown*/) {}
   virtual void reportProgress(std::uint16_t /*done*/) {}
   virtual void moduleAnswered() {}
 };

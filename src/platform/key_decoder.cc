@@ -36,11 +36,13 @@ constexpr int kRightControlKey = 57448;
 constexpr int kRightAltKey = 57449;
 constexpr int kLastModifierKey = 57454;  // ISO_LEVEL5_SHIFT
 
+// clang-format off
 enum class Named : std::uint8_t {
   kUp, kDown, kLeft, kRight, kHome, kEnd, kPageUp, kPageDown, kInsert, kDelete, kBegin,
   kF1, kF2, kF3, kF4, kF5, kF6, kF7, kF8, kF9, kF10, kF11, kF12,
   kEnter, kTab, kBackspace, kEscape,
 };
+// clang-format on
 
 constexpr Named functionKey(int n) { return static_cast<Named>(static_cast<int>(Named::kF1) + n - 1); }
 
@@ -54,6 +56,7 @@ constexpr PcCode chr(int ch) { return {static_cast<std::uint8_t>(ch), 0}; }
 
 // What the PC keyboard gives for each named key: alone, with Shift, with
 // Ctrl, with Alt.
+// clang-format off
 constexpr std::array<std::array<PcCode, 4>, 27> kNamedCodes = {{
     {ext(72), ext(72), ext(141), ext(152)},   // Up
     {ext(80), ext(80), ext(145), ext(160)},   // Down
@@ -83,6 +86,7 @@ constexpr std::array<std::array<PcCode, 4>, 27> kNamedCodes = {{
     {chr(8), chr(8), chr(127), ext(14)},      // Backspace
     {chr(27), chr(27), chr(27), chr(27)},     // Esc
 }};
+// clang-format on
 
 // The US layout's shifted symbols, each under the key it is on.
 constexpr std::string_view kUnshiftedSymbols = "`1234567890-=[]\\;',./";
@@ -156,13 +160,20 @@ int altScanCode(char32_t key) {
 PcCode ctrlCode(char32_t key) {
   if (key >= 'a' && key <= 'z') return chr(static_cast<int>(key - 'a') + 1);
   switch (key) {
-    case '[': return chr(27);
-    case '\\': return chr(28);
-    case ']': return chr(29);
-    case '6': return chr(30);
-    case '-': return chr(31);
-    case '2': return ext(3);
-    default: return {};
+    case '[':
+      return chr(27);
+    case '\\':
+      return chr(28);
+    case ']':
+      return chr(29);
+    case '6':
+      return chr(30);
+    case '-':
+      return chr(31);
+    case '2':
+      return ext(3);
+    default:
+      return {};
   }
 }
 
@@ -199,18 +210,42 @@ Keystroke characterKey(char32_t character, int mods, char32_t shortcutKey, bool 
 bool letterKey(char final, Named& key, bool& keypad) {
   keypad = false;
   switch (final) {
-    case 'A': key = Named::kUp; return true;
-    case 'B': key = Named::kDown; return true;
-    case 'C': key = Named::kRight; return true;
-    case 'D': key = Named::kLeft; return true;
-    case 'H': key = Named::kHome; return true;
-    case 'F': key = Named::kEnd; return true;
-    case 'E': key = Named::kBegin; keypad = true; return true;
-    case 'P': key = Named::kF1; return true;
-    case 'Q': key = Named::kF2; return true;
-    case 'R': key = Named::kF3; return true;
-    case 'S': key = Named::kF4; return true;
-    default: return false;
+    case 'A':
+      key = Named::kUp;
+      return true;
+    case 'B':
+      key = Named::kDown;
+      return true;
+    case 'C':
+      key = Named::kRight;
+      return true;
+    case 'D':
+      key = Named::kLeft;
+      return true;
+    case 'H':
+      key = Named::kHome;
+      return true;
+    case 'F':
+      key = Named::kEnd;
+      return true;
+    case 'E':
+      key = Named::kBegin;
+      keypad = true;
+      return true;
+    case 'P':
+      key = Named::kF1;
+      return true;
+    case 'Q':
+      key = Named::kF2;
+      return true;
+    case 'R':
+      key = Named::kF3;
+      return true;
+    case 'S':
+      key = Named::kF4;
+      return true;
+    default:
+      return false;
   }
 }
 
@@ -229,20 +264,67 @@ bool tildeKey(int number, Named& key, int& mods, bool& keypad) {
   mods = 0;
   keypad = false;
   switch (number) {
-    case 1: case 7: key = Named::kHome; return true;
-    case 2: key = Named::kInsert; return true;
-    case 3: key = Named::kDelete; return true;
-    case 4: case 8: key = Named::kEnd; return true;
-    case 5: key = Named::kPageUp; return true;
-    case 6: key = Named::kPageDown; return true;
-    case 11: case 12: case 13: case 14: case 15: key = functionKey(number - 10); return true;
-    case 17: case 18: case 19: case 20: case 21: key = functionKey(number - 11); return true;
-    case 23: case 24: key = functionKey(number - 12); return true;
-    case 25: case 26: key = functionKey(number - 22); mods = kModShift; return true;
-    case 28: case 29: key = functionKey(number - 23); mods = kModShift; return true;
-    case 31: case 32: case 33: case 34: key = functionKey(number - 24); mods = kModShift; return true;
-    case kKeypadLast: key = Named::kBegin; keypad = true; return true;
-    default: return false;
+    case 1:
+    case 7:
+      key = Named::kHome;
+      return true;
+    case 2:
+      key = Named::kInsert;
+      return true;
+    case 3:
+      key = Named::kDelete;
+      return true;
+    case 4:
+    case 8:
+      key = Named::kEnd;
+      return true;
+    case 5:
+      key = Named::kPageUp;
+      return true;
+    case 6:
+      key = Named::kPageDown;
+      return true;
+    case 11:
+    case 12:
+    case 13:
+    case 14:
+    case 15:
+      key = functionKey(number - 10);
+      return true;
+    case 17:
+    case 18:
+    case 19:
+    case 20:
+    case 21:
+      key = functionKey(number - 11);
+      return true;
+    case 23:
+    case 24:
+      key = functionKey(number - 12);
+      return true;
+    case 25:
+    case 26:
+      key = functionKey(number - 22);
+      mods = kModShift;
+      return true;
+    case 28:
+    case 29:
+      key = functionKey(number - 23);
+      mods = kModShift;
+      return true;
+    case 31:
+    case 32:
+    case 33:
+    case 34:
+      key = functionKey(number - 24);
+      mods = kModShift;
+      return true;
+    case kKeypadLast:
+      key = Named::kBegin;
+      keypad = true;
+      return true;
+    default:
+      return false;
   }
 }
 
@@ -607,15 +689,31 @@ std::size_t Decoder::text(std::size_t pos) {
 
 void Decoder::controlCode(std::uint8_t byte) {
   switch (byte) {
-    case '\r': emit(namedKey(Named::kEnter)); return;
-    case '\t': emit(namedKey(Named::kTab)); return;
+    case '\r':
+      emit(namedKey(Named::kEnter));
+      return;
+    case '\t':
+      emit(namedKey(Named::kTab));
+      return;
     case 0x08:
-    case 0x7F: emit(namedKey(Named::kBackspace)); return;
-    case 0x00: emit(characterKey(' ', kModCtrl, ' ')); return;
-    case 0x1C: emit(characterKey('\\', kModCtrl, '\\')); return;
-    case 0x1D: emit(characterKey(']', kModCtrl, ']')); return;
-    case 0x1E: emit(characterKey('6', kModCtrl, '6')); return;
-    case 0x1F: emit(characterKey('-', kModCtrl, '-')); return;
+    case 0x7F:
+      emit(namedKey(Named::kBackspace));
+      return;
+    case 0x00:
+      emit(characterKey(' ', kModCtrl, ' '));
+      return;
+    case 0x1C:
+      emit(characterKey('\\', kModCtrl, '\\'));
+      return;
+    case 0x1D:
+      emit(characterKey(']', kModCtrl, ']'));
+      return;
+    case 0x1E:
+      emit(characterKey('6', kModCtrl, '6'));
+      return;
+    case 0x1F:
+      emit(characterKey('-', kModCtrl, '-'));
+      return;
     default: {
       const char32_t letter = 'a' + byte - 1;  // Ctrl+A .. Ctrl+Z, Ctrl+J included
       emit(characterKey(letter, kModCtrl, letter));
@@ -658,12 +756,21 @@ void Decoder::kittyKey(const Params& params) {
 // A key by its Unicode number (kitty, xterm's modifyOtherKeys).
 void Decoder::keyCode(int code, char32_t shifted, char32_t base, int mods) {
   switch (code) {
-    case 13: emit(namedKey(Named::kEnter, mods)); return;
-    case 9: emit(namedKey(Named::kTab, mods)); return;
+    case 13:
+      emit(namedKey(Named::kEnter, mods));
+      return;
+    case 9:
+      emit(namedKey(Named::kTab, mods));
+      return;
     case 8:
-    case 127: emit(namedKey(Named::kBackspace, mods)); return;
-    case 27: emit(namedKey(Named::kEscape, mods)); return;
-    default: break;
+    case 127:
+      emit(namedKey(Named::kBackspace, mods));
+      return;
+    case 27:
+      emit(namedKey(Named::kEscape, mods));
+      return;
+    default:
+      break;
   }
   if (code >= kKeypadFirst && code <= kKeypadLast) {
     keypadKey(code, mods);
@@ -683,9 +790,9 @@ void Decoder::keypadKey(int code, int mods) {
   // KP_0 .. KP_9, KP_DECIMAL, DIVIDE, MULTIPLY, SUBTRACT, ADD, ENTER, EQUAL,
   // SEPARATOR; then the keys NumLock off gives.
   constexpr std::string_view kCharacters = "0123456789./*-+\r=,";
-  constexpr std::array<Named, 11> kNavigation = {Named::kLeft, Named::kRight, Named::kUp, Named::kDown,
-                                                 Named::kPageUp, Named::kPageDown, Named::kHome,
-                                                 Named::kEnd, Named::kInsert, Named::kDelete, Named::kBegin};
+  constexpr std::array<Named, 11> kNavigation = {Named::kLeft,   Named::kRight,    Named::kUp,   Named::kDown,
+                                                 Named::kPageUp, Named::kPageDown, Named::kHome, Named::kEnd,
+                                                 Named::kInsert, Named::kDelete,   Named::kBegin};
   const auto index = static_cast<std::size_t>(code - kKeypadFirst);
   if (index >= kCharacters.size()) {
     emit(namedKey(kNavigation[index - kCharacters.size()], mods, true));
@@ -707,13 +814,24 @@ void Decoder::modifierKey(int code, const Mods& mods) {
   std::uint8_t bit = 0;
   std::uint8_t kind = 0;  // the bits of the same modifier, both sides
   switch (code) {
-    case kLeftShiftKey: bit = shift::kLeftShift; kind = kShifts; break;
-    case kRightShiftKey: bit = shift::kRightShift; kind = kShifts; break;
+    case kLeftShiftKey:
+      bit = shift::kLeftShift;
+      kind = kShifts;
+      break;
+    case kRightShiftKey:
+      bit = shift::kRightShift;
+      kind = kShifts;
+      break;
     case kLeftControlKey:
-    case kRightControlKey: bit = kind = shift::kCtrl; break;
+    case kRightControlKey:
+      bit = kind = shift::kCtrl;
+      break;
     case kLeftAltKey:
-    case kRightAltKey: bit = kind = shift::kAlt; break;
-    default: break;
+    case kRightAltKey:
+      bit = kind = shift::kAlt;
+      break;
+    default:
+      break;
   }
   std::uint8_t state = held_ & (kShifts | shift::kCtrl | shift::kAlt);
   if (kind != kShifts && !(mods.bits & kModShift)) state &= ~kShifts;
@@ -743,7 +861,10 @@ void Decoder::emit(Keystroke key) {
   PcCode code;
   if (key.isNamed) {
     const auto& codes = kNamedCodes[static_cast<std::size_t>(key.key)];
-    code = (key.mods & kModAlt) ? codes[3] : (key.mods & kModCtrl) ? codes[2] : (key.mods & kModShift) ? codes[1] : codes[0];
+    code = (key.mods & kModAlt)     ? codes[3]
+           : (key.mods & kModCtrl)  ? codes[2]
+           : (key.mods & kModShift) ? codes[1]
+                                    : codes[0];
   } else {
     if (key.shortcutKey != 0 && (key.mods & kModAlt)) {
       if (int scan = altScanCode(key.shortcutKey); scan != 0) code = ext(scan);

@@ -54,16 +54,16 @@
 
 struct InputEvent {
   enum class Kind : std::uint8_t {
-    kKey,                // a key press (or repeat) for the program
-    kModifiers,          // a modifier key went down or up (kitty only): `shift` is the new state
-    kKittySupported,     // the terminal answered the kitty keyboard query
-    kDeviceAttributes,   // the terminal answered the primary device attributes query
+    kKey,               // a key press (or repeat) for the program
+    kModifiers,         // a modifier key went down or up (kitty only): `shift` is the new state
+    kKittySupported,    // the terminal answered the kitty keyboard query
+    kDeviceAttributes,  // the terminal answered the primary device attributes query
   };
   Kind kind = Kind::kKey;
   std::uint8_t charCode = 0;
   std::uint8_t scanCode = 0;
-  std::uint8_t shift = 0;   // PC shift flags that came with the event
-  bool keypad = false;      // from the numeric keypad, or the keypad "/"
+  std::uint8_t shift = 0;  // PC shift flags that came with the event
+  bool keypad = false;     // from the numeric keypad, or the keypad "/"
   // Text of a bracketed paste (Enter for its line breaks, Tab, characters),
   // with no shift flags: it was not typed, so no keyboard layout applies.
   bool pasted = false;

@@ -20,11 +20,13 @@
 #include <string>
 #include <string_view>
 
+// clang-format off
 enum Colour : std::uint8_t {
   kBlack = 0, kBlue = 1, kGreen = 2, kCyan = 3, kRed = 4, kMagenta = 5, kBrown = 6,
   kLightGrey = 7, kDarkGrey = 8, kLightBlue = 9, kLightGreen = 10, kLightCyan = 11,
   kLightRed = 12, kLightMagenta = 13, kYellow = 14, kWhite = 15,
 };
+// clang-format on
 
 struct Cell {
   std::uint8_t ch = ' ';
@@ -67,8 +69,8 @@ class Screen {
   void newLine();  // column 1 of the next row, scrolling at the last row
 
   // Fill with blanks in the current colours.
-  void clearWindow();         // and the cursor to (1,1)
-  void clearToEndOfLine();    // from the cursor to the window's right edge
+  void clearWindow();       // and the cursor to (1,1)
+  void clearToEndOfLine();  // from the cursor to the window's right edge
 
   // Full-screen coordinates, 1-based.
   const Cell& cell(int column, int row) const { return cells_[row - 1][column - 1]; }

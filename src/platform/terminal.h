@@ -121,7 +121,7 @@ class Terminal final : public Console {
   bool kittyAnswered_ = false;
   bool attributesAnswered_ = false;
 
-  std::string pending_;  // input bytes that do not yet form a whole sequence
+  std::string pending_;   // input bytes that do not yet form a whole sequence
   bool inPaste_ = false;  // the bytes go on with a paste that has not ended
   std::int64_t lastInputMs_ = 0;
   std::deque<InputEvent> keys_;

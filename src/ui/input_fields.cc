@@ -9,7 +9,6 @@
 
 namespace {
 
-
 void removeTrailingBlanks(ShortStr& text) {
   while (text.size() > 1 && text.back() == ' ') text.erase(text.size() - 1);
 }
@@ -34,11 +33,21 @@ void start(UiContext& ui, int x, int y, const ShortStr& text, FieldEdit& edit) {
 void moveByKey(FieldEdit& edit, std::uint8_t scanCode, int width) {
   const int length = static_cast<int>(edit.work.size());
   switch (scanCode) {
-    case scan::kLeft: --edit.pos; break;
-    case scan::kRight: ++edit.pos; break;
-    case scan::kHome: edit.pos = 0; break;
-    case scan::kEnd: edit.pos = length; break;
-    case scan::kDelete: edit.work.erase(static_cast<std::size_t>(edit.pos), 1); break;
+    case scan::kLeft:
+      --edit.pos;
+      break;
+    case scan::kRight:
+      ++edit.pos;
+      break;
+    case scan::kHome:
+      edit.pos = 0;
+      break;
+    case scan::kEnd:
+      edit.pos = length;
+      break;
+    case scan::kDelete:
+      edit.work.erase(static_cast<std::size_t>(edit.pos), 1);
+      break;
     case scan::kCtrlLeft:
       if (edit.pos > 0) --edit.pos;
       while (edit.pos > 0 && !isWordStart(edit.work.view(), static_cast<std::size_t>(edit.pos))) --edit.pos;
@@ -48,7 +57,8 @@ void moveByKey(FieldEdit& edit, std::uint8_t scanCode, int width) {
       while (edit.pos < width && !isWordStart(edit.work.view(), static_cast<std::size_t>(edit.pos))) ++edit.pos;
       edit.pos = std::min(edit.pos, length);
       break;
-    default: break;
+    default:
+      break;
   }
 }
 

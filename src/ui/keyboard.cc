@@ -32,6 +32,7 @@ std::uint8_t apply(const std::array<Mapping, N>& table, std::uint8_t key) {
 
 // The dead keys compose with the letters as the keyboard gives them after
 // the Y/Z swap.
+// clang-format off
 constexpr std::array<Mapping, 18> kHacek = {{
     {'C', 0xAC}, {'D', 0xD2}, {'E', 0xB7}, {'N', 0xD5}, {'R', 0xFC}, {'S', 0xE6},
     {'T', 0x9B}, {'U', 0xDE}, {'Z', 0xA6}, {'c', 0x9F}, {'d', 0xD4}, {'e', 0xD8},
@@ -61,14 +62,20 @@ constexpr std::array<Mapping, 11> kCapsLock = {{
     {0x82, 0x90}, {0x85, 0xDE}, {0x9F, 0xAC}, {0xA0, 0xB5}, {0xA1, 0xD6}, {0xA3, 0xE9},
     {0xA7, 0xA6}, {0xD8, 0xB7}, {0xE7, 0xE6}, {0xEC, 0xED}, {0xFD, 0xFC},
 }};
+// clang-format on
 
 std::uint8_t swapYZ(std::uint8_t key) {
   switch (key) {
-    case 'z': return 'y';
-    case 'y': return 'z';
-    case 'Z': return 'Y';
-    case 'Y': return 'Z';
-    default: return key;
+    case 'z':
+      return 'y';
+    case 'y':
+      return 'z';
+    case 'Z':
+      return 'Y';
+    case 'Y':
+      return 'Z';
+    default:
+      return key;
   }
 }
 

@@ -14,7 +14,8 @@ constexpr std::size_t kStatusWidth = 77;
 constexpr std::size_t kErrorPaddedWidth = 72;
 constexpr std::size_t kErrorMaxWidth = 78;  // columns 2-79
 
-constexpr std::string_view kEditingHints = "   Alt:do nabídky   Shift+posun:vymezí blok   Ctrl+V:vloží schránku  (F1)"_cp852;
+constexpr std::string_view kEditingHints =
+    "   Alt:do nabídky   Shift+posun:vymezí blok   Ctrl+V:vloží schránku  (F1)"_cp852;
 constexpr std::string_view kSelectionHints = "   Ctrl+C: kopie do schránky   Ctrl+X: vystřihne do schránky"_cp852;
 
 constexpr char kTopLeft = static_cast<char>(201);

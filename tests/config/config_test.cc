@@ -53,10 +53,14 @@ TEST(Config, ReadsTheSettingsFile) {
       {"eighth name ends reading",
        "1,cz,1,4,1,N\r\nx\r\ny\r\nA\r\nB\r\nC\r\nD\r\nE\r\nF\r\nG\r\nH\r\nsteptyps=cccccccccccccccc\r\n",
        {1, true, 1, 4, 1, "N", "x", "y", "aaaaaaaaaaaaaaaa", {"A", "B", "C", "D", "E", "F", "G"}}},
-      {"long lines are cut", longLine + "\r\n" + longLine + "\r\n" + longLine,
+      {"long lines are cut",
+       longLine + "\r\n" + longLine + "\r\n" + longLine,
        {1, false, 1, 1, 1, "1", std::string_view(longLine).substr(0, 20), std::string_view(longLine).substr(0, 20)}},
-      {"NUL bytes and LF line ends", std::string("1,cz\0,1\n\0\n", 10), {1, false, 1, 1, 1, "1", std::string_view("\0", 1)}},
-      {"short step types keep the default letter", "1,cz,1,4,1,N\r\nx\r\ny\r\nsteptyps=dd\r\n",
+      {"NUL bytes and LF line ends",
+       std::string("1,cz\0,1\n\0\n", 10),
+       {1, false, 1, 1, 1, "1", std::string_view("\0", 1)}},
+      {"short step types keep the default letter",
+       "1,cz,1,4,1,N\r\nx\r\ny\r\nsteptyps=dd\r\n",
        {1, true, 1, 4, 1, "N", "x", "y", "ddaaaaaaaaaaaaaa"}},
   };
   for (const auto& c : cases) {
@@ -188,9 +192,11 @@ TEST(FileNameRule, AcceptsOnlyPlainDosNames) {
     std::string_view name;
     bool valid;
   } cases[] = {
+      // clang-format off
       {"", true},           {"A.TVX       ", true}, {"demo.tvx", true}, {"*.TVX", true}, {"A_B-C.T", true},
       {".TVX", false},      {"1A.TVX", false},      {"_A", false},      {"-A", false},    {"A.B.C", false},
       {"A B", false},       {"\xA0.TVX", false},    {"A/B", false},     {std::string_view("A\0B", 3), false},
+      // clang-format on
   };
   for (const auto& c : cases) EXPECT_EQ(isValidFileName(c.name), c.valid) << c.name;
 }

@@ -68,7 +68,7 @@ TEST_F(DisplayTest, KeywordsAreBlueCapitalsOutsideStringsAndComments) {
       {"xgoto", "xgoto", "kkkkk"},
       {"1,goto", "1,goto", "kkkkkk"},  // no keyword straight after a comma
       {"a=ad(2)", "a=AD(2)", "kkbbkkk"},
-      {"ad x", "ad x", "kkkk"},  // AD only with its parenthesis
+      {"ad x", "ad x", "kkkk"},                    // AD only with its parenthesis
       {"b(x)=hi(y)", "B(x)=HI(y)", "bkkkkbbkkk"},  // the parenthesis ends the name
       {"A=1 ' set A", "A=1 ' set A", "kkkkkyyyyyy"},
       {"A=\"'\" `goto", "A=\"'\" `goto", "kkkkkkkyyyy"},

@@ -270,9 +270,7 @@ TEST_F(FileCommandsTest, TheRecoveryFileHoldsTheLineBeingTyped) {
 // The File menu's commands: the file chooser's keys come from the script.
 class FileMenuCommandsTest : public FileCommandsTest {
  protected:
-  FileMenuCommandsTest() {
-    recent.entries[1] = {"OTHER.TVX   ", {1, 2, 0}};
-  }
+  FileMenuCommandsTest() { recent.entries[1] = {"OTHER.TVX   ", {1, 2, 0}}; }
   std::string recentNames() {
     std::string names;
     for (const RecentFile& entry : recent.entries) {

@@ -11,10 +11,9 @@
 namespace {
 
 // The cursor movements: with Shift held each of them extends the selection.
-constexpr std::uint8_t kMovements[] = {scan::kLeft,     scan::kRight,   scan::kHome,    scan::kEnd,
-                                       scan::kCtrlLeft, scan::kCtrlRight, scan::kUp,    scan::kDown,
-                                       scan::kPgUp,     scan::kPgDn,    scan::kCtrlHome, scan::kCtrlEnd,
-                                       scan::kCtrlPgUp, scan::kCtrlPgDn};
+constexpr std::uint8_t kMovements[] = {
+    scan::kLeft, scan::kRight, scan::kHome, scan::kEnd,      scan::kCtrlLeft, scan::kCtrlRight, scan::kUp,
+    scan::kDown, scan::kPgUp,  scan::kPgDn, scan::kCtrlHome, scan::kCtrlEnd,  scan::kCtrlPgUp,  scan::kCtrlPgDn};
 
 bool isMovement(const KeyBinding& binding) {
   return binding.character == 0 && std::ranges::find(kMovements, binding.scan) != std::end(kMovements);

@@ -262,8 +262,8 @@ TEST(TextBufferTabs, ColumnsFollowTheTabWidth) {
     std::size_t n;
     std::uint16_t column;
   } columns[] = {
-      {"\tx", 1, 7}, {"\tx", 2, 8}, {"1234567\tx", 8, 15}, {"123456\tx", 7, 7},
-      {"\t\t", 2, 15}, {"abc", 9, 3}, {"", 1, 0},
+      {"\tx", 1, 7}, {"\tx", 2, 8}, {"1234567\tx", 8, 15}, {"123456\tx", 7, 7}, {"\t\t", 2, 15},
+      {"abc", 9, 3}, {"", 1, 0},
   };
   for (auto c : columns) EXPECT_EQ(buffer.screenColumn(c.line, c.n), c.column) << c.line << " " << c.n;
 
@@ -293,11 +293,11 @@ TEST(TextBufferTabs, WidthPerExtension) {
     std::string_view table, mask;
     int width;
   } cases[] = {
-      {"TXT8 ,TVX12,", "*.TXT", 8},   {"TXT8 ,TVX12,", "*.TVX", 12}, {"TXT8 ,TVX12,", "*.BAS", 12},
-      {"TXT8 ,TVX12,", "*.C", 12},    {"TXT8 ,TVX12,", "*.txt", 12}, {"TXT8 ,TVX12,", "*.TXT    ", 8},
-      {"BAS4 ,TXT8 ,", "*.TXT", 8},   {"TXT ,", "*.TXT", 12},        {"TXT0 ,", "*.TXT", 12},
-      {"TXT99,", "*.TXT", 12},        {"TX", "*.TXT", 12},            {"", "*.TXT", 12},
-      {"TXT,7,", "*.TXT", 7},         {"ATXT3 ,", "*.TXT", 3},
+      {"TXT8 ,TVX12,", "*.TXT", 8}, {"TXT8 ,TVX12,", "*.TVX", 12}, {"TXT8 ,TVX12,", "*.BAS", 12},
+      {"TXT8 ,TVX12,", "*.C", 12},  {"TXT8 ,TVX12,", "*.txt", 12}, {"TXT8 ,TVX12,", "*.TXT    ", 8},
+      {"BAS4 ,TXT8 ,", "*.TXT", 8}, {"TXT ,", "*.TXT", 12},        {"TXT0 ,", "*.TXT", 12},
+      {"TXT99,", "*.TXT", 12},      {"TX", "*.TXT", 12},           {"", "*.TXT", 12},
+      {"TXT,7,", "*.TXT", 7},       {"ATXT3 ,", "*.TXT", 3},
   };
   for (auto c : cases) EXPECT_EQ(tabWidthFor(c.table, c.mask), c.width) << c.table << " " << c.mask;
 }
@@ -344,8 +344,8 @@ TEST(TextBufferWords, WordAroundAnOffset) {
     std::uint16_t p;
     std::string_view word;
   } cases[] = {
-      {4, "GOTO"}, {6, "GOTO"}, {9, "LOOP"}, {11, "LOOP"}, {13, "LOOP"}, {14, ""}, {8, "GOTO"},
-      {0, "X"},    {2, "1"},    {16, "A"},   {18, "B"},   {200, ""},
+      {4, "GOTO"}, {6, "GOTO"}, {9, "LOOP"}, {11, "LOOP"}, {13, "LOOP"}, {14, ""},
+      {8, "GOTO"}, {0, "X"},    {2, "1"},    {16, "A"},    {18, "B"},    {200, ""},
   };
   for (auto c : cases) EXPECT_EQ(buffer->wordAt(c.p), c.word) << c.p;
 }
@@ -356,9 +356,9 @@ TEST(TextBufferWords, WordStarts) {
     std::uint16_t c;
     bool start;
   } cases[] = {
-      {"A=B+C", 2, true}, {"A=B+C", 1, false}, {"A=B+C", 3, false}, {"A=B+C", 4, true},
+      {"A=B+C", 2, true},  {"A=B+C", 1, false},     {"A=B+C", 3, false},      {"A=B+C", 4, true},
       {"A=B+C", 5, false}, {"GOTO  LOOP", 6, true}, {"GOTO  LOOP", 5, false}, {"AB", 0, true},
-      {" AB", 0, false}, {"", 0, false}, {"X.Y", 2, false},
+      {" AB", 0, false},   {"", 0, false},          {"X.Y", 2, false},
   };
   for (auto c : cases) EXPECT_EQ(isWordStart(c.line, c.c), c.start) << c.line << " " << c.c;
 }

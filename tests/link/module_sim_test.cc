@@ -1,12 +1,11 @@
 // The module simulator on a pseudo-terminal, talked to by the module link
 // over the real serial port and the system's clock.
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <chrono>
 #include <string>

@@ -22,6 +22,7 @@ TEST(Cp852, FromUtf8DropsWhatItCannotMap) {
     std::string_view utf8;
     std::string_view cp852;
   } cases[] = {
+      // clang-format off
       {"čau", "\x9F" "au"},
       {"a€b", "ab"},            // no euro sign in the code page
       {"a\xC2\x80" "b", "ab"},  // U+0080, the first code that is not ASCII
@@ -29,6 +30,7 @@ TEST(Cp852, FromUtf8DropsWhatItCannotMap) {
       {"\x80x", "x"},           // stray continuation byte
       {"\xC4x", "x"},           // lead byte without continuation
       {"\xF0\x9F\x98\x80z", "z"},  // outside the BMP
+      // clang-format on
   };
   for (const auto& c : cases) EXPECT_EQ(cp852::fromUtf8(c.utf8), c.cp852) << c.utf8;
 }

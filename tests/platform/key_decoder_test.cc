@@ -77,7 +77,7 @@ std::string visible(std::string_view bytes) {
 struct Case {
   std::string_view bytes;
   std::vector<InputEvent> events;
-  std::uint8_t held = 0;        // modifiersHeld
+  std::uint8_t held = 0;         // modifiersHeld
   bool needsEndOfBurst = false;  // only a pause tells it from the start of a longer sequence
 };
 
@@ -159,12 +159,12 @@ const std::vector<Case>& sequences() {
       // ESC before a key is Alt
       {"\x1bs", {ext(31, A)}},
       {"\x1bS", {ext(31, A | R)}},
-      {"\x1b" "c", {ext(46, A)}},
+      {"\033c", {ext(46, A)}},
       {"\x1bn", {ext(49, A)}},
       {"\x1bx", {ext(45, A)}},
-      {"\x1b" "1", {ext(120, A)}},
+      {"\0331", {ext(120, A)}},
       {"\x1b!", {ext(120, A | R)}},
-      {"\x1b" "0", {ext(129, A)}},
+      {"\0330", {ext(129, A)}},
       {"\x1b-", {ext(130, A)}},
       {"\x1b\r", {ext(28, A)}},
       {"\x1b\t", {ext(165, A)}},
@@ -172,7 +172,7 @@ const std::vector<Case>& sequences() {
       {"\x1b\x13", {ext(31, C | A)}},
       {"\x1b\xc4\x8d", {key(0x9F, A)}},
       {"\x1b", {key(27)}, 0, true},
-      {"\x1b\x1b", {key(27)}, 0, true},       // Esc twice in a burst: one Esc, no Alt
+      {"\x1b\x1b", {key(27)}, 0, true},  // Esc twice in a burst: one Esc, no Alt
       {"\x1b\x1bs", {key(27), ext(31, A)}},
       {"\x1b[", {ext(26, A)}, 0, true},
       {"\x1bO", {ext(24, A | R)}, 0, true},
@@ -184,13 +184,13 @@ const std::vector<Case>& sequences() {
       {"\"", {key('"', R)}},
       {"~", {key('~', R)}},
       {" ", {key(' ')}},
-      {"\xc4\x8d", {key(0x9F)}},        // č
-      {"\xc4\x8c", {key(0xAC, R)}},     // Č
-      {"\xc5\x99", {key(0xFD)}},        // ř
-      {"\xc5\xaf", {key(0x85)}},        // ů
-      {"\xc3\xa1", {key(0xA0)}},        // á
-      {"\xe2\x82\xac", {}},             // € is not in the code page
-      {"\xe2\x95\x94", {key(0xC9)}},    // ╔
+      {"\xc4\x8d", {key(0x9F)}},      // č
+      {"\xc4\x8c", {key(0xAC, R)}},   // Č
+      {"\xc5\x99", {key(0xFD)}},      // ř
+      {"\xc5\xaf", {key(0x85)}},      // ů
+      {"\xc3\xa1", {key(0xA0)}},      // á
+      {"\xe2\x82\xac", {}},           // € is not in the code page
+      {"\xe2\x95\x94", {key(0xC9)}},  // ╔
       {"\r", {key(13)}},
       {"\t", {key(9)}},
       {"\x7f", {key(8)}},
@@ -214,7 +214,7 @@ const std::vector<Case>& sequences() {
       {"\x1b[97:65;2u", {key('A', R)}},
       {"\x1b[97:65;2u", {key('A', L)}, L},
       {"\x1b[97:65;2u", {key('A', R)}, R},
-      {"\x1b[97;2u", {key('A', R)}},      // no alternate key: the US shift
+      {"\x1b[97;2u", {key('A', R)}},  // no alternate key: the US shift
       {"\x1b[49:33;2u", {key('!', R)}},
       {"\x1b[49;2u", {key('!', R)}},
       {"\x1b[97;65u", {key('A', Caps)}},
@@ -236,8 +236,8 @@ const std::vector<Case>& sequences() {
       {"\x1b[27;3u", {key(27, A)}},
       {"\x1b[32;5u", {key(' ', C)}},
       {"\x1b[1;5:1D", {ext(115, C)}},
-      {"\x1b[1;2:1C", {ext(77, L)}, L},   // the Shift kitty saw go down
-      {"\x1b[127;5u", {key(127, C)}},     // Ctrl+Backspace gives DEL, as on the PC
+      {"\x1b[1;2:1C", {ext(77, L)}, L},  // the Shift kitty saw go down
+      {"\x1b[127;5u", {key(127, C)}},    // Ctrl+Backspace gives DEL, as on the PC
       {"\x1b[1;1:2B", {ext(80)}},
       {"\x1b[1;1:3A", {}},
       {"\x1b[3;2:2~", {ext(6, R)}},
@@ -247,12 +247,12 @@ const std::vector<Case>& sequences() {
       {"\x1b[57376u", {}},  // F13: no PC key
       {"\x1b[57428u", {}},  // a media key
       // kitty: the text a key types
-      {"\x1b[118;;64u", {key('@')}},          // AltGr+V on a Czech layout
+      {"\x1b[118;;64u", {key('@')}},  // AltGr+V on a Czech layout
       {"\x1b[97;2;65u", {key('A', R)}},
       {"\x1b[0;;269u", {key(0x9F)}},
-      {"\x1b[283::50;3u", {ext(121, A)}},     // Alt with the key of 2 on a Czech layout
-      {"\x1b[1089::99;5u", {key(3, C)}},      // Ctrl with the key of C on a Cyrillic layout
-      {"\x1b[97;;8364u", {}},                 // a text CP852 lacks
+      {"\x1b[283::50;3u", {ext(121, A)}},  // Alt with the key of 2 on a Czech layout
+      {"\x1b[1089::99;5u", {key(3, C)}},   // Ctrl with the key of C on a Cyrillic layout
+      {"\x1b[97;;8364u", {}},              // a text CP852 lacks
       // kitty: modifier keys
       {"\x1b[57441;2u", {modifiers(L)}},
       {"\x1b[57441;1:3u", {modifiers(0)}, L},
@@ -262,21 +262,21 @@ const std::vector<Case>& sequences() {
       {"\x1b[57449;3u", {modifiers(A)}},
       {"\x1b[57442;5u", {modifiers(C)}},
       {"\x1b[57448;1:3u", {modifiers(0)}, C},
-      {"\x1b[57443;4u", {modifiers(A | L)}, L},         // Alt with left Shift: the layout toggle
+      {"\x1b[57443;4u", {modifiers(A | L)}, L},  // Alt with left Shift: the layout toggle
       {"\x1b[57441;4u", {modifiers(A | L)}, A},
       {"\x1b[57447;4u", {modifiers(A | R)}, A},
-      {"\x1b[57443;1u", {modifiers(A)}},                // a terminal that reports the state before the press
-      {"\x1b[57441;2:3u", {modifiers(R)}, L | R},       // right Shift still down
-      {"\x1b[57441;2:3u", {modifiers(0)}, L},           // kitty: a release carries its own bit
+      {"\x1b[57443;1u", {modifiers(A)}},           // a terminal that reports the state before the press
+      {"\x1b[57441;2:3u", {modifiers(R)}, L | R},  // right Shift still down
+      {"\x1b[57441;2:3u", {modifiers(0)}, L},      // kitty: a release carries its own bit
       {"\x1b[57447;2:3u", {modifiers(0)}, R},
       {"\x1b[57443;3:3u", {modifiers(0)}, A},
       {"\x1b[57443;4:3u", {modifiers(L)}, A | L},
-      {"\x1b[57447;4:3u", {modifiers(A)}, A | R},       // not the left Shift: no layout toggle
-      {"\x1b[57441;2u", {modifiers(L)}, C | A},         // Ctrl and Alt were released elsewhere
+      {"\x1b[57447;4:3u", {modifiers(A)}, A | R},  // not the left Shift: no layout toggle
+      {"\x1b[57441;2u", {modifiers(L)}, C | A},    // Ctrl and Alt were released elsewhere
       {"\x1b[57441;2:2u", {modifiers(L)}, L},
       {"\x1b[57358;65u", {modifiers(Caps)}},
       {"\x1b[57358;1:3u", {modifiers(0)}},
-      {"\x1b[57444;9u", {modifiers(0)}},                // Super: no PC bit
+      {"\x1b[57444;9u", {modifiers(0)}},  // Super: no PC bit
       // kitty: keypad
       {"\x1b[57399u", {pad(key('0'))}},
       {"\x1b[57400;129u", {pad(key('1'))}},
@@ -321,8 +321,10 @@ const std::vector<Case>& sequences() {
       {"\x1b[[Z", {}},
       // bracketed paste
       {"\x1b[200~ab\x1b[201~", {pasted('a'), pasted('b')}},
-      {"\x1b[200~x\ny\r\nz\rw\x1b[201~", {pasted('x'), pasted(13), pasted('y'), pasted(13), pasted('z'), pasted(13), pasted('w')}},
-      {"\x1b[200~A!\t\xc4\x8d\x1b[B\x01\x1b[201~", {pasted('A'), pasted('!'), pasted(9), pasted(0x9F), pasted('['), pasted('B')}},
+      {"\x1b[200~x\ny\r\nz\rw\x1b[201~",
+       {pasted('x'), pasted(13), pasted('y'), pasted(13), pasted('z'), pasted(13), pasted('w')}},
+      {"\x1b[200~A!\t\xc4\x8d\x1b[B\x01\x1b[201~",
+       {pasted('A'), pasted('!'), pasted(9), pasted(0x9F), pasted('['), pasted('B')}},
       {"\x1b[200~\x1b[201~", {}},
   };
   return cases;
@@ -427,8 +429,7 @@ TEST(KeyDecoder, AltGesturesFromKittyModifierEvents) {
     EXPECT_EQ(burstStates, gesture.states) << gesture.name << " in one burst";
   }
   // A key after a modifier key in the same burst has that modifier's side.
-  EXPECT_EQ(decodeInput("\x1b[57441;2u\x1b[97;2u", false).events,
-            (std::vector<InputEvent>{modifiers(L), key('A', L)}));
+  EXPECT_EQ(decodeInput("\x1b[57441;2u\x1b[97;2u", false).events, (std::vector<InputEvent>{modifiers(L), key('A', L)}));
 }
 
 TEST(KeyDecoder, DropsMalformedAndOverlongSequences) {
@@ -449,21 +450,26 @@ TEST(KeyDecoder, DropsMalformedAndOverlongSequences) {
       {longCsi, false, {key('x')}, longCsi.size()},
       {longCut, false, {}, longCut.size()},  // past the cap it is noise, not a key still arriving
       {longSs3, false, {key('x')}, longSs3.size()},
-      {"\x1b[1;5", true, {}, 5},              // cut off at the end of a burst
+      {"\x1b[1;5", true, {}, 5},                      // cut off at the end of a burst
       {"\x1b[1;\rx", false, {key(13), key('x')}, 6},  // broken off by a control code
       {"\x1b[1;2\x1b[B", false, {ext(80)}, 8},
-      {"\x1b[1;2;3;4;5;6;7;8;9A", false, {}, 20},      // too many fields
+      {"\x1b[1;2;3;4;5;6;7;8;9A", false, {}, 20},  // too many fields
       {manyParts, false, {key('a')}, manyParts.size()},
       {tooManyParts, false, {}, tooManyParts.size()},
-      {"\x1bO1\rx", false, {key(13), key('x')}, 5},    // SS3 broken off: no Alt+O
-      {"\x1b[1;0A", false, {}, 6},                     // a modifier field below 1
-      {"\x1b[97;1:4u", false, {}, 9},                  // no such event type
+      {"\x1bO1\rx", false, {key(13), key('x')}, 5},  // SS3 broken off: no Alt+O
+      {"\x1b[1;0A", false, {}, 6},                   // a modifier field below 1
+      {"\x1b[97;1:4u", false, {}, 9},                // no such event type
       {"\x1b[99999999999u", false, {}, 14},
       {"\x1b[1<A", false, {}, 5},
       {"\x1b[\x01", false, {ext(26, A), key(1, C)}, 3},
-      {"\xff" "a\x80" "b", false, {key('a'), key('b')}, 4},
-      {"\xc0\xaf", false, {}, 2},                      // overlong form of '/'
-      {"\xed\xa0\x80", false, {}, 3},                  // a surrogate
+      {"\xff"
+       "a\x80"
+       "b",
+       false,
+       {key('a'), key('b')},
+       4},
+      {"\xc0\xaf", false, {}, 2},      // overlong form of '/'
+      {"\xed\xa0\x80", false, {}, 3},  // a surrogate
       {"a\xc4", false, {key('a')}, 1},
       {"a\xc4", true, {key('a')}, 2},
       {"\x1b[M !", false, {}, 0},

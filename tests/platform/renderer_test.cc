@@ -125,7 +125,7 @@ class MiniTerminal {
 
 std::string rgbOf(int colour) {
   static const char* const kValues[16] = {
-      "0,0,0",    "0,0,170",   "0,170,0",   "0,170,170",   "170,0,0",     "170,0,170",   "170,85,0",   "170,170,170",
+      "0,0,0",    "0,0,170",   "0,170,0",   "0,170,170",  "170,0,0",   "170,0,170",  "170,85,0",   "170,170,170",
       "85,85,85", "85,85,255", "85,255,85", "85,255,255", "255,85,85", "255,85,255", "255,255,85", "255,255,255"};
   return kValues[colour];
 }
@@ -227,10 +227,9 @@ TEST(Renderer, CellsShowTheirCodePageGlyphsInUtf8) {
     const char* utf8;
   };
   const Case cases[] = {
-      {'A', "A"},            {0xC9, "\u2554"},  // double top-left corner
-      {0xCD, "\u2550"},      {0xC4, "\u2500"}, {0xB3, "\u2502"}, {0xB0, "\u2591"},
-      {0xFB, "\u0171"},      {0xFE, "\u25A0"}, {0xFD, "\u0159"}, {0xA7, "\u017E"},
-      {0xD8, "\u011B"},      {0x10, "\u25BA"}, {0x7F, "\u2302"}, {0x00, " "},
+      {'A', "A"},       {0xC9, "\u2554"},  // double top-left corner
+      {0xCD, "\u2550"}, {0xC4, "\u2500"}, {0xB3, "\u2502"}, {0xB0, "\u2591"}, {0xFB, "\u0171"}, {0xFE, "\u25A0"},
+      {0xFD, "\u0159"}, {0xA7, "\u017E"}, {0xD8, "\u011B"}, {0x10, "\u25BA"}, {0x7F, "\u2302"}, {0x00, " "},
   };
   for (const Case& c : cases) {
     Screen screen;

@@ -1,9 +1,9 @@
 #include "platform/text_file.h"
 
+#include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 namespace {
 
@@ -30,12 +30,14 @@ TEST(TextLineReader, SplitsAtEveryKindOfLineEnd) {
       {"\r\n", {""}},
       {"A\r\n\r\n", {"A", ""}},
       {"A\n\nB", {"A", "", "B"}},
-      {"A\n\rB", {"A", "", "B"}},       // LF CR is two line ends
-      {"A\r\r\nB", {"A", "", "B"}},     // so is CR CR LF
+      {"A\n\rB", {"A", "", "B"}},    // LF CR is two line ends
+      {"A\r\r\nB", {"A", "", "B"}},  // so is CR CR LF
       {"A\r\n\nB", {"A", "", "B"}},
       {"\n\r\n\r", {"", "", ""}},
       {"A\r\nB\x1A\r\nC", {"A", "B"}},  // Ctrl+Z ends the text
-      {"\x1A" "A", {}},
+      {"\x1A"
+       "A",
+       {}},
       {std::string("a\0b\tc\r\n", 7), {std::string("a\0b\tc", 5)}},
       {std::string(300, 'x') + "\ny", {std::string(300, 'x'), "y"}},  // lines come whole
   };

@@ -55,8 +55,8 @@ TEST(Text, DecimalWords) {
     std::size_t pos;
     std::uint16_t value;
   } cases[] = {
-      {",12", 1, 12}, {"12a", 1, 12}, {"abc", 1, 0}, {"70000", 1, 4464},
-      {",,5", 1, 0},  {"x,34", 2, 34}, {"12", 3, 0}, {"", 1, 0},
+      {",12", 1, 12}, {"12a", 1, 12},  {"abc", 1, 0}, {"70000", 1, 4464},
+      {",,5", 1, 0},  {"x,34", 2, 34}, {"12", 3, 0},  {"", 1, 0},
   };
   for (const auto& c : cases) EXPECT_EQ(textToWord(c.text, c.pos), c.value) << c.text << " at " << c.pos;
 }
@@ -67,7 +67,7 @@ TEST(Text, ListFields) {
     int n;
     std::string_view field;
   } cases[] = {
-      {"a,'b,c',d", 0, "a"}, {"a,'b,c',d", 1, "b,c"}, {"a,'b,c',d", 2, "d"}, {"a,'b,c',d", 3, "x"},
+      {"a,'b,c',d", 0, "a"}, {"a,'b,c',d", 1, "b,c"}, {"a,'b,c',d", 2, "d"},    {"a,'b,c',d", 3, "x"},
       {"a,", 1, "x"},        {"a,,b", 1, ""},         {"1,cz,1,4,1,N", 5, "N"}, {"", 0, ""},
       {"'q'", 0, "q"},       {"a,'q'", 1, "q"},       {" a , b", 1, " b"},
   };

@@ -45,13 +45,12 @@ TEST_F(ProgressTest, BarGrowsWithTheUnitsDone) {
     int cells;
   };
   const Case cases[] = {
-      {200, 0, 0},     // nothing drawn yet
-      {200, 10, 1},    // 210 / 200
-      {200, 100, 10},  // half way after the first of two runs
-      {200, 200, 21},
-      {200, 202, 21},  // limited to the total plus 2
-      {1, 3, 22},      // 63 cells counted, 22 fit
-      {0, 5, 22},      // no total: a full bar
+      {200, 0, 0},                         // nothing drawn yet
+      {200, 10, 1},                        // 210 / 200
+      {200, 100, 10},                      // half way after the first of two runs
+      {200, 200, 21},     {200, 202, 21},  // limited to the total plus 2
+      {1, 3, 22},                          // 63 cells counted, 22 fit
+      {0, 5, 22},                          // no total: a full bar
       {65535, 65535, 21},
   };
   for (const Case& c : cases) {

@@ -51,7 +51,10 @@ TEST_F(TextOutputTest, ExpandedTextIsCutAt255Characters) {
 
 TEST_F(TextOutputTest, LineEndAndHighlightMarks) {
   writeTextLine(ui, "ab");
-  writeTextNoMarks(ui, "\xFB" "c\xFB" "d");
+  writeTextNoMarks(ui,
+                   "\xFB"
+                   "c\xFB"
+                   "d");
   EXPECT_EQ(screen().text(1, 1, 3), "ab ");
   EXPECT_EQ(screen().text(2, 1, 3), "cd ");
 }

@@ -23,7 +23,9 @@ void expectColours(const Screen& screen, int row, int from, int to, std::uint8_t
 TEST_F(WindowsTest, StatusLineHintsCarryTheLineNumber) {
   cursorLine = 41;
   showStatusLine(ui, "1");
-  EXPECT_EQ(screen().text(25, 2, 77), std::string("42") + std::string("   Alt:do nabídky   Shift+posun:vymezí blok   Ctrl+V:vloží schránku  (F1)"_cp852) + "  ");
+  EXPECT_EQ(screen().text(25, 2, 77),
+            std::string("42") +
+                std::string("   Alt:do nabídky   Shift+posun:vymezí blok   Ctrl+V:vloží schránku  (F1)"_cp852) + "  ");
   expectColours(screen(), 25, 2, 78, kWhite, kCyan);
   EXPECT_EQ(screen().cell(79, 25).ch, ' ');
   EXPECT_EQ(screen().cell(79, 25).bg, kBlack);  // untouched

@@ -26,8 +26,8 @@ class FakeConsole : public Console {
   // Script.
   void key(std::uint8_t charCode, std::uint8_t shift = 0, bool keypad = false);
   void extended(std::uint8_t scanCode, std::uint8_t shift = 0, bool keypad = false);
-  void text(std::string_view cp852Bytes);  // one key per byte, Shift inferred for capitals
-  void paste(std::string_view cp852Bytes); // one key per byte, marked as pasted
+  void text(std::string_view cp852Bytes);   // one key per byte, Shift inferred for capitals
+  void paste(std::string_view cp852Bytes);  // one key per byte, marked as pasted
   void modifiers(std::uint8_t held);        // the modifier keys held from now on
   bool scriptEmpty() const { return script_.empty(); }
 
