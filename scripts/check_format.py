@@ -9,6 +9,7 @@ line of .clang-format, and is skipped (exit 77) with any other.
 
     python3 scripts/check_format.py [SOURCE_DIR]
 """
+import concurrent.futures
 import difflib
 import os
 import re
@@ -48,18 +49,23 @@ def main():
     if wanted != installed:
         print(f"the tree is laid out by clang-format {wanted}, this is {installed}: check skipped")
         return SKIPPED
-    unformatted = 0
-    for name in sources(root):
+
+    def laid_out(name):
         path = os.path.join(root, name)
         with open(path, encoding="utf-8") as source:
             before = source.read()
         after = subprocess.run([tool, f"--assume-filename={path}", "--style=file"], input=before,
                                capture_output=True, text=True, check=True, cwd=root).stdout
-        if after != before:
-            unformatted += 1
-            diff = difflib.unified_diff(before.splitlines(), after.splitlines(), name, name + " (formatted)",
-                                        n=0, lineterm="")
-            print("\n".join(list(diff)[:12]))
+        return name, before, after
+
+    unformatted = 0
+    with concurrent.futures.ThreadPoolExecutor(max_workers=os.cpu_count()) as pool:
+        for name, before, after in pool.map(laid_out, sources(root)):
+            if after != before:
+                unformatted += 1
+                diff = difflib.unified_diff(before.splitlines(), after.splitlines(), name, name + " (formatted)",
+                                            n=0, lineterm="")
+                print("\n".join(list(diff)[:12]))
     if unformatted:
         print(f"{unformatted} file(s) do not follow .clang-format; run clang-format -i on them")
         return 1
