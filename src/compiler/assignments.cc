@@ -49,15 +49,13 @@ Status compileIndexedTarget(CompileContext& ctx, const InstructionForm& entry, s
     const std::string_view argument = S.substr(open, close - open - 1);
     const std::string_view rest = fieldsFrom(argument, r - 1);
     if (!rest.empty()) {
-      AppendToken(ctx, "U");
       std::size_t restPos = 1;
-      if (!CompileExpression(ctx, rest, restPos)) return Status::failure();
-      AppendToken(ctx, "p");
+      if (!AppendToken(ctx, "U") || !CompileExpression(ctx, rest, restPos) || !AppendToken(ctx, "p")) {
+        return Status::failure();
+      }
     }
   }
-  if (!ctx.ok()) return Status::failure();
-  ctx.statement.stackDepth = GenerateExpression(ctx);
-  if (!ctx.ok()) return Status::failure();
+  if (!GenerateExpression(ctx, ctx.statement.stackDepth)) return Status::failure();
   std::size_t operands = open + 1;
   if (!EncodeOperands(ctx, S, operands, entry)) return Status::failure();
   return finishStatement(ctx, end);
@@ -77,10 +75,8 @@ Status compileSimpleTarget(CompileContext& ctx, std::size_t pos, std::uint8_t st
     tokens[1] = switchLoad(tokens[1]);
     storeCode = 0;
   }
-  ctx.statement.stackDepth = GenerateExpression(ctx);
-  if (!ctx.ok()) return Status::failure();
-  if (storeCode != 0) EmitCode(ctx, storeCode);
-  if (!ctx.ok()) return Status::failure();
+  if (!GenerateExpression(ctx, ctx.statement.stackDepth)) return Status::failure();
+  if (storeCode != 0 && !EmitCode(ctx, storeCode)) return Status::failure();
   return finishStatement(ctx, pos);
 }
 
@@ -105,8 +101,7 @@ Status compileNamedVariable(CompileContext& ctx, std::size_t equals) {
   if (equals + 1 >= S.size()) return reportError(ctx, "znak(y) bez významu"_cp852);
   std::size_t pos = equals + 2;
   if (!CompileExpression(ctx, S, pos)) return Status::failure();
-  ctx.statement.stackDepth = GenerateExpression(ctx);
-  if (!ctx.ok()) return Status::failure();
+  if (!GenerateExpression(ctx, ctx.statement.stackDepth)) return Status::failure();
   if (!known) {
     if (ShortStr problem = checkLabelName(name); !problem.empty()) return reportError(ctx, problem);
     if (!ctx.statement.AutoDefineVariables) {
@@ -119,33 +114,32 @@ Status compileNamedVariable(CompileContext& ctx, std::size_t equals) {
   return finishStatement(ctx, pos);
 }
 
+// The code of a bit assignment to a target that is read and written back.
+Status emitBitWrite(CompileContext& ctx, const BitForm& form, std::uint8_t bitByte) {
+  CodeImage& code = ctx.code;
+  // A label takes the run address, which TEMPADR moves away from the
+  // location counter.
+  const NameTable& names = ctx.names.names;
+  const bool labelHere =
+      names.lastLabel >= 0 && names.entries[static_cast<std::size_t>(names.lastLabel)].value == code.RunAddress;
+  const std::uint8_t previousBit = code.lastByte(2);
+  // Consecutive bit settings of one target share its read and its write.
+  if (code.LocationCounter > 1 && code.windowFill() >= 2 && code.lastByte(1) == form.writeCode && previousBit >= 192 &&
+      previousBit <= 223 && !labelHere && !code.defer.open()) {
+    code.replaceLastByte(bitByte);
+    code.ListingCodes = ShortStr(" ") + wordToText(bitByte).view();
+    return EmitCode(ctx, form.writeCode);
+  }
+  return EmitCodes(ctx, {form.readCode, bitByte, form.writeCode});
+}
+
 Status compileBitAssignment(CompileContext& ctx) {
   BitForm form;
   if (!readBitForm(ctx, ctx.statement.text, false, form)) return Status::failure();
   const std::uint8_t bitByte = static_cast<std::uint8_t>(192 + form.bit + 16 * form.value);
-  CodeImage& code = ctx.code;
-  if (form.target == BitForm::Target::RegisterB) {
-    EmitCode(ctx, bitByte);
-  } else {
-    // A label takes the run address, which TEMPADR moves away from the
-    // location counter.
-    const NameTable& names = ctx.names.names;
-    const bool labelHere =
-        names.lastLabel >= 0 && names.entries[static_cast<std::size_t>(names.lastLabel)].value == code.RunAddress;
-    const std::uint8_t previousBit = code.lastByte(2);
-    // Consecutive bit settings of one target share its read and its write.
-    if (code.LocationCounter > 1 && code.windowFill() >= 2 && code.lastByte(1) == form.writeCode &&
-        previousBit >= 192 && previousBit <= 223 && !labelHere && !code.defer.open()) {
-      code.replaceLastByte(bitByte);
-      code.ListingCodes = ShortStr(" ") + wordToText(bitByte).view();
-      EmitCode(ctx, form.writeCode);
-    } else {
-      EmitCode(ctx, form.readCode);
-      EmitCode(ctx, bitByte);
-      EmitCode(ctx, form.writeCode);
-    }
-  }
-  if (!ctx.ok()) return Status::failure();
+  const Status emitted =
+      form.target == BitForm::Target::RegisterB ? EmitCode(ctx, bitByte) : emitBitWrite(ctx, form, bitByte);
+  if (!emitted) return Status::failure();
   return finishStatement(ctx, form.end);
 }
 

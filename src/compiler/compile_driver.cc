@@ -47,8 +47,7 @@ bool runPass1(CompileContext& ctx, const CompileSource& source, CompileOutcome& 
     for (std::string_view line : kPrologue) {
       ctx.lines.line.clear();
       ctx.lines.line.append(line);
-      preprocessAndCompileLine(ctx);
-      if (!ctx.ok()) {
+      if (!preprocessAndCompileLine(ctx)) {
         outcome = failed(ctx, 0);
         return false;
       }
@@ -60,8 +59,7 @@ bool runPass1(CompileContext& ctx, const CompileSource& source, CompileOutcome& 
     ++driver.EditorLine;
     // Read straight into the line that preprocessing works on.
     source.readLine(pos, ctx.lines.line);
-    preprocessAndCompileLine(ctx);
-    if (!ctx.ok()) {
+    if (!preprocessAndCompileLine(ctx)) {
       outcome = failed(ctx, driver.EditorLine);
       return false;
     }
@@ -137,22 +135,28 @@ bool runBothPasses(CompileContext& ctx, const CompileSource& source, CompileOutc
   return runPass1(ctx, source, outcome);
 }
 
-// After the code run: what it left open is closed, the code linked, and the
-// listing and the dump written.
-CompileOutcome linkAndWrite(CompileContext& ctx, const CompileSource& source) {
-  flushPendingDisplay(ctx, false);
+// After the code run: the display it held back, a label still to come, the
+// code window and the code file.
+Status closeCodeRun(CompileContext& ctx) {
+  if (!flushPendingDisplay(ctx, false)) return Status::failure();
   // A jump over the rest of the last line, or over data at the end, lands
   // behind the last code instead of at a label no line defines.
   if (ctx.statement.PendingLineLabel || ctx.statement.PendingDataLabel) {
     ctx.statement.PendingLineLabel = ctx.statement.PendingDataLabel = false;
-    defineLocalLabel(ctx);
+    if (!defineLocalLabel(ctx)) return Status::failure();
   }
   FlushCode(ctx);
-  closeWorkFile(ctx, ctx.work.code, WorkFiles::kCodeName);
+  if (!closeWorkFile(ctx, ctx.work.code, WorkFiles::kCodeName)) return Status::failure();
   // The second pass writes the listing once, patched or not; without code
   // there is no second pass.
-  if (ctx.code.LocationCounter == 0) closeListing(ctx);
-  if (!ctx.ok()) return failed(ctx, ctx.driver.EditorLine);
+  if (ctx.code.LocationCounter == 0) return closeListing(ctx);
+  return ctx.status();
+}
+
+// After the code run: what it left open is closed, the code linked, and the
+// listing and the dump written.
+CompileOutcome linkAndWrite(CompileContext& ctx, const CompileSource& source) {
+  if (!closeCodeRun(ctx)) return failed(ctx, ctx.driver.EditorLine);
   if (ctx.code.LocationCounter == 0) {
     closeRunFiles(ctx);
     return {CompileOutcome::Kind::NoCode, "program neobsahuje žádný kód"_cp852, 0, 0};
@@ -191,7 +195,7 @@ CompileOutcome compileProgram(CompileContext& ctx, const CompileSource& source) 
   DriverState& driver = ctx.driver;
   driver = DriverState{};
   ctx.observer.beginProgress("KOMPILACE", "řádky"_cp852, static_cast<std::uint16_t>(2 * source.lineCount()),
-                            source.lineCount());
+                             source.lineCount());
   ctx.work.reserveFor(source.textLength());
   const bool firstStatementIsData = beginsWithData(source);
   driver.FirstStatementIsData = firstStatementIsData;

@@ -149,8 +149,7 @@ Comparison findComparison(std::string_view condition) {
 // Compiles one operand of a comparison; characters left in it are an error.
 Status compileComparisonOperand(CompileContext& ctx, std::string_view operand) {
   std::size_t pos = 1;
-  CompileExpression(ctx, operand, pos);
-  if (!ctx.ok()) return Status::failure();
+  if (!CompileExpression(ctx, operand, pos)) return Status::failure();
   if (pos <= operand.size() && operand.substr(pos - 1).find_first_not_of(' ') != std::string_view::npos) {
     return reportError(ctx, "znak(y) bez významu"_cp852);
   }
@@ -195,7 +194,7 @@ Status emitBranchTest(CompileContext& ctx, std::string_view S, std::size_t& pos)
   }
   if (low && high) return reportError(ctx, "test bitu 0az3 nelze kombinovat s testem bitu 4az7"_cp852);
   if (high) {
-    EmitCode(ctx, 7);
+    if (!EmitCode(ctx, 7)) return Status::failure();
     mask >>= 4;
   }
   if (charAt(S, pos) != ',' && charAt(S, pos) != ' ') return reportError(ctx, "schází adresa"_cp852);
@@ -253,11 +252,10 @@ Status compileBitCondition(CompileContext& ctx, std::string_view condition) {
   if (form.target == BitForm::Target::Append) {
     std::size_t pos = 1;
     if (!CompileExpression(ctx, condition, pos)) return Status::failure();
-    ctx.statement.stackDepth = GenerateExpression(ctx);
-  } else if (form.target == BitForm::Target::ReadWrite) {
-    EmitCode(ctx, form.readCode);
+    if (!GenerateExpression(ctx, ctx.statement.stackDepth)) return Status::failure();
+  } else if (form.target == BitForm::Target::ReadWrite && !EmitCode(ctx, form.readCode)) {
+    return Status::failure();
   }
-  if (!ctx.ok()) return Status::failure();
   return compileThen(ctx, static_cast<std::uint8_t>(kConditionalJump + form.bit + 16 * form.value));
 }
 
@@ -310,9 +308,9 @@ Status compileIf(CompileContext& ctx) {
   std::uint8_t code = comparison.code;
   const std::string_view left = condition.substr(0, op);
   const std::string_view right = condition.substr(op + opLength);
-  if (!compileComparisonOperand(ctx, right)) return Status::failure();
-  AppendToken(ctx, "U");
-  if (!ctx.ok() || !compileComparisonOperand(ctx, left)) return ctx.status();
+  if (!compileComparisonOperand(ctx, right) || !AppendToken(ctx, "U") || !compileComparisonOperand(ctx, left)) {
+    return Status::failure();
+  }
 
   if (left.substr(0, 1) != "#" && !hasRunTimeToken(ctx.expr.tokens)) {
     bool holds = false;
@@ -322,9 +320,9 @@ Status compileIf(CompileContext& ctx) {
     return ctx.status();
   }
 
-  AppendToken(ctx, "p");
-  if (comparison.exchange) AppendToken(ctx, "E");
-  if (!AppendToken(ctx, "-")) return Status::failure();
+  if (!AppendToken(ctx, "p") || (comparison.exchange && !AppendToken(ctx, "E")) || !AppendToken(ctx, "-")) {
+    return Status::failure();
+  }
   statement.stackDepth = OptimiseTokens(ctx);
   if (!ctx.ok()) return Status::failure();
   shortenComparison(ctx, code);
@@ -356,15 +354,14 @@ Status compileSearch(CompileContext& ctx) {
   if (!readSingleVariable(ctx, S, pos, variable)) return Status::failure();
   ++pos;
   ExprTokens& tokens = ctx.expr.tokens;
-  if (!compileRequiredOperand(ctx, S, pos, "chybí parametr"_cp852)) return Status::failure();
-  AppendToken(ctx, "U");
+  if (!compileRequiredOperand(ctx, S, pos, "chybí parametr"_cp852) || !AppendToken(ctx, "U")) return Status::failure();
   ++pos;
   bool word = false;
   std::size_t constantPos = pos;
   OperandKind kind = kMissing;
   const std::uint16_t value = EvalConstOperand(ctx, S, constantPos, kind);
   if ((kind == kByte || kind == kWord) && constantPos > S.size()) {
-    AppendToken(ctx, (ShortStr("K") + wordToText(value).view()).view());
+    if (!AppendToken(ctx, (ShortStr("K") + wordToText(value).view()).view())) return Status::failure();
     word = kind == kWord;
     pos = constantPos;
   } else {
@@ -375,11 +372,11 @@ Status compileSearch(CompileContext& ctx) {
     word = !halfWord;
   }
   if (!AppendToken(ctx, "p")) return Status::failure();
-  ctx.statement.stackDepth = GenerateExpression(ctx);
-  if (!ctx.ok()) return Status::failure();
-  EmitCode(ctx, 11);
-  EmitCode(ctx, static_cast<std::uint8_t>(variable + (word ? 128 : 0)));
-  if (!EmitCode(ctx, static_cast<std::uint8_t>(224 + variable))) return Status::failure();
+  if (!GenerateExpression(ctx, ctx.statement.stackDepth)) return Status::failure();
+  if (!EmitCodes(ctx, {11, static_cast<std::uint8_t>(variable + (word ? 128 : 0)),
+                       static_cast<std::uint8_t>(224 + variable)})) {
+    return Status::failure();
+  }
   return finishStatement(ctx, pos);
 }
 

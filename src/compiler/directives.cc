@@ -49,7 +49,7 @@ Status compileAddressDirective(CompileContext& ctx, std::size_t pos,
                                Status (*apply)(EmitContext&, std::uint16_t, std::uint16_t)) {
   OperandKind kind = kMissing;
   const std::uint16_t address = EvalConstOperand(ctx, ctx.statement.text, pos, kind);
-  apply(ctx, address, kind);
+  if (!apply(ctx, address, kind)) return Status::failure();
   return checkLeftover(ctx, pos);
 }
 
@@ -73,13 +73,12 @@ Status compileFill(CompileContext& ctx) {
   const std::uint16_t count = ParseNumber(S, pos, size);
   if (size == 0 || count == 0) return reportError(ctx, "chybný zápis čísla"_cp852);
   const std::size_t list = pos + 1;
-  for (std::uint16_t k = 0; k < count && ctx.ok(); ++k) {
+  for (std::uint16_t k = 0; k < count; ++k) {
     if (ctx.observer.escapePressed()) {
       return stopByUser(ctx);
     }
-    compileDisplayList(ctx, S, list);
+    if (!compileDisplayList(ctx, S, list)) return Status::failure();
   }
-  if (!ctx.ok()) return Status::failure();
   return finishStatement(ctx, S.size() + 1);
 }
 
@@ -132,14 +131,12 @@ Status compileEepromTransfer(CompileContext& ctx, bool read) {
   const auto addressByte = static_cast<std::uint8_t>(address % 16 + 16 + 32 * (address / 16) + (read ? 128 : 0));
   ++pos;
   if (!compileRequiredOperand(ctx, S, pos, "chybí parametr"_cp852)) return Status::failure();
-  AppendToken(ctx, "U");
+  if (!AppendToken(ctx, "U")) return Status::failure();
   ++pos;
   if (!compileRequiredOperand(ctx, S, pos, "chybí adresa EEPROM"_cp852)) return Status::failure();
   if (!AppendToken(ctx, "p")) return Status::failure();
-  ctx.statement.stackDepth = GenerateExpression(ctx);
-  if (!ctx.ok()) return Status::failure();
-  EmitCode(ctx, 35);
-  if (!EmitCode(ctx, addressByte)) return Status::failure();
+  if (!GenerateExpression(ctx, ctx.statement.stackDepth)) return Status::failure();
+  if (!EmitCodes(ctx, {35, addressByte})) return Status::failure();
   return finishStatement(ctx, pos);
 }
 

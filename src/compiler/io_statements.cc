@@ -34,10 +34,7 @@ std::size_t nthComma(std::string_view text, int n) {
   return 0;
 }
 
-Status generate(CompileContext& ctx) {
-  ctx.statement.stackDepth = GenerateExpression(ctx);
-  return ctx.status();
-}
+Status generate(CompileContext& ctx) { return GenerateExpression(ctx, ctx.statement.stackDepth); }
 
 // The pin of SERIN, SEROUT and SOUND: an optional PORT and a constant 0 to 7.
 Status readPin(CompileContext& ctx, std::string_view text, std::size_t& pos, int& pin) {
@@ -71,28 +68,33 @@ bool readString(std::string_view text, std::size_t& pos, std::string& out) {
   return false;
 }
 
+// One code byte for each character of `text`.
+Status emitCharacters(CompileContext& ctx, std::string_view text) {
+  for (char ch : text) {
+    if (!EmitCode(ctx, static_cast<std::uint8_t>(ch))) return Status::failure();
+  }
+  return ctx.status();
+}
+
 // Emits display text at `position`: at most 16 characters per instruction;
 // a position byte with its top bit set stands for eight more characters
 // than the instruction byte says.
 Status emitDisplayText(CompileContext& ctx, std::string_view text) {
+  if (!ctx.ok()) return Status::failure();
   std::uint16_t& position = ctx.statement.DisplayPosition;
-  while (text.size() > 16 && ctx.ok()) {
-    EmitCode(ctx, 111);
-    EmitCode(ctx, static_cast<std::uint8_t>(position + 128));
-    for (char ch : text.substr(0, 16)) EmitCode(ctx, static_cast<std::uint8_t>(ch));
+  while (text.size() > 16) {
+    if (!EmitCodes(ctx, {111, static_cast<std::uint8_t>(position + 128)}) || !emitCharacters(ctx, text.substr(0, 16))) {
+      return Status::failure();
+    }
     text.remove_prefix(16);
     position = static_cast<std::uint16_t>(position + 16);
   }
-  if (text.empty() || !ctx.ok()) return ctx.status();
+  if (text.empty()) return ctx.status();
   const auto n = static_cast<std::uint8_t>(text.size());
-  if (n <= 8) {
-    EmitCode(ctx, static_cast<std::uint8_t>(103 + n));
-    EmitCode(ctx, static_cast<std::uint8_t>(position));
-  } else {
-    EmitCode(ctx, static_cast<std::uint8_t>(95 + n));
-    EmitCode(ctx, static_cast<std::uint8_t>(position + 128));
-  }
-  for (char ch : text) EmitCode(ctx, static_cast<std::uint8_t>(ch));
+  const Status instruction =
+      n <= 8 ? EmitCodes(ctx, {static_cast<std::uint8_t>(103 + n), static_cast<std::uint8_t>(position)})
+             : EmitCodes(ctx, {static_cast<std::uint8_t>(95 + n), static_cast<std::uint8_t>(position + 128)});
+  if (!instruction || !emitCharacters(ctx, text)) return Status::failure();
   position = static_cast<std::uint16_t>(position + n);
   return ctx.status();
 }
@@ -125,9 +127,8 @@ bool computesThroughA(CompileContext& ctx, int first) {
 
 // The display instruction is the code that a jump over data lands on.
 Status emitPendingDisplay(CompileContext& ctx) {
-  definePendingDataLabel(ctx);
-  if (ctx.ok()) EmitDeferred(ctx);
-  return ctx.status();
+  if (!definePendingDataLabel(ctx)) return Status::failure();
+  return EmitDeferred(ctx);
 }
 
 }  // namespace
@@ -139,8 +140,7 @@ Status compileRequiredOperand(CompileContext& ctx, std::string_view text, std::s
   const char ch = charAt(text, first);
   if (first > text.size() || ch == ',' || ch == ':' || ch == '\\') return reportError(ctx, missing);
   const int before = ctx.expr.tokens.count;
-  CompileExpression(ctx, text, pos);
-  if (!ctx.ok()) return Status::failure();
+  if (!CompileExpression(ctx, text, pos)) return Status::failure();
   if (ctx.expr.tokens.count == before) return reportError(ctx, missing);
   return Status::success();
 }
@@ -176,7 +176,7 @@ Status compilePortWait(CompileContext& ctx, bool pause) {
   std::size_t pos = second + 1;
   if (!CompileExpression(ctx, S, pos)) return Status::failure();
   const std::size_t end = pos;
-  AppendToken(ctx, "E");
+  if (!AppendToken(ctx, "E")) return Status::failure();
   const int exchange = ctx.expr.tokens.count;
   std::size_t statePos = first + 1;
   if (!CompileExpression(ctx, S, statePos)) return Status::failure();
@@ -184,7 +184,7 @@ Status compilePortWait(CompileContext& ctx, bool pause) {
   // the state then waits on the stack.
   if (computesThroughA(ctx, exchange + 1)) {
     ctx.expr.tokens[exchange] = ExprToken{'U'};
-    AppendToken(ctx, "p");
+    if (!AppendToken(ctx, "p")) return Status::failure();
   }
   if (!generate(ctx)) return Status::failure();
   static const InstructionForm kPauseOnPort(",26,t");
@@ -200,8 +200,7 @@ Status compileRecbValue(CompileContext& ctx) {
   std::size_t pos = nthComma(S, 2) + 1;
   if (!CompileExpression(ctx, S, pos)) return Status::failure();
   const std::size_t end = pos;
-  AppendToken(ctx, "E");
-  if (!generate(ctx)) return Status::failure();
+  if (!AppendToken(ctx, "E") || !generate(ctx)) return Status::failure();
   static const InstructionForm kRecbValue(",119,p[7],d[[0]]");
   std::size_t operands = 5;
   if (!EncodeOperands(ctx, S, operands, kRecbValue)) return Status::failure();
@@ -215,13 +214,11 @@ Status compileSendB(CompileContext& ctx) {
     return reportError(ctx, "chybí parametr (SENDB Pin,Deska,ZacBloku,Delka)"_cp852);
   }
   std::size_t pos = nthComma(S, 2) + 1;
-  if (!CompileExpression(ctx, S, pos)) return Status::failure();
-  AppendToken(ctx, "U");
+  if (!CompileExpression(ctx, S, pos) || !AppendToken(ctx, "U")) return Status::failure();
   pos = nthComma(S, 3) + 1;
   if (!CompileExpression(ctx, S, pos)) return Status::failure();
   const std::size_t end = pos;
-  AppendToken(ctx, "p");
-  if (!generate(ctx)) return Status::failure();
+  if (!AppendToken(ctx, "p") || !generate(ctx)) return Status::failure();
   static const InstructionForm kSendB("SENDB,114,p[7],d[0]");
   std::size_t operands = 6;
   if (!EncodeOperands(ctx, S, operands, kSendB)) return Status::failure();
@@ -261,18 +258,16 @@ Status compileSendV(CompileContext& ctx) {
   ExprTokens& tokens = ctx.expr.tokens;
   if (equals != std::string_view::npos) {
     std::size_t pos = start + equals + 1;
-    CompileExpression(ctx, S, pos);
-    if (!ctx.ok() || !generate(ctx)) return ctx.status();
+    if (!CompileExpression(ctx, S, pos) || !generate(ctx)) return Status::failure();
     end = pos;
     tokens.clear();
     std::size_t targetPos = 1;
-    CompileExpression(ctx, operand.substr(0, equals), targetPos);
+    if (!CompileExpression(ctx, operand.substr(0, equals), targetPos)) return Status::failure();
   } else {
     std::size_t pos = start;
-    CompileExpression(ctx, S, pos);
+    if (!CompileExpression(ctx, S, pos)) return Status::failure();
     end = pos;
   }
-  if (!ctx.ok()) return Status::failure();
   if (tokens.count != 1) return reportError(ctx, "chybí cílová proměnná"_cp852);
   const ExprToken target = tokens[1];
   if (equals == std::string_view::npos && !generate(ctx)) return ctx.status();
@@ -301,14 +296,11 @@ Status compileSerial(CompileContext& ctx, bool out) {
   }
   const int address = 2 * variable;
   if (address < 16 || address + count > 64) return reportError(ctx, "zadání mino rozsah RAM"_cp852);
-  if (out) {
-    EmitCode(ctx, 16);
-    EmitCode(ctx, 16);
-  }
-  EmitCode(ctx, 42);
-  EmitCode(ctx, static_cast<std::uint8_t>(pin + 8 * (count - 1)));
-  if (!EmitCode(ctx, static_cast<std::uint8_t>(address % 16 + 16 + 32 * (address / 16) + (out ? 0 : 128))))
+  if (out && !EmitCodes(ctx, {16, 16})) return Status::failure();
+  if (!EmitCodes(ctx, {42, static_cast<std::uint8_t>(pin + 8 * (count - 1)),
+                       static_cast<std::uint8_t>(address % 16 + 16 + 32 * (address / 16) + (out ? 0 : 128))})) {
     return Status::failure();
+  }
   return finishStatement(ctx, pos);
 }
 
@@ -319,14 +311,12 @@ Status compileSound(CompileContext& ctx) {
   int pin = 0;
   if (!readPin(ctx, S, pos, pin)) return Status::failure();
   ++pos;
-  if (!compileRequiredOperand(ctx, S, pos, "chybí parametr"_cp852)) return Status::failure();
-  AppendToken(ctx, "U");
+  if (!compileRequiredOperand(ctx, S, pos, "chybí parametr"_cp852) || !AppendToken(ctx, "U")) return Status::failure();
   ++pos;
-  if (!compileRequiredOperand(ctx, S, pos, "chybí parametr"_cp852)) return Status::failure();
-  AppendToken(ctx, "p");
-  if (!generate(ctx)) return Status::failure();
-  EmitCode(ctx, 41);
-  if (!EmitCode(ctx, static_cast<std::uint8_t>(pin))) return Status::failure();
+  if (!compileRequiredOperand(ctx, S, pos, "chybí parametr"_cp852) || !AppendToken(ctx, "p") || !generate(ctx) ||
+      !EmitCodes(ctx, {41, static_cast<std::uint8_t>(pin)})) {
+    return Status::failure();
+  }
   return finishStatement(ctx, pos);
 }
 
@@ -338,21 +328,21 @@ Status compileDisplayRegisters(CompileContext& ctx) {
   if (close == 0) return reportError(ctx, "chybí \")\""_cp852);
   const std::string_view arguments = S.substr(6, close - 7);
   std::size_t pos = 1;
-  if (!compileRequiredOperand(ctx, arguments, pos, "chybí parametr"_cp852)) return Status::failure();
-  AppendToken(ctx, "U");
+  if (!compileRequiredOperand(ctx, arguments, pos, "chybí parametr"_cp852) || !AppendToken(ctx, "U")) {
+    return Status::failure();
+  }
   ++pos;
-  if (!compileRequiredOperand(ctx, arguments, pos, "chybí parametr"_cp852)) return Status::failure();
-  AppendToken(ctx, "p");
-  if (!generate(ctx)) return Status::failure();
-  EmitCode(ctx, 5);
-  if (!EmitCode(ctx, 0)) return Status::failure();
+  if (!compileRequiredOperand(ctx, arguments, pos, "chybí parametr"_cp852) || !AppendToken(ctx, "p") ||
+      !generate(ctx) || !EmitCodes(ctx, {5, 0})) {
+    return Status::failure();
+  }
   return finishStatement(ctx, close + 1);
 }
 
 Status flushPendingDisplay(CompileContext& ctx, bool ownListingLine) {
   if (!ctx.code.defer.open()) return ctx.status();
-  emitPendingDisplay(ctx);
-  if (!ctx.ok() || !ownListingLine) return ctx.status();
+  if (!emitPendingDisplay(ctx)) return Status::failure();
+  if (!ownListingLine) return ctx.status();
   writeStatementListing(ctx, ctx.statement.statementAddress, ctx.statement.listingLabel, "");
   ctx.expr.resetForStatement();
   return ctx.status();
@@ -384,21 +374,17 @@ Status compileDisplayList(CompileContext& ctx, std::string_view text, std::size_
     if (charAt(text, pos) == '"') {
       std::string chars;
       if (!readString(text, pos, chars)) return reportError(ctx, "schází \""_cp852);
-      for (char ch : ctx.names.substitutions.apply(chars)) EmitCode(ctx, static_cast<std::uint8_t>(ch));
+      if (!emitCharacters(ctx, ctx.names.substitutions.apply(chars))) return Status::failure();
       continue;
     }
     const std::size_t start = pos;
     OperandKind kind = kMissing;
     const std::uint16_t value = EvalConstOperand(ctx, text, pos, kind);
-    if (kind == kByte) {
-      EmitCode(ctx, static_cast<std::uint8_t>(value));
-    } else if (kind == kWord) {
-      EmitWord(ctx, value);
-    } else if (kind == kUnknownName) {
-      EmitForwardRef(ctx, text.substr(start - 1));
-    } else {
-      return reportError(ctx, "chybný zápis čísla"_cp852);
-    }
+    if (kind != kByte && kind != kWord && kind != kUnknownName) return reportError(ctx, "chybný zápis čísla"_cp852);
+    const Status emitted = kind == kByte   ? EmitCode(ctx, static_cast<std::uint8_t>(value))
+                           : kind == kWord ? EmitWord(ctx, value)
+                                           : EmitForwardRef(ctx, text.substr(start - 1));
+    if (!emitted) return Status::failure();
     pos = std::max(pos, start) + 1;
   }
   return ctx.status();
@@ -428,20 +414,19 @@ void readPrintHeader(CompileContext& ctx, std::string_view header, std::uint16_t
 Status emitPrintedNumber(CompileContext& ctx, std::uint16_t& position, std::uint16_t width, std::uint16_t& decimals) {
   if (decimals == 0) {
     if (width > 5) return reportError(ctx, "chybný počet míst (1;5)"_cp852);
-    EmitCode(ctx, static_cast<std::uint8_t>(96 + width));
-    EmitCode(ctx, static_cast<std::uint8_t>(position));
+    if (!EmitCodes(ctx, {static_cast<std::uint8_t>(96 + width), static_cast<std::uint8_t>(position)})) {
+      return Status::failure();
+    }
     position = static_cast<std::uint16_t>(position + width);
     return ctx.status();
   }
   if (decimals >= width) return reportError(ctx, "desetinná tečka mimo císlo"_cp852);
   const std::uint16_t integer = static_cast<std::uint16_t>(width - decimals);
-  EmitCode(ctx, static_cast<std::uint8_t>(96 + decimals));
-  EmitCode(ctx, static_cast<std::uint8_t>(position + integer + 1));
-  EmitCode(ctx, 104);
-  EmitCode(ctx, static_cast<std::uint8_t>(position + integer));
-  EmitCode(ctx, 46);
-  EmitCode(ctx, static_cast<std::uint8_t>(96 + integer));
-  EmitCode(ctx, static_cast<std::uint8_t>(position));
+  if (!EmitCodes(ctx, {static_cast<std::uint8_t>(96 + decimals), static_cast<std::uint8_t>(position + integer + 1), 104,
+                       static_cast<std::uint8_t>(position + integer), 46, static_cast<std::uint8_t>(96 + integer),
+                       static_cast<std::uint8_t>(position)})) {
+    return Status::failure();
+  }
   decimals = integer;
   return ctx.status();
 }
@@ -474,7 +459,7 @@ Status compilePrintNumber(CompileContext& ctx, std::string_view S, std::size_t& 
   const std::string_view item = S.substr(pos - 1, itemEnd - pos);
   if (!layout.pendingText.empty()) {
     if (layout.position + layout.width > kDisplayEnd) return reportError(ctx, "zápis mimo rozsah displeje"_cp852);
-    emitDisplayText(ctx, layout.pendingText);
+    if (!emitDisplayText(ctx, layout.pendingText)) return Status::failure();
     layout.pendingText.clear();
     layout.width = 0;
   }

@@ -27,7 +27,6 @@ bool isBlankOrTab(char ch) { return ch == ' ' || ch == '\t'; }
 
 char folded(char ch) { return static_cast<char>(upperNoAccent(static_cast<std::uint8_t>(ch))); }
 
-
 // The characters at which each scan of a line has a closer look; all
 // others it passes at once. The fold scan looks at folded characters and
 // blank normalisation at the line's own; the statement split looks for
@@ -412,13 +411,13 @@ Status compileStatements(CompileContext& ctx) {
   StatementState& statement = ctx.statement;
   statement.numberInLine = 1;
   std::size_t pos = 1;
-  while (ctx.ok() && !ctx.driver.StopAtEnd) {
+  while (!ctx.driver.StopAtEnd) {
     // Taken again for every statement: PRINT may insert into the line.
     ShortStr& line = ctx.lines.line;
     if (pos > line.size()) break;
     bool lineEnds = false;
     const std::size_t end = statementEnd(line, pos, lineEnds);
-    compileStatement(ctx, cutStatement(line, pos, end));
+    if (!compileStatement(ctx, cutStatement(line, pos, end))) return Status::failure();
     if (lineEnds) break;
     std::size_t next = ctx.statement.endColumn;
     const char separator = charAt(line, next);
@@ -475,7 +474,7 @@ Status preprocess(CompileContext& ctx) {
   ++driver.SourceLine;
   if (!driver.PrePass && ctx.names.sections.inside(driver.SourceLine)) {
     if (const SectionInclude* include = ctx.names.sections.includeAt(driver.SourceLine)) {
-      openDroppedInclude(ctx, *include);
+      return openDroppedInclude(ctx, *include);
     }
     return ctx.status();
   }
@@ -538,11 +537,10 @@ Status preprocessAndCompileLine(CompileContext& ctx) {
       }
       char* chars = state.line.empty() ? nullptr : &state.line[0];
       std::transform(chars, chars + state.line.size(), chars, controlToBlank);
-      preprocess(ctx);
     } else {
       pending = false;
-      preprocess(ctx);
     }
+    if (!preprocess(ctx)) return Status::failure();
   }
   return ctx.status();
 }

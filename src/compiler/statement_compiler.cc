@@ -106,7 +106,7 @@ Status compileStatement(CompileContext& ctx, const StatementRecord& record) {
     if (lines.currentStatement == 0) lines.currentStatement = 1;
     statement.text.clear();
     statement.text.append(record.text);
-    if (!statement.text.empty() && prepareStatement(ctx)) dispatchStatement(ctx);
+    if (!statement.text.empty() && (!prepareStatement(ctx) || !dispatchStatement(ctx))) return Status::failure();
     if (record.separated) ++lines.currentStatement;
   }
   ++statement.numberInLine;

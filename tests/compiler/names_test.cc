@@ -14,18 +14,20 @@ class NamesTest : public ::testing::Test {
   ContextFixture f;
   CompileContext& ctx = f.ctx;
 
-  // Compiles S as a definition statement and returns the error text.
+  // Compiles S as a definition statement and returns the error text, which
+  // says all that its status says.
   std::string define(std::string_view S) {
     f.statement(S);
-    compileDefinition(ctx, ctx.statement.text);
+    (void)compileDefinition(ctx, ctx.statement.text);
     return f.error();
   }
+  // The same for a label line.
   std::string label(std::string_view S, std::string_view line = "", int numberInLine = 1) {
     f.statement(S);
     ctx.lines.line = line.empty() ? S : line;
     ctx.statement.endColumn = static_cast<std::uint16_t>(S.size() + 1);
     ctx.statement.numberInLine = numberInLine;
-    compileLabelLine(ctx, ctx.statement.text);
+    (void)compileLabelLine(ctx, ctx.statement.text);
     return f.error();
   }
   const NameEntry* entry(std::string_view name) {
@@ -66,7 +68,7 @@ TEST_F(NamesTest, LabelLineFailures) {
     fresh.statement(c.S);
     fresh.ctx.lines.line = c.S;
     fresh.ctx.statement.numberInLine = c.numberInLine;
-    compileLabelLine(fresh.ctx, fresh.ctx.statement.text);
+    EXPECT_EQ(static_cast<bool>(compileLabelLine(fresh.ctx, fresh.ctx.statement.text)), c.error.empty()) << c.S;
     EXPECT_EQ(fresh.error(), c.error) << c.S;
   }
 }
@@ -82,19 +84,19 @@ TEST_F(NamesTest, LabelInsideASectionCarriesTheSectionNumber) {
   ContextFixture pre(true);
   pre.ctx.driver.InSection = true;
   pre.ctx.names.sections.count = 3;
-  DefineLabel(pre.ctx, "SUB");
+  ASSERT_TRUE(DefineLabel(pre.ctx, "SUB")) << pre.error();
   EXPECT_EQ(pre.ctx.names.names.entries[7].type, 3 * 4 + 1);
 }
 
 TEST_F(NamesTest, NameTableHolds894UserEntries) {
   for (int i = 0; i < 894; ++i) {
-    DefineLabel(ctx, (ShortStr("L") + wordToText(static_cast<std::uint16_t>(i)).view()).view());
+    ASSERT_TRUE(DefineLabel(ctx, (ShortStr("L") + wordToText(static_cast<std::uint16_t>(i)).view()).view())) << i;
   }
   ASSERT_TRUE(ctx.ok());
   EXPECT_EQ(define("@K=1"), "mávěští vyčerpána"_cp852);
   ContextFixture more;
   more.ctx.names = ctx.names;
-  DefineLabel(more.ctx, "ONEMORE");
+  EXPECT_FALSE(DefineLabel(more.ctx, "ONEMORE"));
   EXPECT_EQ(more.error(), "mávěští vyčerpána"_cp852);
 }
 
@@ -109,27 +111,28 @@ TEST_F(NamesTest, LookupsAnswerLikeAWalkOverTheTable) {
   // Enough names to collide in any hash, constants between the labels, and
   // a label that repeats a time name.
   for (int i = 0; i < 600; ++i) {
-    DefineLabel(ctx, (ShortStr("N") + wordToText(static_cast<std::uint16_t>(i * 7)).view()).view());
+    ASSERT_TRUE(DefineLabel(ctx, (ShortStr("N") + wordToText(static_cast<std::uint16_t>(i * 7)).view()).view())) << i;
     if (i % 50 == 0) {
       EXPECT_EQ(define((ShortStr("@C") + wordToText(static_cast<std::uint16_t>(i)).view() + "=3").view()), "");
     }
   }
-  DefineLabel(ctx, "GETSEC");
+  ASSERT_TRUE(DefineLabel(ctx, "GETSEC"));
   ASSERT_TRUE(ctx.ok());
   // An entry written in place, as the lower layers' tests do.
   table.entries[static_cast<std::size_t>(table.nextFree)] = NameEntry{"DIRECT", 5, 0};
   ++table.nextFree;
-  for (std::string_view name : {"N0", "N7", "N4193", "N4200", "C0", "C550", "GETSEC", "GETYEAR", "DIRECT", "NOPE", ""}) {
+  for (std::string_view name :
+       {"N0", "N7", "N4193", "N4200", "C0", "C550", "GETSEC", "GETYEAR", "DIRECT", "NOPE", ""}) {
     EXPECT_EQ(table.find(name), walk(name)) << name;
   }
-  DefineLabel(ctx, "GETSEC");
+  EXPECT_FALSE(DefineLabel(ctx, "GETSEC"));
   EXPECT_EQ(f.error(), "jméno GETSEC obsazeno"_cp852);
 
   ContextFixture next;
   next.ctx.names = ctx.names;
   next.ctx.names.resetForRun(false);
   EXPECT_EQ(next.ctx.names.names.find("N7"), -1);
-  DefineLabel(next.ctx, "N7");
+  EXPECT_TRUE(DefineLabel(next.ctx, "N7")) << next.error();
   EXPECT_EQ(next.ctx.names.names.find("N7"), NameTable::kFirstUser);
 }
 
@@ -158,20 +161,16 @@ TEST_F(NamesTest, VariableDefinitions) {
     std::string_view error;
   };
   const Case cases[] = {
-      {"@W=#3", "pozice obsazena"_cp852},
-      {"@W=#30", "var=#8..#23"_cp852},
-      {"@A=#", "jméno A obsazeno"_cp852},
-      {"@TENCHARSXX=#12", "dlouhé jméno"_cp852},
-      {"@TENCHARSXX=#", "dlouhé jméno"_cp852},
-      {"@W=#X", "chybné pořadí proměnné (\"#\" nebo \"#X\""_cp852},
-      {"@SECONDS=1", "jméno nelze požít"_cp852},
-      {"@1X=1", "návěští nesmí zacínat císlicí"_cp852},
+      {"@W=#3", "pozice obsazena"_cp852},        {"@W=#30", "var=#8..#23"_cp852},
+      {"@A=#", "jméno A obsazeno"_cp852},        {"@TENCHARSXX=#12", "dlouhé jméno"_cp852},
+      {"@TENCHARSXX=#", "dlouhé jméno"_cp852},   {"@W=#X", "chybné pořadí proměnné (\"#\" nebo \"#X\""_cp852},
+      {"@SECONDS=1", "jméno nelze požít"_cp852}, {"@1X=1", "návěští nesmí zacínat císlicí"_cp852},
   };
   for (const Case& c : cases) {
     ContextFixture fresh;
     fresh.ctx.names = ctx.names;
     fresh.statement(c.S);
-    compileDefinition(fresh.ctx, fresh.ctx.statement.text);
+    EXPECT_FALSE(compileDefinition(fresh.ctx, fresh.ctx.statement.text)) << c.S;
     EXPECT_EQ(fresh.error(), c.error) << c.S;
   }
 }
@@ -201,16 +200,13 @@ TEST_F(NamesTest, TextSymbolFailures) {
     std::string_view error;
   };
   const Case cases[] = {
-      {"@T=\"OPEN", "schází \""_cp852},
-      {"@T=NOCOMMA", "chybná definice"_cp852},
-      {"@=5", "chybná definice"_cp852},
-      {"@\"", "chybná definice"_cp852},
-      {"SYMBOL", "chybná definice"_cp852},
+      {"@T=\"OPEN", "schází \""_cp852}, {"@T=NOCOMMA", "chybná definice"_cp852}, {"@=5", "chybná definice"_cp852},
+      {"@\"", "chybná definice"_cp852}, {"SYMBOL", "chybná definice"_cp852},
   };
   for (const Case& c : cases) {
     ContextFixture fresh;
     fresh.statement(c.S);
-    compileDefinition(fresh.ctx, fresh.ctx.statement.text);
+    EXPECT_FALSE(compileDefinition(fresh.ctx, fresh.ctx.statement.text)) << c.S;
     EXPECT_EQ(fresh.error(), c.error) << c.S;
   }
 }
@@ -224,14 +220,14 @@ TEST_F(NamesTest, SymbolTableAndPoolCapacities) {
   text[0] = ',';
   for (int i = 0; i < 4; ++i) {
     pool.statement("@P" + std::to_string(i) + "=" + text);
-    compileDefinition(pool.ctx, pool.ctx.statement.text);
+    ASSERT_TRUE(compileDefinition(pool.ctx, pool.ctx.statement.text)) << i;
   }
   ASSERT_TRUE(pool.ctx.ok());  // 404 of 448 places used
   pool.statement("@P4=," + std::string(42, 'Y'));
-  compileDefinition(pool.ctx, pool.ctx.statement.text);
+  EXPECT_TRUE(compileDefinition(pool.ctx, pool.ctx.statement.text));
   ASSERT_TRUE(pool.ctx.ok());  // exactly full
   pool.statement("@P5=,");
-  compileDefinition(pool.ctx, pool.ctx.statement.text);
+  EXPECT_FALSE(compileDefinition(pool.ctx, pool.ctx.statement.text));
   EXPECT_EQ(pool.error(), "plný zásobník textů"_cp852);
 }
 
@@ -257,7 +253,7 @@ TEST_F(NamesTest, CharacterSubstitutionsPutPairsFirstFromTheThirdEntryOn) {
     ContextFixture fresh;
     for (std::string_view S : c.definitions) {
       fresh.statement(S);
-      compileCharSubstitution(fresh.ctx, fresh.ctx.statement.text);
+      ASSERT_TRUE(compileCharSubstitution(fresh.ctx, fresh.ctx.statement.text)) << S;
     }
     ASSERT_TRUE(fresh.ctx.ok());
     EXPECT_EQ(fresh.ctx.names.substitutions.apply("CHC"), c.applied) << c.definitions.size();
@@ -268,16 +264,16 @@ TEST_F(NamesTest, CharacterSubstitutionsPutPairsFirstFromTheThirdEntryOn) {
 TEST_F(NamesTest, CharacterSubstitutionFailures) {
   for (int i = 0; i < 20; ++i) {
     f.statement("\"A\"=66");
-    compileCharSubstitution(ctx, ctx.statement.text);
+    ASSERT_TRUE(compileCharSubstitution(ctx, ctx.statement.text)) << i;
   }
   ASSERT_TRUE(ctx.ok());
   f.statement("\"A\"=66");
-  compileCharSubstitution(ctx, ctx.statement.text);
+  EXPECT_FALSE(compileCharSubstitution(ctx, ctx.statement.text));
   EXPECT_EQ(f.error(), "tab. znaků obsazena (max.20)"_cp852);
   for (std::string_view S : {"\"ABC\"=1", "\"A\"=300", "\"A\"=", "\"A\"X", "\"", "\"A"}) {
     ContextFixture fresh;
     fresh.statement(S);
-    compileCharSubstitution(fresh.ctx, fresh.ctx.statement.text);
+    EXPECT_FALSE(compileCharSubstitution(fresh.ctx, fresh.ctx.statement.text)) << S;
     EXPECT_EQ(fresh.error(), "chybná náhrada znaku (\"znak\"=kód)"_cp852) << S;
   }
 }

@@ -25,7 +25,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   files.files["FUZZ.TVX"] = std::string(input);
   auto buffer = std::make_unique<TextBuffer>();
-  buffer->loadText(files, "FUZZ.TVX");
+  // A text that loads only in part is compiled as far as it loaded.
+  (void)buffer->loadText(files, "FUZZ.TVX");
   FakeClock clock;
   CompileObserver observer;
   auto ctx = std::make_unique<CompileContext>(table, files, clock, observer);

@@ -130,13 +130,13 @@ class Peephole {
 // statement, behind the U or E that keeps the earlier one's value; #B holds
 // that value there, but the "b" stands for the #B the statement began with.
 void Peephole::registerB() {
-  for (std::size_t i = 1; i < t_.size() && ctx_.ok(); ++i) {
+  for (std::size_t i = 1; i < t_.size(); ++i) {
     if (!is(i, 'b')) continue;
     const ExprToken registerB = t_[i];
     const bool pushed = is(i - 1, 'U');
     if (pushed && i + 1 < t_.size() && isPop(t_[i + 1])) {
       // #B alone: the earlier value comes to #A, the pushed #B to #B.
-      restoreRegisterB(i - 1, 3, {'p', 'E'});
+      if (!restoreRegisterB(i - 1, 3, {'p', 'E'})) return;
     } else if (pushed && ((i == 2 && is(0, 'b') && !t_[0].complement) || shortensToOneLoad(i - 1))) {
       // Behind #B itself, or behind one load that the rounds trade with its
       // push, #B is the statement's own where the expression begins.
@@ -149,11 +149,11 @@ void Peephole::registerB() {
     } else if (pushed) {
       // The earlier value waits on the stack while the expression is
       // computed from #B.
-      restoreRegisterB(i - 1, 2, {'p', 'U', 'E'});
+      if (!restoreRegisterB(i - 1, 2, {'p', 'U', 'E'})) return;
     } else {
       // Behind an exchange the earlier value waits in #A, which the
       // expression leaves alone.
-      restoreRegisterB(i - 1, 2, {'p', 'E'});
+      if (!restoreRegisterB(i - 1, 2, {'p', 'E'})) return;
     }
   }
   if (t_.size() >= 4 && is(0, 'b') && isPop(t_[3])) {
@@ -435,46 +435,28 @@ std::uint8_t Peephole::run() {
   return static_cast<std::uint8_t>(greatest);
 }
 
-void emitComplementInA(ExpressionContext& ctx) {
-  EmitCode(ctx, 52);
-  EmitCode(ctx, 51);
-  EmitCode(ctx, 52);
-}
+Status emitComplementInA(ExpressionContext& ctx) { return EmitCodes(ctx, {52, 51, 52}); }
 
-void emitConstant(ExpressionContext& ctx, const ExprToken& token, std::string_view text) {
+Status emitConstant(ExpressionContext& ctx, const ExprToken& token, std::string_view text) {
   const bool intoB = token.code == 'K';
-  if (intoB && (text == "0" || text == "-1")) {
-    EmitCode(ctx, 4);
-    if (text == "-1") EmitCode(ctx, 55);
-    return;
-  }
+  if (intoB && (text == "0" || text == "-1")) return text == "-1" ? EmitCodes(ctx, {4, 55}) : EmitCode(ctx, 4);
   std::size_t pos = 1;
   OperandKind kind = kMissing;
   std::uint16_t value = EvalConstOperand(ctx, text, pos, kind);
   if ((kind == kByte || kind == kWord) && value < 256) {
-    EmitCode(ctx, intoB ? 48 : 49);
-    EmitCode(ctx, static_cast<std::uint8_t>(value));
-  } else if (kind == kWord) {
-    EmitCode(ctx, intoB ? 19 : 18);
-    EmitWord(ctx, value);
-  } else {
-    EmitCode(ctx, intoB ? 19 : 18);
-    EmitForwardRef(ctx, text);
+    return EmitCodes(ctx, {static_cast<std::uint8_t>(intoB ? 48 : 49), static_cast<std::uint8_t>(value)});
   }
+  if (!EmitCode(ctx, intoB ? 19 : 18)) return Status::failure();
+  return kind == kWord ? EmitWord(ctx, value) : EmitForwardRef(ctx, text);
 }
 
-void emitForm(ExpressionContext& ctx, const ExprToken& token, std::string_view arguments) {
+Status emitForm(ExpressionContext& ctx, const ExprToken& token, std::string_view arguments) {
   const bool intoB = token.code == 'F';
   std::size_t pos = 1;
-  if (!EncodeOperands(ctx, arguments, pos, ctx.table.sourceForm(token.number))) return;
+  if (!EncodeOperands(ctx, arguments, pos, ctx.table.sourceForm(token.number))) return Status::failure();
   if (!intoB) ctx.code.replaceLastByte(static_cast<std::uint8_t>(ctx.code.lastByte() - 64));
-  if (token.complement) {
-    if (intoB) {
-      EmitCode(ctx, 51);
-    } else {
-      emitComplementInA(ctx);
-    }
-  }
+  if (!token.complement) return ctx.status();
+  return intoB ? EmitCode(ctx, 51) : emitComplementInA(ctx);
 }
 
 // The code of a token that is one instruction or two, or 0.
@@ -519,31 +501,29 @@ Operation operation(char code) {
   return {{}, 0};
 }
 
-void emitToken(ExpressionContext& ctx, const ExprToken& token) {
+Status emitToken(ExpressionContext& ctx, const ExprToken& token) {
   switch (token.code) {
     case 'K':
     case 'k':
-      emitConstant(ctx, token, ctx.expr.tokens.text(token));
-      break;
+      return emitConstant(ctx, token, ctx.expr.tokens.text(token));
     case 'V':
-      EmitCode(ctx, static_cast<std::uint8_t>(192 + token.number));
-      if (token.complement) EmitCode(ctx, 51);
-      break;
+      if (!EmitCode(ctx, static_cast<std::uint8_t>(192 + token.number))) return Status::failure();
+      return token.complement ? EmitCode(ctx, 51) : ctx.status();
     case 'v':
-      EmitCode(ctx, static_cast<std::uint8_t>(128 + token.number));
-      if (token.complement) emitComplementInA(ctx);
-      break;
+      if (!EmitCode(ctx, static_cast<std::uint8_t>(128 + token.number))) return Status::failure();
+      return token.complement ? emitComplementInA(ctx) : ctx.status();
     case 'F':
     case 'f':
-      emitForm(ctx, token, ctx.expr.tokens.text(token));
-      break;
+      return emitForm(ctx, token, ctx.expr.tokens.text(token));
     case 'b':
       // The value is in #B already; NOT #B complements it there.
-      if (token.complement) EmitCode(ctx, 51);
-      break;
+      return token.complement ? EmitCode(ctx, 51) : ctx.status();
     default: {
       const Operation op = operation(token.code);
-      for (int k = 0; k < op.count; ++k) EmitCode(ctx, op.bytes[k]);
+      for (int k = 0; k < op.count; ++k) {
+        if (!EmitCode(ctx, op.bytes[k])) return Status::failure();
+      }
+      return ctx.status();
     }
   }
 }
@@ -553,14 +533,17 @@ void emitToken(ExpressionContext& ctx, const ExprToken& token) {
 std::uint8_t OptimiseTokens(ExpressionContext& ctx) { return Peephole(ctx).run(); }
 
 Status EmitTokens(ExpressionContext& ctx) {
+  if (!ctx.ok()) return Status::failure();
   const ExprTokens& list = ctx.expr.tokens;
-  for (int i = 1; i <= list.count && ctx.ok(); ++i) emitToken(ctx, list[i]);
+  for (int i = 1; i <= list.count; ++i) {
+    if (!emitToken(ctx, list[i])) return Status::failure();
+  }
   return ctx.status();
 }
 
-std::uint8_t GenerateExpression(ExpressionContext& ctx) {
-  if (!ctx.ok()) return 0;
-  std::uint8_t depth = OptimiseTokens(ctx);
-  EmitTokens(ctx);
-  return depth;
+Status GenerateExpression(ExpressionContext& ctx, std::uint8_t& depth) {
+  depth = 0;
+  if (!ctx.ok()) return Status::failure();
+  depth = OptimiseTokens(ctx);
+  return EmitTokens(ctx);
 }

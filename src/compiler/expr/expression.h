@@ -61,5 +61,6 @@ Status CompileExpression(ExpressionContext& context, std::string_view text, std:
 std::uint8_t OptimiseTokens(ExpressionContext& context);
 // Emits every token of the list in order.
 Status EmitTokens(ExpressionContext& context);
-// OptimiseTokens then EmitTokens; returns the stack depth.
-std::uint8_t GenerateExpression(ExpressionContext& context);
+// OptimiseTokens then EmitTokens; `depth` is the stack depth (0 when the
+// context has failed already).
+Status GenerateExpression(ExpressionContext& context, std::uint8_t& depth);

@@ -202,11 +202,9 @@ Status EncodeOperands(ExpressionContext& ctx, std::string_view source, std::size
   for (const FormItem& item : form.items) {
     if (!ctx.ok()) break;
     if (item.kind == FormItem::Kind::kLiteral) {
-      if (item.size >= 2) {
-        EmitWord(ctx, item.value);
-      } else {
-        EmitCode(ctx, static_cast<std::uint8_t>(item.value));
-      }
+      const Status emitted =
+          item.size >= 2 ? EmitWord(ctx, item.value) : EmitCode(ctx, static_cast<std::uint8_t>(item.value));
+      if (!emitted) return Status::failure();
       continue;
     }
     std::uint16_t defaultValue = 0;

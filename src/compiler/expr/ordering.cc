@@ -107,10 +107,11 @@ class Orderer {
   bool isForm(const Unit& unit) const { return unit.kind == UnitKind::Plain && token(unit.entry).code == 'F'; }
   bool compound(const Part& part) const { return part.unitCount > 1 || part.firstUnit[0].kind != UnitKind::Plain; }
   bool ok() const { return ctx_.ok(); }
-  void append(const ExprToken& token) { AppendToken(ctx_, token); }
-  void append(char code) { AppendToken(ctx_, ExprToken{code}); }
-  // The ordering goes on only while ok(), so a failure stops it at the next
-  // test; OrderEntries hands back the status.
+  // The ordering goes on only while ok(), so a failure (a full token list
+  // among them) stops it at the next test; OrderEntries hands back the
+  // status.
+  void append(const ExprToken& token) { (void)AppendToken(ctx_, token); }
+  void append(char code) { append(ExprToken{code}); }
   void fail(std::string_view message) { (void)reportError(ctx_, message); }
 
   bool splitUnits(std::size_t first, std::size_t last, EntryBoundList<Unit>& units);

@@ -20,7 +20,7 @@
 // Whether a step got through. A failed status says only that the step
 // stopped: the message is in the Diagnostics that the step reported to, so
 // a caller that goes on after a failed step still cannot lose the error.
-class Status {
+class [[nodiscard]] Status {
  public:
   static Status success() { return Status(true); }
   static Status failure() { return Status(false); }

@@ -49,7 +49,9 @@ Status closeListing(EmitContext& ctx, std::span<const ListingPatch> patches) {
 }
 
 void closeWorkFiles(EmitContext& ctx) {
-  closeWorkFile(ctx, ctx.work.code, WorkFiles::kCodeName);
-  closeListing(ctx);
+  // The listing is written even when the code file could not be: the
+  // context keeps the failure, and the listing shows how far the run got.
+  (void)closeWorkFile(ctx, ctx.work.code, WorkFiles::kCodeName);
+  (void)closeListing(ctx);
   ctx.work.references.open = false;
 }

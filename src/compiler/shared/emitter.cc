@@ -13,15 +13,12 @@ bool refusesTraceMark(std::string_view statement) {
   return false;
 }
 
-Status storeByte(EmitContext& ctx, std::uint8_t byte) {
-  std::string_view error = ctx.code.EmitByte(byte, ctx.work.code);
-  return error.empty() ? Status::success() : reportError(ctx, error);
-}
-
 // A mechanic of the code image that failed with `error` (empty: it did not).
 Status routed(EmitContext& ctx, std::string_view error) {
   return error.empty() ? ctx.status() : reportError(ctx, error);
 }
+
+Status storeByte(EmitContext& ctx, std::uint8_t byte) { return routed(ctx, ctx.code.EmitByte(byte, ctx.work.code)); }
 
 }  // namespace
 
@@ -36,12 +33,11 @@ Status PlaceDueTraceMark(EmitContext& ctx) {
   if (trace.count == TraceTable::kCapacity) return reportError(ctx, "krokovat lze max.50 řádků"_cp852);
   TraceEntry& entry = trace.entries[static_cast<std::size_t>(++trace.count)];
   entry.address = image.LocationCounter;
-  storeByte(ctx, kTraceMark);
   entry.line = static_cast<std::uint16_t>(ctx.place.editorLine() - 1);
   --trace.linesToMark;
   trace.lineStart = false;
   trace.markPlaced = true;
-  return ctx.status();
+  return storeByte(ctx, kTraceMark);
 }
 
 Status EmitCode(EmitContext& ctx, std::uint8_t byte) {
@@ -53,13 +49,19 @@ Status EmitCode(EmitContext& ctx, std::uint8_t byte) {
     return ctx.status();
   }
   // Most programs mark no lines; the test spares every byte the call.
-  if (ctx.code.trace.linesToMark != 0) PlaceDueTraceMark(ctx);
+  if (ctx.code.trace.linesToMark != 0 && !PlaceDueTraceMark(ctx)) return Status::failure();
   return ctx.ok() ? storeByte(ctx, byte) : Status::failure();
 }
 
+Status EmitCodes(EmitContext& ctx, std::initializer_list<std::uint8_t> bytes) {
+  for (std::uint8_t byte : bytes) {
+    if (!EmitCode(ctx, byte)) return Status::failure();
+  }
+  return ctx.status();
+}
+
 Status EmitWord(EmitContext& ctx, std::uint16_t word) {
-  EmitCode(ctx, static_cast<std::uint8_t>(word & 0xFF));
-  return EmitCode(ctx, static_cast<std::uint8_t>(word >> 8));
+  return EmitCodes(ctx, {static_cast<std::uint8_t>(word & 0xFF), static_cast<std::uint8_t>(word >> 8)});
 }
 
 Status StartBlock(EmitContext& ctx, std::uint16_t address, std::uint16_t kind) {
@@ -80,16 +82,15 @@ Status EmitDeferred(EmitContext& ctx) {
   DeferBuffer held = ctx.code.defer;
   if (!held.open()) return ctx.status();
   ctx.code.defer = DeferBuffer{};
-  EmitCode(ctx, 5);
-  EmitCode(ctx, static_cast<std::uint8_t>(held.size()));
+  if (!EmitCodes(ctx, {5, static_cast<std::uint8_t>(held.size())})) return Status::failure();
   int nextReference = 0;
-  for (int k = 1; k <= held.size() && ctx.ok(); ++k) {
+  for (int k = 1; k <= held.size(); ++k) {
     if (nextReference < held.referenceCount && held.references[static_cast<std::size_t>(nextReference)].position == k) {
       const DeferredReference& reference = held.references[static_cast<std::size_t>(nextReference++)];
       WriteReferenceRecord(ctx, reference.operand.view(), reference.editorLine, reference.statementEnd,
                            reference.sourceLine);
     }
-    EmitCode(ctx, held.bytes[static_cast<std::size_t>(k)]);
+    if (!EmitCode(ctx, held.bytes[static_cast<std::size_t>(k)])) return Status::failure();
   }
   return ctx.status();
 }
@@ -113,11 +114,10 @@ Status EmitForwardRef(EmitContext& ctx, std::string_view operand) {
       return reportError(ctx, "příliš mnoho dat displeje"_cp852);
     }
   } else {
-    PlaceDueTraceMark(ctx);
+    if (!PlaceDueTraceMark(ctx)) return Status::failure();
     WriteReferenceRecord(ctx, text.view(), place.editorLine(), place.statementEnd(), place.sourceLine());
   }
-  EmitCode(ctx, 0);
-  return EmitCode(ctx, 0);
+  return EmitCodes(ctx, {0, 0});
 }
 
 void WriteReferenceRecord(EmitContext& ctx, std::string_view operand, std::uint16_t editorLine,

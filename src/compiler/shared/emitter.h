@@ -9,12 +9,15 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <string_view>
 
 #include "compiler/shared/emit_context.h"
 
 // Defers, places a due trace mark, stores.
 Status EmitCode(EmitContext& context, std::uint8_t byte);
+// A run of bytes, up to the first that fails.
+Status EmitCodes(EmitContext& context, std::initializer_list<std::uint8_t> bytes);
 // A word, low byte first.
 Status EmitWord(EmitContext& context, std::uint16_t word);
 // The stepping mark that the next code byte of a stepped line would get,

@@ -40,7 +40,8 @@ class ExpressionTest : public ::testing::Test {
     prepare(fx);
     fx.statement(text);
     std::size_t pos = 1;
-    CompileExpression(fx.ctx, text, pos);
+    // A refused expression is a result too: its error is read below.
+    (void)CompileExpression(fx.ctx, text, pos);
     Result result;
     result.end = pos;
     if (fx.ctx.ok()) result.depth = OptimiseTokens(fx.ctx);
@@ -50,7 +51,7 @@ class ExpressionTest : public ::testing::Test {
       if (!result.tokens.empty()) result.tokens += ", ";
       result.tokens += tokens.written(i).str();
     }
-    if (fx.ctx.ok()) EmitTokens(fx.ctx);
+    if (fx.ctx.ok()) (void)EmitTokens(fx.ctx);
     result.codes = fx.ctx.code.ListingCodes.str();
     result.error = fx.error();
     references = fx.references();
@@ -224,7 +225,7 @@ TEST_F(ExpressionTest, TokensOfThirtyCharactersFit) {
   for (const std::string& token : {"K" + std::string(29, '5'), "K" + std::string(30, '5'), std::string("E")}) {
     ContextFixture fx;
     fx.statement("");
-    AppendToken(fx.ctx, token);
+    EXPECT_EQ(static_cast<bool>(AppendToken(fx.ctx, token)), token.size() <= 30) << token;
     if (token.size() <= 30) {
       EXPECT_EQ(fx.error(), "") << token;
       EXPECT_EQ(fx.ctx.expr.tokens.written(1), token);

@@ -121,7 +121,7 @@ TEST_F(OperandEncoderTest, UnknownAddressBecomesAReference) {
 TEST_F(OperandEncoderTest, ReferenceTextIsCutAtItsComma) {
   ContextFixture& fx = fresh();
   fx.statement("x");
-  EmitForwardRef(fx.ctx, " later+\",\",5");
+  ASSERT_TRUE(EmitForwardRef(fx.ctx, " later+\",\",5")) << fx.error();
   EXPECT_EQ(fx.references(), "LATER+\",\",0,1,0,0,0,0\r\n");
 }
 

@@ -1,10 +1,9 @@
-#include "compiler/link_steps.h"
-
 #include <gtest/gtest.h>
 
 #include "../context_fixture.h"
 #include "compiler/expr/constants.h"
 #include "compiler/expr/operand_encoder.h"
+#include "compiler/link_steps.h"
 #include "compiler/names/instruction_form.h"
 #include "compiler/shared/emitter.h"
 #include "compiler/shared/listing_writer.h"
@@ -36,15 +35,13 @@ class SecondPassTest : public ::testing::Test {
     ctx.lines.statementEnds[1] = static_cast<std::uint16_t>(text.size() + 1);
     const std::uint16_t address = ctx.code.RunAddress;
     for (std::string_view item : items) {
-      if (item.starts_with('?')) {
-        EmitForwardRef(ctx, item.substr(1));
-      } else {
-        EmitCode(ctx, static_cast<std::uint8_t>(textToWord(item)));
-      }
+      const Status emitted = item.starts_with('?') ? EmitForwardRef(ctx, item.substr(1))
+                                                   : EmitCode(ctx, static_cast<std::uint8_t>(textToWord(item)));
+      ASSERT_TRUE(emitted) << item << ": " << f.error();
     }
     writeStatementListing(ctx, address, "", text);
   }
-  void label(std::string_view name) { DefineLabel(ctx, name); }
+  void label(std::string_view name) { ASSERT_TRUE(DefineLabel(ctx, name)) << name << ": " << f.error(); }
 
   // As at the end of pass 1: the code file is closed, the listing is left
   // open for the second pass to write.
@@ -52,7 +49,8 @@ class SecondPassTest : public ::testing::Test {
     FlushCode(ctx);
     ctx.work.code.open = false;
     pass1Listing = ctx.work.listing.text();
-    SecondPass(ctx, 10);
+    // How the pass ended is read from the context and the files.
+    (void)SecondPass(ctx, 10);
   }
   Bytes linked() {
     Bytes out;
@@ -107,16 +105,12 @@ TEST_F(SecondPassTest, PlaceholdersAcrossChunkEndsArePatched) {
   for (int i = 0; i < 6; ++i) items.push_back("?A");
   f.statement("DATA");
   for (std::string_view item : items) {
-    if (item.starts_with('?')) {
-      EmitForwardRef(ctx, item.substr(1));
-    } else {
-      EmitCode(ctx, 9);
-    }
+    ASSERT_TRUE(item.starts_with('?') ? EmitForwardRef(ctx, item.substr(1)) : EmitCode(ctx, 9)) << f.error();
   }
   ASSERT_EQ(ctx.code.LocationCounter, 71);
   for (int odd = 0; odd < 2; ++odd) {
-    EmitCode(ctx, 9);
-    for (int i = 0; i < 3; ++i) EmitForwardRef(ctx, "A");
+    ASSERT_TRUE(EmitCode(ctx, 9)) << f.error();
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(EmitForwardRef(ctx, "A")) << f.error();
   }
   writeStatementListing(ctx, 0, "", "DATA");
   ctx.code.RunAddress = 0x0201;
@@ -139,11 +133,7 @@ TEST_F(SecondPassTest, PlaceholderInAContinuationLineIsPatched) {
   f.statement("DATA");
   ctx.driver.EditorLine = 1;
   for (std::string_view item : items) {
-    if (item.starts_with('?')) {
-      EmitForwardRef(ctx, item.substr(1));
-    } else {
-      EmitCode(ctx, 100);
-    }
+    ASSERT_TRUE(item.starts_with('?') ? EmitForwardRef(ctx, item.substr(1)) : EmitCode(ctx, 100)) << f.error();
   }
   writeStatementListing(ctx, 0, "", "DATA");
   ctx.code.RunAddress = 513;
@@ -201,7 +191,7 @@ TEST_F(SecondPassTest, SourceStartingWithDataLeavesItsLastTwoBytesOutOfTheSum) {
 
 TEST_F(SecondPassTest, OrgAndSumblockPerBlock) {
   statement("DATA", {"7"});
-  StartBlock(ctx, 200, kByte);
+  ASSERT_TRUE(StartBlock(ctx, 200, kByte)) << f.error();
   statement("DATA", {"100", "100", "100", "?SUMBLOCK", "?ORG"});
   link();
   ASSERT_TRUE(ctx.ok()) << f.error();
@@ -212,8 +202,8 @@ TEST_F(SecondPassTest, OrgAndSumblockPerBlock) {
 }
 
 TEST_F(SecondPassTest, AnEmptyFirstBlockDoesNotHideTheOthers) {
-  StartBlock(ctx, 0, kByte);
-  StartBlock(ctx, 100, kByte);
+  ASSERT_TRUE(StartBlock(ctx, 0, kByte)) << f.error();
+  ASSERT_TRUE(StartBlock(ctx, 100, kByte)) << f.error();
   statement("X=1", {"48", "1", "232"});
   link();
   ASSERT_TRUE(ctx.ok()) << f.error();
@@ -246,10 +236,10 @@ TEST_F(SecondPassTest, EscapeStopsQuietly) {
   stopped.work.references.open = true;
   stopped.work.code.open = true;
   std::size_t pos = 1;
-  EncodeOperands(stopped, "X", pos, InstructionForm("GOTO,1,a"));
+  ASSERT_TRUE(EncodeOperands(stopped, "X", pos, InstructionForm("GOTO,1,a"))) << stopped.CompileError.str();
   FlushCode(stopped);
   escape.escape = true;
-  SecondPass(stopped);
+  EXPECT_FALSE(SecondPass(stopped));
   EXPECT_EQ(stopped.CompileError, " ");
 }
 

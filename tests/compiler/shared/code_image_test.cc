@@ -1,11 +1,10 @@
-#include "compiler/shared/emitter.h"
-
 #include <gtest/gtest.h>
 
 #include "../context_fixture.h"
 #include "compiler/expr/constants.h"
 #include "compiler/expr/operand_encoder.h"
 #include "compiler/names/names.h"
+#include "compiler/shared/emitter.h"
 #include "platform/cp852.h"
 
 namespace {
@@ -18,8 +17,9 @@ class CodeImageTest : public ::testing::Test {
   CompileContext& ctx = f.ctx;
   CodeImage& code = f.ctx.code;
 
+  // The tests that emit past a limit read the failure from the context.
   void emit(int n, int value = 7) {
-    for (int i = 0; i < n; ++i) EmitCode(ctx, static_cast<std::uint8_t>(value));
+    for (int i = 0; i < n; ++i) (void)EmitCode(ctx, static_cast<std::uint8_t>(value));
   }
 };
 
@@ -33,7 +33,7 @@ TEST_F(CodeImageTest, CodeWithoutOrgIsOneBlockFromZero) {
 }
 
 TEST_F(CodeImageTest, OrgBeforeAnyCodeOpensBlockOneThere) {
-  StartBlock(ctx, 100, kWord);
+  ASSERT_TRUE(StartBlock(ctx, 100, kWord)) << f.error();
   emit(3);
   EXPECT_EQ(code.blocks.count, 1);
   EXPECT_EQ(code.blocks.entries[1].start, 100);
@@ -43,7 +43,7 @@ TEST_F(CodeImageTest, OrgBeforeAnyCodeOpensBlockOneThere) {
 
 TEST_F(CodeImageTest, OrgAfterCodeClosesTheCodeSoFarAsBlockOne) {
   emit(10, 1);
-  StartBlock(ctx, 100, kByte);
+  ASSERT_TRUE(StartBlock(ctx, 100, kByte)) << f.error();
   emit(2, 2);
   ASSERT_TRUE(ctx.ok());
   EXPECT_EQ(code.blocks.count, 2);
@@ -57,9 +57,9 @@ TEST_F(CodeImageTest, OrgAfterCodeClosesTheCodeSoFarAsBlockOne) {
 }
 
 TEST_F(CodeImageTest, ByteInsideAnEarlierBlockIsAnOverlap) {
-  StartBlock(ctx, 40, kByte);
+  ASSERT_TRUE(StartBlock(ctx, 40, kByte)) << f.error();
   emit(20);
-  StartBlock(ctx, 50, kByte);
+  ASSERT_TRUE(StartBlock(ctx, 50, kByte)) << f.error();
   ASSERT_TRUE(ctx.ok());
   emit(1);
   EXPECT_EQ(f.error(), "překrytí bloku"_cp852);
@@ -67,10 +67,10 @@ TEST_F(CodeImageTest, ByteInsideAnEarlierBlockIsAnOverlap) {
 
 TEST_F(CodeImageTest, OverlapsAreNotCheckedInThePrePass) {
   ContextFixture pre(true);
-  StartBlock(pre.ctx, 40, kByte);
-  for (int i = 0; i < 20; ++i) EmitCode(pre.ctx, 0);
-  StartBlock(pre.ctx, 50, kByte);
-  EmitCode(pre.ctx, 0);
+  ASSERT_TRUE(StartBlock(pre.ctx, 40, kByte)) << pre.error();
+  for (int i = 0; i < 20; ++i) ASSERT_TRUE(EmitCode(pre.ctx, 0)) << pre.error();
+  ASSERT_TRUE(StartBlock(pre.ctx, 50, kByte)) << pre.error();
+  EXPECT_TRUE(EmitCode(pre.ctx, 0)) << pre.error();
   EXPECT_TRUE(pre.ctx.ok());
   EXPECT_TRUE(pre.ctx.work.code.bytes.empty());
 }
@@ -89,27 +89,27 @@ TEST_F(CodeImageTest, BlockDirectiveFailures) {
   };
   for (const Case& c : cases) {
     ContextFixture fresh;
-    StartBlock(fresh.ctx, c.address, c.kind);
+    EXPECT_FALSE(StartBlock(fresh.ctx, c.address, c.kind)) << c.name;
     EXPECT_EQ(fresh.error(), c.error) << c.name;
   }
   ContextFixture tempadr;
-  SetRunAddress(tempadr.ctx, 65531, kWord);
+  EXPECT_FALSE(SetRunAddress(tempadr.ctx, 65531, kWord));
   EXPECT_EQ(tempadr.error(), "zápis mimo rozsah eeprom"_cp852);
   ContextFixture badTempadr;
-  SetRunAddress(badTempadr.ctx, 10, kMalformed);
+  EXPECT_FALSE(SetRunAddress(badTempadr.ctx, 10, kMalformed));
   EXPECT_EQ(badTempadr.error(), "chybná adresa příštího umístění"_cp852);
 }
 
 TEST_F(CodeImageTest, NinthBlockIsRefused) {
-  for (int i = 0; i < 8; ++i) StartBlock(ctx, static_cast<std::uint16_t>(1000 * i), kWord);
+  for (int i = 0; i < 8; ++i) ASSERT_TRUE(StartBlock(ctx, static_cast<std::uint16_t>(1000 * i), kWord)) << f.error();
   ASSERT_TRUE(ctx.ok());
-  StartBlock(ctx, 9000, kWord);
+  EXPECT_FALSE(StartBlock(ctx, 9000, kWord));
   EXPECT_EQ(f.error(), "povoleno max. 8 bloků"_cp852);
   EXPECT_EQ(code.blocks.count, 8);
 }
 
 TEST_F(CodeImageTest, NoByteIsStoredAtOrPastTheEepromLimit) {
-  StartBlock(ctx, 65529, kWord);
+  ASSERT_TRUE(StartBlock(ctx, 65529, kWord)) << f.error();
   emit(1);
   ASSERT_TRUE(ctx.ok());
   emit(1);
@@ -119,8 +119,8 @@ TEST_F(CodeImageTest, NoByteIsStoredAtOrPastTheEepromLimit) {
 
 TEST_F(CodeImageTest, TempadrMovesOnlyTheRunAddress) {
   emit(4);
-  SetRunAddress(ctx, 5000, kWord);
-  DefineLabel(ctx, "HERE");
+  ASSERT_TRUE(SetRunAddress(ctx, 5000, kWord)) << f.error();
+  ASSERT_TRUE(DefineLabel(ctx, "HERE")) << f.error();
   emit(2);
   EXPECT_EQ(ctx.names.names.entries[7].value, 5000);
   EXPECT_EQ(code.LocationCounter, 6);
@@ -130,7 +130,7 @@ TEST_F(CodeImageTest, TempadrMovesOnlyTheRunAddress) {
 
 TEST_F(CodeImageTest, OffmoveClearsTheSendFlagOfTheCurrentBlockOnly) {
   emit(2);
-  StartBlock(ctx, 100, kByte);
+  ASSERT_TRUE(StartBlock(ctx, 100, kByte)) << f.error();
   code.clearSendFlag();
   EXPECT_EQ(code.blocks.entries[1].send, 1);
   EXPECT_EQ(code.blocks.entries[2].send, 0);
@@ -138,7 +138,7 @@ TEST_F(CodeImageTest, OffmoveClearsTheSendFlagOfTheCurrentBlockOnly) {
 
 TEST_F(CodeImageTest, WindowStreamsToTheCodeFileAndKeepsTheLastBytesPatchable) {
   for (int i = 0; i < 200; ++i) {
-    EmitCode(ctx, static_cast<std::uint8_t>(i));
+    ASSERT_TRUE(EmitCode(ctx, static_cast<std::uint8_t>(i))) << f.error();
     ASSERT_GE(code.windowFill(), std::min(i + 1, 6));
     ASSERT_LE(code.windowFill(), 31);
   }
@@ -153,9 +153,9 @@ TEST_F(CodeImageTest, WindowStreamsToTheCodeFileAndKeepsTheLastBytesPatchable) {
 
 TEST_F(CodeImageTest, ListingCodesFollowReplacedAndInsertedBytes) {
   f.statement("SENDV 1,2,X");
-  EmitCode(ctx, 200);
-  EmitCode(ctx, 232);
-  InsertBeforeLastByte(ctx, 49);
+  ASSERT_TRUE(EmitCode(ctx, 200)) << f.error();
+  ASSERT_TRUE(EmitCode(ctx, 232)) << f.error();
+  ASSERT_TRUE(InsertBeforeLastByte(ctx, 49)) << f.error();
   EXPECT_EQ(code.ListingCodes, " 200 49 232");
   code.replaceLastByte(7);
   EXPECT_EQ(code.ListingCodes, " 200 49 7");
@@ -168,13 +168,13 @@ TEST_F(CodeImageTest, TraceMarkGoesBeforeTheFirstLineThatMayBeStepped) {
   ctx.driver.EditorLine = 4;
   code.trace.lineStart = true;
   f.statement("DATA 1");
-  EmitCode(ctx, 1);
+  ASSERT_TRUE(EmitCode(ctx, 1)) << f.error();
   EXPECT_EQ(code.trace.count, 0);
   ctx.driver.EditorLine = 5;
   code.trace.lineStart = true;
   f.statement("X=1");
-  EmitCode(ctx, 48);
-  EmitCode(ctx, 1);
+  ASSERT_TRUE(EmitCode(ctx, 48)) << f.error();
+  ASSERT_TRUE(EmitCode(ctx, 1)) << f.error();
   EXPECT_EQ(code.trace.count, 1);
   EXPECT_EQ(code.trace.entries[1].address, 1);
   EXPECT_EQ(code.trace.entries[1].line, 4);
@@ -186,7 +186,7 @@ TEST_F(CodeImageTest, ReferenceThatStartsASteppedLineNamesItsPlaceholder) {
   code.trace.linesToMark = 1;
   code.trace.lineStart = true;
   f.statement("@LATER");
-  EmitForwardRef(ctx, "LATER");
+  ASSERT_TRUE(EmitForwardRef(ctx, "LATER")) << f.error();
   EXPECT_EQ(f.bytes(), (Bytes{kTraceMark, 0, 0}));
   EXPECT_TRUE(f.references().starts_with("LATER,1,1,3,")) << f.references();
 }
@@ -196,37 +196,37 @@ TEST_F(CodeImageTest, MoreThanFiftyMarksAreRefused) {
   for (int line = 0; line < 50; ++line) {
     code.trace.linesToMark = 1;
     code.trace.lineStart = true;
-    EmitCode(ctx, 0);
+    ASSERT_TRUE(EmitCode(ctx, 0)) << f.error();
   }
   ASSERT_TRUE(ctx.ok());
   code.trace.linesToMark = 1;
   code.trace.lineStart = true;
-  EmitCode(ctx, 0);
+  EXPECT_FALSE(EmitCode(ctx, 0));
   EXPECT_EQ(f.error(), "krokovat lze max.50 řádků"_cp852);
   EXPECT_EQ(code.trace.count, 50);
 }
 
 TEST_F(CodeImageTest, DeferredBytesComeOutBehindTheirCount) {
-  EmitCode(ctx, 9);
+  ASSERT_TRUE(EmitCode(ctx, 9)) << f.error();
   code.defer.count = 1;
-  EmitCode(ctx, 65);
-  EmitCode(ctx, 66);
+  ASSERT_TRUE(EmitCode(ctx, 65)) << f.error();
+  ASSERT_TRUE(EmitCode(ctx, 66)) << f.error();
   EXPECT_EQ(code.LocationCounter, 1);
-  EmitDeferred(ctx);
+  ASSERT_TRUE(EmitDeferred(ctx)) << f.error();
   EXPECT_FALSE(code.defer.open());
   EXPECT_EQ(f.bytes(), (Bytes{9, 5, 2, 65, 66}));
 }
 
 TEST_F(CodeImageTest, ReferenceInHeldBackBytesNamesTheirFinalAddress) {
   f.statement("DISPL 1,LATER");
-  EmitCode(ctx, 9);
+  ASSERT_TRUE(EmitCode(ctx, 9)) << f.error();
   code.defer.count = 1;
-  EmitCode(ctx, 1);
-  EmitForwardRef(ctx, "LATER");
+  ASSERT_TRUE(EmitCode(ctx, 1)) << f.error();
+  ASSERT_TRUE(EmitForwardRef(ctx, "LATER")) << f.error();
   EXPECT_TRUE(ctx.work.references.empty());
   ctx.work.nextListingLine = 6;
   f.statement("X=1");
-  EmitDeferred(ctx);
+  ASSERT_TRUE(EmitDeferred(ctx)) << f.error();
   // 9 at 0, then 5, 3, 1 and the placeholder at address 4.
   EXPECT_EQ(f.bytes(), (Bytes{9, 5, 3, 1, 0, 0}));
   EXPECT_TRUE(f.references().starts_with("LATER,4,6,"));
@@ -234,11 +234,11 @@ TEST_F(CodeImageTest, ReferenceInHeldBackBytesNamesTheirFinalAddress) {
 
 TEST_F(CodeImageTest, DeferralHoldsAtMost255Bytes) {
   code.defer.count = 1;
-  for (int i = 0; i < 255; ++i) EmitCode(ctx, 1);
+  for (int i = 0; i < 255; ++i) ASSERT_TRUE(EmitCode(ctx, 1)) << f.error();
   ASSERT_TRUE(ctx.ok());
-  EmitCode(ctx, 1);
+  EXPECT_FALSE(EmitCode(ctx, 1));
   EXPECT_FALSE(ctx.ok());
-  EmitDeferred(ctx);
+  EXPECT_FALSE(EmitDeferred(ctx));
 }
 
 }  // namespace
