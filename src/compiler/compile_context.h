@@ -73,9 +73,9 @@ struct LineState {
   bool upperCase = false;
   // statementEnds[k] is the end column of statement k (1..30); 0 closes it.
   std::array<std::uint16_t, kRecordedStatements + 2> statementEnds{};
-  int currentStatement = 1;  // index into statementEnds
+  int currentStatement = 1;                             // index into statementEnds
   std::array<IncludeSlot, kIncludeSlots + 1> includes;  // [0] unused
-  std::uint16_t includeColumn = 0;  // end column of the outermost INCLUDE
+  std::uint16_t includeColumn = 0;                      // end column of the outermost INCLUDE
 
   // The recorded end column of the statement being compiled; 0 when the
   // line has more statements than the table records.
@@ -113,10 +113,10 @@ struct StatementState {
   ShortStr text;                  // S, upper case outside double quotes
   std::uint16_t startColumn = 1;  // 1-based columns in the current line
   std::uint16_t endColumn = 1;
-  int numberInLine = 1;        // 1 for the first statement of its line
-  ShortStr listingLabel;       // the label its listing line shows
-  ShortStr listingText;        // the text the listing shows
-  std::uint8_t stackDepth = 0;  // from the expression generator
+  int numberInLine = 1;                // 1 for the first statement of its line
+  ShortStr listingLabel;               // the label its listing line shows
+  ShortStr listingText;                // the text the listing shows
+  std::uint8_t stackDepth = 0;         // from the expression generator
   std::uint16_t statementAddress = 0;  // RunAddress when the statement began
 };
 

@@ -163,8 +163,8 @@ TEST(CompileDriverTest, ThePrePassErrorsComeBeforeTheChecksOfTheCodeRun) {
       {"X=0\n!60\nY=1", "krokovat lze max.50 řádků", 1, true},
       // Without the marks of "!9" the label lies 9 bytes lower in the
       // pre-pass, and the ORG address computed from it is out of range there.
-      {"X=1\n!9\nX=2\nX=3\nX=3\nX=3\nX=3\nX=3\nX=3\nX=3\nX=3\nL:\nORG 65530-L+149\nX=4",
-       "zápis mimo rozsah eeprom", 12, false},
+      {"X=1\n!9\nX=2\nX=3\nX=3\nX=3\nX=3\nX=3\nX=3\nX=3\nX=3\nL:\nORG 65530-L+149\nX=4", "zápis mimo rozsah eeprom", 12,
+       false},
   };
   for (const auto& c : cases) {
     ProgramFixture fixture;

@@ -212,8 +212,8 @@ TEST(ConformanceListingTest, ForwardReferencesOfNeighbouringStatementsAreAllPatc
     std::vector<std::string> codeLines;  // the listing's code lines, in order
   } cases[] = {
       {"GOTO A\nGOTO B\nA:\nB:NOP", {" 115\t 1 121 0", " 118\t 1 121 0", " 121\t 0"}},
-      {"X=0\nIF X=1 THEN GOSUB LATER\nNOP\nLATER:RET", {" 115\t 4 232", " 117\t 200 55 84 125 0", " 122\t 2 126 0",
-                                                          " 125\t 0", " 126\t 43"}},
+      {"X=0\nIF X=1 THEN GOSUB LATER\nNOP\nLATER:RET",
+       {" 115\t 4 232", " 117\t 200 55 84 125 0", " 122\t 2 126 0", " 125\t 0", " 126\t 43"}},
       {"X=0\nORG 1000\nDATA 1\nDATA ORG\nDATA ORG", {" 115\t 4 232", " 1000\t 1", " 1001\t 232 3", " 1003\t 232 3"}},
   };
   for (const Case& c : cases) {
@@ -233,11 +233,10 @@ TEST(ConformanceBlocksTest, ABlockInTheWayOfTheFirstBlocksTrailerOverlaps) {
     const char* source;
     bool overlaps;
   } cases[] = {
-      {"X=0\nORG 117\nY=1", true},   // block 1 ends at 117; its trailer takes 117 to 119
-      {"X=0\nORG 119\nY=1", true},
-      {"X=0\nORG 120\nY=1", false},  // right behind the trailer
-      {"X=0\nORG 110\nY=1", true},   // refused already as the byte is stored
-      {"DATA 5\nORG 2\nY=1", false}, // no prologue, no trailer
+      {"X=0\nORG 117\nY=1", true},                                  // block 1 ends at 117; its trailer takes 117 to 119
+      {"X=0\nORG 119\nY=1", true},   {"X=0\nORG 120\nY=1", false},  // right behind the trailer
+      {"X=0\nORG 110\nY=1", true},                                  // refused already as the byte is stored
+      {"DATA 5\nORG 2\nY=1", false},                                // no prologue, no trailer
   };
   for (const Case& c : cases) {
     ProgramFixture fixture;

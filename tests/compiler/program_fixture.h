@@ -6,13 +6,13 @@
 // the editor holds them (loaded from a file into the text buffer).
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <memory>
 #include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "compiler/compile_context.h"
 #include "compiler/compile_driver.h"
@@ -148,4 +148,3 @@ inline void expectProgram(const ProgramCase& c) {
   ASSERT_EQ(fixture.outcome.kind, CompileOutcome::Kind::Success) << c.source << ": " << fixture.message();
   EXPECT_EQ(fixture.userCode(), bytes(c.code)) << c.source;
 }
-

@@ -4,6 +4,7 @@
 
 namespace {
 
+// clang-format off
 constexpr std::string_view kStatementForms[] = {
     "GOTO,1,a",  "GOSUB,2,a", "RETURN,43", "RET,43",    "KEYGOTO,6,a",
     "CLS,48,1,14", "PAUSE,13,t", "SLEEP,20,t", "PUSH#B,44", "POP#A,46",
@@ -37,6 +38,7 @@ constexpr std::string_view kKeywords[] = {
     "AND,",     "OR,",      "XOR,",   "NOT,",     "MOD,",    "SENDB,",  "SENDV,",
     "SAVECODE,",
 };
+// clang-format on
 
 static_assert(std::size(kStatementForms) == InstructionTable::kStatementEnd - 1);
 static_assert(std::size(kTargetForms) == InstructionTable::kTargetEnd);
@@ -130,6 +132,4 @@ std::vector<std::string_view> InstructionTable::highlightWords() const {
   return words;
 }
 
-std::string_view InstructionTable::formName(std::string_view entry) {
-  return entry.substr(0, entry.find(','));
-}
+std::string_view InstructionTable::formName(std::string_view entry) { return entry.substr(0, entry.find(',')); }

@@ -19,7 +19,8 @@ constexpr std::string_view kTimeNames[NameTable::kFirstUser] = {
 class UpperName {
  public:
   explicit UpperName(std::string_view name) : size_(std::min(name.size(), ShortStr::kCapacity)) {
-    for (std::size_t i = 0; i < size_; ++i) chars_[i] = static_cast<char>(upperNoAccent(static_cast<std::uint8_t>(name[i])));
+    for (std::size_t i = 0; i < size_; ++i)
+      chars_[i] = static_cast<char>(upperNoAccent(static_cast<std::uint8_t>(name[i])));
   }
   std::string_view view() const { return {chars_.data(), size_}; }
 
@@ -29,7 +30,7 @@ class UpperName {
 };
 
 std::uint16_t timeValue(const DateTime& now, int index) {
-  const int values[NameTable::kFirstUser] = {now.second, now.minute, now.hour, now.day,
+  const int values[NameTable::kFirstUser] = {now.second, now.minute,    now.hour, now.day,
                                              now.month,  now.dayOfWeek, now.year};
   return static_cast<std::uint16_t>(values[index]);
 }

@@ -141,8 +141,8 @@ struct CharSubstitutions {
 };
 
 struct Section {
-  std::uint16_t firstLine = 0;  // SourceLine of BEGIN; 0 once marked used
-  std::uint16_t lastLine = 0;   // SourceLine of END; 0 while open
+  std::uint16_t firstLine = 0;          // SourceLine of BEGIN; 0 once marked used
+  std::uint16_t lastLine = 0;           // SourceLine of END; 0 while open
   std::array<std::uint8_t, 8> calls{};  // sections it refers to; 0 = free
 };
 

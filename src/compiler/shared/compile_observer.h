@@ -13,7 +13,7 @@ class CompileObserver {
  public:
   virtual ~CompileObserver() = default;
   virtual void beginProgress(std::string_view /*title*/, std::string_view /*unit*/, std::uint16_t /*total*/,
-                            std::uint16_t /*shown*/) {}
+                             std::uint16_t /*shown*/) {}
   virtual void reportProgress(std::uint16_t /*value*/) {}
   // Reads every waiting key; true when one of them was Esc.
   virtual bool escapePressed() { return false; }

@@ -8,8 +8,10 @@ TEST(InstructionTable, StatementFormsMatchByPrefixInTableOrder) {
     std::string_view statement;
     int number;
   } cases[] = {
+      // clang-format off
       {"RETURN", 3}, {"RET", 4}, {"RECV 1,2", 16}, {"RECB 1", 17}, {"REC 3", 18},
       {"GOTOX", 1},  {"NOP", 19}, {"FOO", InstructionTable::kStatementEnd}, {"", InstructionTable::kStatementEnd},
+      // clang-format on
   };
   for (const auto& c : cases) EXPECT_EQ(table.findStatementForm(c.statement), c.number) << c.statement;
   EXPECT_EQ(table.statementForm(3).opcode, 43);
@@ -26,9 +28,9 @@ TEST(InstructionTable, TargetAndSourceLookupsAdvanceThePosition) {
     int index;
     std::size_t after;
   } cases[] = {
-      {"TRIS(3)=1", 1, true, 7, 6},     {"TRIS=5", 1, true, 10, 5},  {"SECONDS=1", 1, true, 0, 4},
-      {"X=1", 1, true, 17, 1},          {"X=TRIS", 3, false, 3, 7},  {"X=sec", 3, false, 0, 6},
-      {"X=READP(2)", 3, false, 11, 9},  {"X=READP", 3, false, 12, 8}, {"X=Q", 3, false, 21, 3},
+      {"TRIS(3)=1", 1, true, 7, 6},    {"TRIS=5", 1, true, 10, 5},   {"SECONDS=1", 1, true, 0, 4},
+      {"X=1", 1, true, 17, 1},         {"X=TRIS", 3, false, 3, 7},   {"X=sec", 3, false, 0, 6},
+      {"X=READP(2)", 3, false, 11, 9}, {"X=READP", 3, false, 12, 8}, {"X=Q", 3, false, 21, 3},
   };
   for (const auto& c : cases) {
     std::size_t pos = c.pos;
@@ -40,8 +42,8 @@ TEST(InstructionTable, TargetAndSourceLookupsAdvanceThePosition) {
     bool target;
     int index;
     int opcode;
-  } opcodes[] = {{true, 0, 29}, {false, 0, 27}, {true, 1, 30}, {false, 1, 28}, {true, 3, 32}, {false, 2, 33},
-                 {true, 7, 34}, {true, 10, 58}, {false, 3, 59}};
+  } opcodes[] = {{true, 0, 29},  {false, 0, 27}, {true, 1, 30},  {false, 1, 28}, {true, 3, 32},
+                 {false, 2, 33}, {true, 7, 34},  {true, 10, 58}, {false, 3, 59}};
   for (const auto& o : opcodes) {
     EXPECT_EQ((o.target ? table.targetForm(o.index) : table.sourceForm(o.index)).opcode, o.opcode);
   }
