@@ -381,6 +381,22 @@ TEST(DiskFiles, FailedWriteInPlaceKeepsTheOldText) {
   }
 }
 
+TEST(DiskFiles, WriteInPlaceWithoutAStandardInput) {
+  // Started with the standard input closed, the program gets descriptor 0
+  // for the first file it opens, here the hard-linked file written in place.
+  TempDirectory dir;
+  dir.put("demo.tvx", "old");
+  ::link(dir.at("demo.tvx").c_str(), dir.at("copy.tvx").c_str());
+  DiskFiles files(dir.path);
+  const int input = ::dup(STDIN_FILENO);
+  ::close(STDIN_FILENO);
+  const FileResult written = files.write("DEMO.TVX", "new text");
+  ::dup2(input, STDIN_FILENO);
+  ::close(input);
+  EXPECT_TRUE(written) << written.error;
+  EXPECT_EQ(dir.get("copy.tvx"), "new text");
+}
+
 TEST(DiskFiles, FailedWriteLeavesTheOldFileAndNoTemporary) {
   TempDirectory dir;
   dir.put("demo.tvx", "old text");
