@@ -289,8 +289,10 @@ class Copy:
 
     def tests_fail(self):
         # The tool's own self-test reads the lines of src/ that it excludes.
+        # The layout check asks git for the files, which a copy has not, and
+        # would count a mutant laid out otherwise as caught.
         command = ["ctest", f"-j{self.threads}", "--stop-on-failure", "--timeout", str(self.args.test_timeout),
-                   "-E", "^mutation_sample_operators$"]
+                   "-E", "^(mutation_sample_operators|source_layout)$"]
         if not self.args.e2e:
             command += ["-LE", "e2e|slow"]
         try:
