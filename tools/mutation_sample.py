@@ -37,6 +37,11 @@ ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 EQUIVALENT = {
     # The progress display gives the whole screen back as the window when it ends.
     ("src/app/module_commands.cc", "fullScreenWindow(ui_);", "`fullScreenWindow(ui_);` dropped"),
+    # Every byte's text is given its length when the table is made.
+    ("src/compiler/shared/code_image.h", "std::uint8_t size = 0;", "`0` -> `1`"),
+    # The line is read again only behind the statement, where a ';' put one
+    # place early inside PRINT's own columns changes nothing.
+    ("src/compiler/io_statements.cc", "ctx.lines.line.insert(statement.startColumn + pos - 2, \";\");", "`2` -> `3`"),
     # Every failure sets the column as it is reported, and only a failure reads it.
     ("src/compiler/compile_driver.cc", "ctx.errorColumn = 0;", "`ctx.errorColumn = 0;` dropped"),
     # #B reaches the front of the list here only as a plain #B (behind a
@@ -48,10 +53,27 @@ EQUIVALENT = {
     # The end it then records again comes after the line's last statement,
     # where no statement reads it.
     ("src/compiler/line_preprocessor.cc", "separator = true;", "`separator = true;` dropped"),
+    # The move up leaves the last entry without a name, and the numbers of an
+    # entry without a name are never read.
+    ("src/editor/file_commands.cc", "entries.back() = {};", "`entries.back() = {};` dropped"),
+    # Every block of a plan is given its start; one left at its defaults has
+    # end 0 and is passed over.
+    ("src/link/download.h", "std::uint16_t start = 0;", "`0` -> `1`"),
+    # The field is always 1 to 4, and each of them sets the key.
+    ("src/link/layout_dialog.cc", "std::uint8_t key = 0;", "`0` -> `1`"),
+    # The status is only compared, never shown or sent as a number.
+    ("src/link/packets.h",
+     "kNoAnswer = 2,       // the line did not fall quiet, or no answer within the exchange's 50 ticks", "`2` -> `3`"),
     # The scan code is read only behind a code 0, which always sets it.
     ("src/link/key_read.h", "std::uint8_t scanCode = 0;  // for code 0", "`0` -> `1`"),
     # Every stepping point is made with its address.
     ("src/link/stepping.h", "std::uint16_t address = 0;  // of the point's trace mark in the module's memory",
+     "`0` -> `1`"),
+    # Every event the decoder makes is given its flags; the terminal reads
+    # its default-made last key only for the keypad and paste marks.
+    ("src/platform/key_decoder.h", "std::uint8_t shift = 0;  // PC shift flags that came with the event", "`0` -> `1`"),
+    # Every element is an int, so any one of them gives the size.
+    ("src/platform/tty.cc", "constexpr int kHandledCount = sizeof kHandledSignals / sizeof kHandledSignals[0];",
      "`0` -> `1`"),
 }
 
@@ -267,8 +289,10 @@ class Copy:
 
     def tests_fail(self):
         # The tool's own self-test reads the lines of src/ that it excludes.
+        # The layout check asks git for the files, which a copy has not, and
+        # would count a mutant laid out otherwise as caught.
         command = ["ctest", f"-j{self.threads}", "--stop-on-failure", "--timeout", str(self.args.test_timeout),
-                   "-E", "^mutation_sample_operators$"]
+                   "-E", "^(mutation_sample_operators|source_layout)$"]
         if not self.args.e2e:
             command += ["-LE", "e2e|slow"]
         try:

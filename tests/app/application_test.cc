@@ -37,6 +37,9 @@ TEST_F(ApplicationTest, DrawsTheFrameAndTheTitleThenWaitsAboutTwoSeconds) {
   EXPECT_EQ(screen.text(9, 20, 40), "  Editor programovatelných modulů TOVAK "_cp852);
   EXPECT_EQ(screen.text(7, 19, 2), "╔═"_cp852);
   EXPECT_EQ(screen.cell(25, 8), (Cell{' ', kWhite, kLightGrey}));
+  // While the title waits, the cursor stands in the corner, not in the box.
+  EXPECT_EQ(screen.cursorColumn(), 1);
+  EXPECT_EQ(screen.cursorRow(), 1);
   EXPECT_GE(clock.monotonicMs(), 1000);
   EXPECT_LE(clock.monotonicMs(), 2000);
 }

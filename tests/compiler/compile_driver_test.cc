@@ -191,6 +191,19 @@ TEST(CompileDriverTest, TheListingShowsEachStatementAndItsCode) {
   EXPECT_EQ(fixture.listing().at(fixture.listing().size() - 2), "\tIF X=1 THEN GOTO 300");
 }
 
+TEST(CompileDriverTest, CompilingAgainGivesTheSameListing) {
+  // The editor compiles the same text again and again in one context; the
+  // forward jump's target is patched into its listing line every time.
+  ProgramFixture fixture;
+  const char* source = "GOTO DONE\nX=5\nDONE:\nX=6";
+  fixture.compile(source);
+  ASSERT_EQ(fixture.outcome.kind, CompileOutcome::Kind::Success) << fixture.message();
+  const std::vector<std::string> first = fixture.listing();
+  ASSERT_NE(std::find(first.begin(), first.end(), " 115\t 1 121 0"), first.end());
+  fixture.compile(source);
+  EXPECT_EQ(fixture.listing(), first);
+}
+
 TEST(CompileDriverTest, AWorkFileThatCannotBeWrittenStopsTheCompile) {
   ProgramFixture fixture;
   fixture.files.failWrites = "disk full";

@@ -187,6 +187,16 @@ TEST(EditorMoveTest, VerticalMovesKeepThePreferredColumn) {
   f.console.extended(scan::kUp);
   f.play();
   EXPECT_EQ(f.view().cursorColumn, 0);
+
+  // So does a Delete in the line: behind the TAB the cursor stands in screen
+  // column 11, which the next line keeps instead of the 3 it came down with.
+  EditorFixture edit;
+  edit.openFile("A.TVX", "abcdef\r\n\txy\r\n0123456789abcdef", {3, 0, 0});
+  edit.console.extended(scan::kDown);
+  edit.console.extended(scan::kDelete);
+  edit.console.extended(scan::kDown);
+  edit.play();
+  EXPECT_EQ(edit.view().cursorColumn, 11);
 }
 
 TEST(EditorScrollTest, TheCursorStaysLeftOfScreenColumn80) {

@@ -381,6 +381,30 @@ TEST(DiskFiles, FailedWriteInPlaceKeepsTheOldText) {
   }
 }
 
+TEST(DiskFiles, WriteInPlaceWithoutAStandardInput) {
+  // Started with the standard input closed, the program gets descriptor 0
+  // for the first file it opens, here the hard-linked file written in place;
+  // a write that fails there still brings the old text back.
+  struct Case {
+    rlim_t limit;
+    const char* text;
+  } cases[] = {{RLIM_INFINITY, "new text"}, {4, "old"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    TempDirectory dir;
+    dir.put("demo.tvx", "old");
+    ::link(dir.at("demo.tvx").c_str(), dir.at("copy.tvx").c_str());
+    DiskFiles files(dir.path);
+    const int input = ::dup(STDIN_FILENO);
+    ::close(STDIN_FILENO);
+    const FileResult written = withFileSizeLimit(c.limit, [&files] { return files.write("DEMO.TVX", "new text"); });
+    ::dup2(input, STDIN_FILENO);
+    ::close(input);
+    EXPECT_EQ(static_cast<bool>(written), c.limit == RLIM_INFINITY) << written.error;
+    EXPECT_EQ(dir.get("copy.tvx"), c.text);
+  }
+}
+
 TEST(DiskFiles, FailedWriteLeavesTheOldFileAndNoTemporary) {
   TempDirectory dir;
   dir.put("demo.tvx", "old text");
