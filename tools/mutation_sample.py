@@ -60,6 +60,10 @@ EQUIVALENT = {
     # Only sections that BEGIN opened are read, and BEGIN sets the end to 0.
     ("src/compiler/names/names.h", "std::uint16_t lastLine = 0;           // SourceLine of END; 0 while open",
      "`0` -> `1`"),
+    # Every way on from a search sets the whole screen before it draws: the
+    # message when nothing is found, the text drawn for the offered
+    # replacement, the editor's redraw otherwise.
+    ("src/editor/search.cc", "fullScreenWindow(ui);", "`fullScreenWindow(ui);` dropped"),
     # The move up leaves the last entry without a name, and the numbers of an
     # entry without a name are never read.
     ("src/editor/file_commands.cc", "entries.back() = {};", "`entries.back() = {};` dropped"),
