@@ -53,6 +53,17 @@ EQUIVALENT = {
     # The end it then records again comes after the line's last statement,
     # where no statement reads it.
     ("src/compiler/line_preprocessor.cc", "separator = true;", "`separator = true;` dropped"),
+    # Behind the flush the statement's own bytes are all held back, so its
+    # listing line shows no address and nothing reads it; a label line ahead
+    # of it has flushed the display already, so no label is pending either.
+    ("src/compiler/io_statements.cc", "startListingEntry(ctx);", "`startListingEntry(ctx);` dropped"),
+    # Only sections that BEGIN opened are read, and BEGIN sets the end to 0.
+    ("src/compiler/names/names.h", "std::uint16_t lastLine = 0;           // SourceLine of END; 0 while open",
+     "`0` -> `1`"),
+    # Every way on from a search sets the whole screen before it draws: the
+    # message when nothing is found, the text drawn for the offered
+    # replacement, the editor's redraw otherwise.
+    ("src/editor/search.cc", "fullScreenWindow(ui);", "`fullScreenWindow(ui);` dropped"),
     # The move up leaves the last entry without a name, and the numbers of an
     # entry without a name are never read.
     ("src/editor/file_commands.cc", "entries.back() = {};", "`entries.back() = {};` dropped"),
@@ -72,6 +83,11 @@ EQUIVALENT = {
     # Every event the decoder makes is given its flags; the terminal reads
     # its default-made last key only for the keypad and paste marks.
     ("src/platform/key_decoder.h", "std::uint8_t shift = 0;  // PC shift flags that came with the event", "`0` -> `1`"),
+    # A lead byte from C2 on already makes a code of 0x80 or more.
+    ("src/platform/cp852.cc", "smallest = 0x80;", "`smallest = 0x80;` dropped"),
+    # The wake descriptor is only tested for being negative, and poll and read
+    # pass over any negative one alike.
+    ("src/platform/tty.cc", "int wakeRead = -1;", "`1` -> `2`"),
     # Every element is an int, so any one of them gives the size.
     ("src/platform/tty.cc", "constexpr int kHandledCount = sizeof kHandledSignals / sizeof kHandledSignals[0];",
      "`0` -> `1`"),

@@ -230,6 +230,15 @@ TEST(IncludeTest, AFailedReadOfAnIncludedFileStopsTheCompile) {
   EXPECT_EQ(outcome.cursorLine, 1);
 }
 
+TEST(LinePreprocessorTest, ACommentRightBehindATextEndsTheLine) {
+  for (const char* source : {"PRINT 0;\"A\"REM note", "PRINT 0;\"A\"'note", "PRINT 0;\"A\":REM"}) {
+    ProgramFixture fixture;
+    fixture.compile(source);
+    ASSERT_EQ(fixture.outcome.kind, CompileOutcome::Kind::Success) << source << ": " << fixture.message();
+    EXPECT_EQ(fixture.userCode(), bytes("104 0 65")) << source;
+  }
+}
+
 TEST(FindOutsideStringsTest, JumpsOverQuotedText) {
   EXPECT_EQ(findOutsideStrings("LED", "\"LED\"+LED", 1), 7u);
   EXPECT_EQ(findOutsideStrings("LED", "\"LED", 1), 0u);

@@ -269,6 +269,15 @@ TEST(DirectiveTest, SaveCodeWritesItsDump) {
   EXPECT_EQ(fixture.file("savecode.txt").substr(0, 9), "1\t12\t0\t1\r");
 }
 
+TEST(ControlFlowTest, EndFollowedByALetterOrDigitIsALabel) {
+  for (const char* source : {"END9:X=1", "ENDZ:X=1", "END_:X=1"}) {
+    ProgramFixture fixture;
+    fixture.compile(source);
+    ASSERT_EQ(fixture.outcome.kind, CompileOutcome::Kind::Success) << source << ": " << fixture.message();
+    EXPECT_EQ(fixture.userCode(), bytes("48 1 232")) << source;
+  }
+}
+
 TEST(DirectiveTest, SteppingMarksTheNextLines) {
   ProgramFixture fixture;
   fixture.compile("!2\nX=1\nY=2\nZ=3");

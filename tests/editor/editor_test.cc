@@ -34,10 +34,19 @@ TEST(EditorLoadTest, ShowsTheFileItsNameTheHintsAndTheCursor) {
   EXPECT_EQ(f.row(3, 1, 7), "second ");
   EXPECT_EQ(f.row(4, 1, 3), "   ");
   EXPECT_EQ(f.row(1, 66, 12), "A.TVX       ");
+  EXPECT_EQ(f.console.screen().cell(66, 1).fg, kWhite);
   EXPECT_EQ(f.row(25, 2, 19), "2   Alt:do nabidky ");
   EXPECT_EQ(f.screenColumn(), 4);
   EXPECT_EQ(f.screenRow(), 3);
   EXPECT_FALSE(f.buffer().modified());
+}
+
+TEST(EditorLoadTest, TheTextIsShownFromTheLineThatWasOnTop) {
+  EditorFixture f;
+  // Line 1 on top, the line a view that was never drawn takes as its own.
+  f.openFile("A.TVX", "L0\r\nL1\r\nL2\r\n", {0, 2, 1});
+  EXPECT_FALSE(f.play());
+  EXPECT_EQ(f.row(2, 1, 3), "L1 ");
 }
 
 TEST(EditorLoadTest, TheFilesExtensionChoosesItsTabWidth) {

@@ -88,6 +88,15 @@ TEST_F(HelpViewerTest, EscInACommandThatReadsKeysEndsTheHelp) {
   }
 }
 
+// A script that stops for the user is no runaway loop, however long it
+// goes on: a loop of an input and a jump runs until the keys run out.
+TEST_F(HelpViewerTest, ALoopThatReadsInputIsNoRunawayLoop) {
+  helpFile({"■-I", "w 2,2,40,10,T", "j1:i 2,2,0,0,9:g j1"});
+  keys(std::string(10001, '\r'));
+  EXPECT_FALSE(topic('I'));
+  EXPECT_EQ(fileError(), "");
+}
+
 TEST_F(HelpViewerTest, AButtonGoesOnWithTabOrAnExtendedKeyAndJumpsWithEnter) {
   helpFile({"■-I", "j1:w 2,2,40,10,T", "b 2,2,One,j3", "b 2,3,Two,j4", "g j1", "j3:w 2,2,40,10,three:r",
             "j4:w 2,2,40,10,four:r"});

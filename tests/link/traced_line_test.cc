@@ -42,6 +42,7 @@ TEST(TracedLine, EveryByteWithItsTimeAndDirection) {
   link.sendByte(0x02);
   serial.arrive({0xFF}, 500'000);
   EXPECT_EQ(link.receiveByte(5), 0xFF);
+  serial.advance(1'000'000'000);
   link.releaseLine();
   EXPECT_EQ(readWhole(pattern),
             "kept\n"
@@ -52,7 +53,7 @@ TEST(TracedLine, EveryByteWithItsTimeAndDirection) {
             "       0.000 -> 02   2\n"
             "       1.234 <- 02   2\n"
             "       1.734 <- FF 255\n"
-            "       1.734 # released\n");
+            "    1001.734 # released\n");
   std::remove(pattern);
 }
 

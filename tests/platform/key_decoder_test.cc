@@ -265,7 +265,9 @@ const std::vector<Case>& sequences() {
       {"\x1b[57443;4u", {modifiers(A | L)}, L},  // Alt with left Shift: the layout toggle
       {"\x1b[57441;4u", {modifiers(A | L)}, A},
       {"\x1b[57447;4u", {modifiers(A | R)}, A},
-      {"\x1b[57443;1u", {modifiers(A)}},           // a terminal that reports the state before the press
+      {"\x1b[57443;1u", {modifiers(A)}},         // a terminal that reports the state before the press
+      {"\x1b[57441;1u", {modifiers(L | R)}, R},  // the other Shift stays down
+      {"\x1b[57447;1u", {modifiers(L | R)}, L},
       {"\x1b[57441;2:3u", {modifiers(R)}, L | R},  // right Shift still down
       {"\x1b[57441;2:3u", {modifiers(0)}, L},      // kitty: a release carries its own bit
       {"\x1b[57447;2:3u", {modifiers(0)}, R},
