@@ -468,7 +468,10 @@ Status openDroppedInclude(CompileContext& ctx, const SectionInclude& recorded) {
   return ctx.status();
 }
 
-// Steps 2 to 11 for the line in the context's LineState.
+// The line in the context's LineState, from its count to its statements: a
+// line inside a dropped section only opens its INCLUDE; any other is folded,
+// its blanks normalised, its symbols substituted, its APPEND bits expanded
+// and its TABs made blanks, and then its statements are compiled.
 Status preprocess(CompileContext& ctx) {
   DriverState& driver = ctx.driver;
   ++driver.SourceLine;

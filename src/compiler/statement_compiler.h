@@ -42,8 +42,8 @@ struct [[nodiscard]] StatementRecord {
 // Compiles one statement (preparation, dispatch, epilogue).
 Status compileStatement(CompileContext& ctx, const StatementRecord& record);
 
-// Steps 7 and 8 of the preparation: the listing entry and text, S upper-
-// cased, the expression state emptied, a pending line label defined.
+// The preparation that ends before the dispatch: the listing entry and
+// text, S upper-cased, the expression state emptied, a pending line label defined.
 Status prepareStatement(CompileContext& ctx);
 
 // GOTO, PAUSE, RECV ...: statement form `form` of the instruction table,
